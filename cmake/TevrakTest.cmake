@@ -1,0 +1,21 @@
+# tevrak_test(NAME SOURCES file... LIBRARIES lib... [LABELS label...])
+# Adds one GoogleTest executable and registers its cases with ctest. Every
+# test runs against the build's own registry file, which the "registry"
+# fixture writes before any test starts.
+set(TEVRAK_TEST_REGISTRY ${CMAKE_BINARY_DIR}/test-registry.json)
+function(tevrak_test name)
+  if(NOT TEVRAK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "TEVRAK_REGISTRY=${TEVRAK_TEST_REGISTRY};TEVRAK_BUILD_DIR=${CMAKE_BINARY_DIR};TEVRAK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      FIXTURES_REQUIRED registry
+      TIMEOUT 120
+      LABELS "${ARG_LABELS}")
+endfunction()

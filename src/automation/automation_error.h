@@ -1,0 +1,49 @@
+// AutomationError: the one error type of this project. It carries a status
+// code from error_codes.h and a UTF-8 description that callers see (and tests
+// compare), so descriptions never hold source locations.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "automation/error_codes.h"
+#include "automation/export.h"
+
+namespace tevrak::automation {
+
+class TEVRAK_EXPORT AutomationError : public std::exception {
+ public:
+  // A code and a description as they came from elsewhere (a status turned
+  // back into an error, a library's own code).
+  static AutomationError withCode(HResult code, std::string description);
+
+  static AutomationError memberNotFound(std::string_view member);
+  static AutomationError unknownName(std::string_view name);
+  static AutomationError badParamCount(std::string_view member, std::size_t expected, std::size_t given);
+  static AutomationError typeMismatch(std::string_view detail = {});
+  static AutomationError objectNotSet();
+  static AutomationError objectRequired(std::string_view detail = {});
+  static AutomationError subscriptOutOfRange();
+  static AutomationError classNotRegistered(std::string_view name);
+  static AutomationError notImplemented(std::string_view member);
+  static AutomationError noInterface();
+  static AutomationError outOfMemory();
+  static AutomationError invalidArgument(std::string description);
+  static AutomationError failure(std::string description);
+
+  HResult code() const noexcept { return code_; }
+  const std::string& description() const noexcept { return description_; }
+  const char* what() const noexcept override { return description_.c_str(); }
+
+ private:
+  AutomationError(HResult code, std::string description);
+
+  HResult code_;
+  std::string description_;
+};
+
+// The standard description of a code, used where a status arrives without one.
+TEVRAK_EXPORT std::string describeCode(HResult code);
+
+}  // namespace tevrak::automation
