@@ -35,6 +35,7 @@ inline constexpr HResult kBadIndex = 0x8002000B;          // DISP_E_BADINDEX
 inline constexpr HResult kBadParamCount = 0x8002000E;     // DISP_E_BADPARAMCOUNT
 
 // Activation and registration.
+inline constexpr HResult kNoAggregation = 0x80040110;      // CLASS_E_NOAGGREGATION
 inline constexpr HResult kClassNotAvailable = 0x80040111;  // CLASS_E_CLASSNOTAVAILABLE
 inline constexpr HResult kClassNotRegistered = 0x80040154;  // REGDB_E_CLASSNOTREG
 inline constexpr HResult kRegistryWriteFailed = 0x80040151;  // REGDB_E_WRITEREGDB

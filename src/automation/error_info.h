@@ -1,0 +1,39 @@
+// The per-thread error information that goes with a failed status, as the
+// platform keeps it: the boundary that turns an error into a status stores
+// the description here, and check() on the other side takes it back. It
+// lives in the automation runtime's one shared copy, so a status and its
+// description cross library boundaries together.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "automation/automation_error.h"
+#include "automation/export.h"
+
+namespace tevrak::automation {
+
+struct ErrorInfo {
+  HResult code = code::kOk;
+  std::string description;
+};
+
+TEVRAK_EXPORT void setErrorInfo(ErrorInfo info) noexcept;
+// Takes the stored information away; nullopt when none is stored.
+TEVRAK_EXPORT std::optional<ErrorInfo> takeErrorInfo() noexcept;
+
+// The converter at every boundary: call it inside a catch block. An
+// AutomationError keeps its code and description, bad_alloc becomes the
+// out-of-memory code, anything else the generic failure with its what().
+TEVRAK_EXPORT HResult statusFromCurrentException() noexcept;
+TEVRAK_EXPORT HResult statusFromException(const std::exception_ptr& error) noexcept;
+
+// Turns a failed status back into an AutomationError with the description
+// that the thread's error information holds for it.
+TEVRAK_EXPORT void throwStatus(HResult status);
+inline void check(HResult status) {
+  if (failed(status)) throwStatus(status);
+}
+
+}  // namespace tevrak::automation

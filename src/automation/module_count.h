@@ -1,0 +1,31 @@
+// ModuleCount: how many objects and factory locks a loaded library has
+// handed out, so that it can answer whether it may be unloaded. Each shared
+// library defines its own counter; objects hold a ModuleLock on it.
+#pragma once
+
+#include <atomic>
+
+namespace tevrak::automation {
+
+class ModuleCount {
+ public:
+  void increment() noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
+  void decrement() noexcept { count_.fetch_sub(1, std::memory_order_acq_rel); }
+  long current() const noexcept { return count_.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<long> count_{0};
+};
+
+class ModuleLock {
+ public:
+  explicit ModuleLock(ModuleCount& count) noexcept : count_(&count) { count_->increment(); }
+  ModuleLock(const ModuleLock& other) noexcept : ModuleLock(*other.count_) {}
+  ModuleLock& operator=(const ModuleLock&) = delete;
+  ~ModuleLock() { count_->decrement(); }
+
+ private:
+  ModuleCount* count_;
+};
+
+}  // namespace tevrak::automation

@@ -1,0 +1,35 @@
+#include "automation/shared_library.h"
+
+#include <dlfcn.h>
+
+#include "automation/automation_error.h"
+
+namespace tevrak::automation {
+
+namespace {
+std::string lastDlError() {
+  const char* text = dlerror();
+  return text ? text : "unknown error";
+}
+}  // namespace
+
+std::shared_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& file) {
+  dlerror();
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) throw AutomationError::withCode(code::kModuleNotFound, "dlopen: " + lastDlError());
+  return std::shared_ptr<SharedLibrary>(new SharedLibrary(handle, file));
+}
+
+SharedLibrary::~SharedLibrary() { dlclose(handle_); }
+
+void* SharedLibrary::symbol(const char* name) const {
+  dlerror();
+  void* address = dlsym(handle_, name);
+  if (!address) {
+    throw AutomationError::withCode(code::kProcedureNotFound,
+                                    std::string("dlsym ") + name + " in " + file_.string() + ": " + lastDlError());
+  }
+  return address;
+}
+
+}  // namespace tevrak::automation
