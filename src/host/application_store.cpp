@@ -1,0 +1,113 @@
+#include "host/application_store.h"
+
+#include "automation/error_info.h"
+#include "automation/variant_coerce.h"
+
+namespace tevrak::host {
+
+using automation::DispatchMember;
+using automation::DispatchTable;
+using automation::InvokeKind;
+
+std::string ApplicationStore::key(std::string_view name) { return automation::toLowerAscii(name); }
+
+HResult ApplicationStore::getValue(std::string_view name, Variant* value) noexcept {
+  if (!value) return automation::code::kPointer;
+  try {
+    std::lock_guard guard(mutex_);
+    auto found = values_.find(key(name));
+    *value = found == values_.end() ? Variant() : found->second.second;
+    return automation::code::kOk;
+  } catch (...) {
+    return automation::statusFromCurrentException();
+  }
+}
+
+HResult ApplicationStore::putValue(std::string_view name, const Variant& value) noexcept {
+  try {
+    // Store the value itself, never a reference into a caller's variable.
+    Variant stored = value.target();
+    if (stored.kind() == automation::VariantKind::Object) {
+      throw automation::AutomationError::withCode(automation::code::kInvalidArgument,
+                                                  "An object cannot be stored in the application store");
+    }
+    std::lock_guard guard(mutex_);
+    auto& slot = values_[key(name)];
+    slot.first = std::string(name);
+    slot.second = std::move(stored);
+    return automation::code::kOk;
+  } catch (...) {
+    return automation::statusFromCurrentException();
+  }
+}
+
+HResult ApplicationStore::lock() noexcept {
+  pageLock_.lock();
+  return automation::code::kOk;
+}
+
+HResult ApplicationStore::unlock() noexcept {
+  pageLock_.unlock();
+  return automation::code::kOk;
+}
+
+std::vector<std::pair<std::string, Variant>> ApplicationStore::contents() const {
+  std::lock_guard guard(mutex_);
+  std::vector<std::pair<std::string, Variant>> result;
+  for (const auto& [lowered, entry] : values_) result.push_back(entry);
+  return result;
+}
+
+namespace {
+const DispatchTable<ApplicationStore>& applicationTable() {
+  static constexpr DispatchMember<ApplicationStore> kMembers[] = {
+      {"Value", 0, InvokeKind::PropertyGet | InvokeKind::Method | InvokeKind::PropertyPut, 1,
+       [](ApplicationStore& self, InvokeKind kind, std::span<Variant> arguments) {
+         Variant value;
+         if (kind == InvokeKind::PropertyPut) {
+           throw automation::AutomationError::badParamCount("Value", 2, 1);
+         }
+         automation::check(self.getValue(automation::toText(arguments[0]), &value));
+         return value;
+       }},
+      {"Lock", 1, InvokeKind::Method, 0,
+       [](ApplicationStore& self, InvokeKind, std::span<Variant>) {
+         automation::check(self.lock());
+         return Variant();
+       }},
+      {"Unlock", 2, InvokeKind::Method, 0,
+       [](ApplicationStore& self, InvokeKind, std::span<Variant>) {
+         automation::check(self.unlock());
+         return Variant();
+       }},
+  };
+  static const DispatchTable<ApplicationStore> kTable{kMembers};
+  return kTable;
+}
+}  // namespace
+
+HResult ApplicationStore::getIdOfName(std::string_view name, automation::DispId* id) noexcept {
+  return applicationTable().getIdOfName(name, id);
+}
+
+HResult ApplicationStore::invoke(automation::DispId id, InvokeKind kind, std::span<Variant> arguments,
+                                 Variant* result) noexcept {
+  // Value(name) = x carries the name and the value: two arguments.
+  if (id == 0 && kind == InvokeKind::PropertyPut) {
+    if (arguments.size() != 2) {
+      try {
+        throw automation::AutomationError::badParamCount("Value", 2, arguments.size());
+      } catch (...) {
+        return automation::statusFromCurrentException();
+      }
+    }
+    try {
+      return putValue(automation::toText(arguments[0]), arguments[1]);
+    } catch (...) {
+      return automation::statusFromCurrentException();
+    }
+  }
+  return applicationTable().invoke(*this, id, kind, arguments, result);
+}
+
+}  // namespace tevrak::host

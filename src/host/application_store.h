@@ -1,0 +1,41 @@
+// ApplicationStore: the in-process host's application object. Values live
+// in a map guarded by a mutex, so each get and put is atomic even when pages
+// on many threads use the store at once; lock()/unlock() is the page-level
+// lock that a script may take around several steps.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "automation/dispatch_table.h"
+#include "automation/implements.h"
+#include "host/host_interfaces.h"
+
+namespace tevrak::host {
+
+class ApplicationStore final : public automation::Implements<ApplicationStore, IApplicationObject> {
+ public:
+  HResult getValue(std::string_view name, Variant* value) noexcept override;
+  HResult putValue(std::string_view name, const Variant& value) noexcept override;
+  HResult lock() noexcept override;
+  HResult unlock() noexcept override;
+
+  // By name: Value(name) get and put, Lock, Unlock.
+  HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
+  HResult invoke(automation::DispId id, automation::InvokeKind kind, std::span<Variant> arguments,
+                 Variant* result) noexcept override;
+
+  // Every variable, in the order of their names, for reports.
+  std::vector<std::pair<std::string, Variant>> contents() const;
+
+ private:
+  static std::string key(std::string_view name);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::pair<std::string, Variant>> values_;  // lower-cased name -> (name, value)
+  std::recursive_mutex pageLock_;
+};
+
+}  // namespace tevrak::host

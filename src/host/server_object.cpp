@@ -1,0 +1,49 @@
+#include "host/server_object.h"
+
+#include "automation/activation.h"
+#include "automation/dispatch_table.h"
+#include "automation/error_info.h"
+#include "automation/variant_coerce.h"
+
+namespace tevrak::host {
+
+using automation::DispatchMember;
+using automation::DispatchTable;
+using automation::InvokeKind;
+
+HResult ServerObject::createObject(std::string_view progId, IDispatch** object) noexcept {
+  if (!object) return automation::code::kPointer;
+  *object = nullptr;
+  try {
+    *object = automation::createObject(progId).detach();
+    return automation::code::kOk;
+  } catch (...) {
+    return automation::statusFromCurrentException();
+  }
+}
+
+namespace {
+const DispatchTable<ServerObject>& serverTable() {
+  static constexpr DispatchMember<ServerObject> kMembers[] = {
+      {"CreateObject", 1, InvokeKind::Method, 1,
+       [](ServerObject& self, InvokeKind, std::span<Variant> arguments) {
+         automation::Ref<IDispatch> object;
+         automation::check(self.createObject(automation::toText(arguments[0]), object.put()));
+         return Variant(std::move(object));
+       }},
+  };
+  static const DispatchTable<ServerObject> kTable{kMembers};
+  return kTable;
+}
+}  // namespace
+
+HResult ServerObject::getIdOfName(std::string_view name, automation::DispId* id) noexcept {
+  return serverTable().getIdOfName(name, id);
+}
+
+HResult ServerObject::invoke(automation::DispId id, InvokeKind kind, std::span<Variant> arguments,
+                             Variant* result) noexcept {
+  return serverTable().invoke(*this, id, kind, arguments, result);
+}
+
+}  // namespace tevrak::host

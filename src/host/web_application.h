@@ -1,0 +1,37 @@
+// WebApplication and Page: the in-process host. One application owns the
+// application store that all its pages share; each page has its own request,
+// response, session and server objects and a scripting context that hands
+// them out. Pages may live on different threads; the store is safe for that.
+#pragma once
+
+#include "automation/ref.h"
+#include "host/application_store.h"
+
+namespace tevrak::host {
+
+class Page {
+ public:
+  // The scripting context to pass to a component's OnStartPage.
+  const automation::Ref<IDispatch>& scriptingContext() const noexcept { return context_; }
+  const automation::Ref<IServer>& server() const noexcept { return server_; }
+
+ private:
+  friend class WebApplication;
+  explicit Page(const automation::Ref<ApplicationStore>& application);
+
+  automation::Ref<IServer> server_;
+  automation::Ref<IDispatch> context_;
+};
+
+class WebApplication {
+ public:
+  WebApplication();
+
+  Page newPage() const { return Page(application_); }
+  const automation::Ref<ApplicationStore>& application() const noexcept { return application_; }
+
+ private:
+  automation::Ref<ApplicationStore> application_;
+};
+
+}  // namespace tevrak::host
