@@ -1,0 +1,21 @@
+// The subcommands of the tevrak program. Each registers itself on the CLI11
+// application and returns the exit code through the function it installs.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+namespace tevrak::tools {
+
+// The exit codes of every subcommand.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitAutomationError = 1;
+inline constexpr int kExitUsage = 2;
+
+using CommandRunner = std::function<int()>;
+
+CommandRunner addCallCommand(CLI::App& app);
+CommandRunner addPageCommand(CLI::App& app);
+CommandRunner addRegsvrCommand(CLI::App& app);
+
+}  // namespace tevrak::tools

@@ -1,0 +1,21 @@
+// The one-line form of an automation error: "error 0xXXXXXXXX: DESCRIPTION".
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "automation/automation_error.h"
+
+namespace tevrak::tools {
+
+inline std::string formatCode(automation::HResult code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", code);
+  return buffer;
+}
+
+inline std::string errorLine(const automation::AutomationError& error) {
+  return "error " + formatCode(error.code()) + ": " + error.description();
+}
+
+}  // namespace tevrak::tools

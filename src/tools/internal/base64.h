@@ -1,0 +1,16 @@
+// Standard base64 with padding, for byte arrays in JSON.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tevrak::tools {
+
+std::string encodeBase64(const std::vector<std::uint8_t>& bytes);
+// nullopt for text that is not base64.
+std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
+
+}  // namespace tevrak::tools

@@ -1,0 +1,69 @@
+#include "tools/variant_json.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "base64.h"
+
+namespace tevrak::tools {
+
+using automation::Variant;
+using automation::VariantArray;
+using automation::VariantKind;
+using Json = nlohmann::json;
+
+Json variantToJson(const Variant& value) {
+  switch (value.kind()) {
+    case VariantKind::Empty: return nullptr;
+    case VariantKind::Int16: return value.asInt16();
+    case VariantKind::Int32: return value.asInt64();
+    case VariantKind::Double: return value.asDouble();
+    case VariantKind::Boolean: return value.asBoolean();
+    case VariantKind::String: return value.asString();
+    case VariantKind::Bytes: return Json{{"bytes", encodeBase64(value.asBytes())}};
+    case VariantKind::Array: {
+      Json array = Json::array();
+      for (const Variant& element : value.asArray().elements()) array.push_back(variantToJson(element));
+      return array;
+    }
+    case VariantKind::Object: return Json{{"object", value.asObject() ? "Object" : "Nothing"}};
+    case VariantKind::Reference: break;
+  }
+  return nullptr;
+}
+
+Variant variantFromJson(const Json& json) {
+  switch (json.type()) {
+    case Json::value_t::null: return Variant();
+    case Json::value_t::boolean: return Variant::boolean(json.get<bool>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: {
+      if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max())
+        return Variant::number(json.get<double>());
+      std::int64_t number = json.get<std::int64_t>();
+      if (number >= std::numeric_limits<std::int16_t>::min() && number <= std::numeric_limits<std::int16_t>::max())
+        return Variant::int16(static_cast<std::int16_t>(number));
+      if (number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max())
+        return Variant::int32(static_cast<std::int32_t>(number));
+      return Variant::number(static_cast<double>(number));
+    }
+    case Json::value_t::number_float: return Variant::number(json.get<double>());
+    case Json::value_t::string: return Variant(json.get<std::string>());
+    case Json::value_t::array: {
+      std::vector<Variant> elements;
+      for (const Json& element : json) elements.push_back(variantFromJson(element));
+      return Variant(VariantArray(std::move(elements)));
+    }
+    case Json::value_t::object: {
+      if (json.size() == 1 && json.contains("bytes") && json["bytes"].is_string()) {
+        if (auto bytes = decodeBase64(json["bytes"].get<std::string>())) return Variant(std::move(*bytes));
+        throw std::invalid_argument("\"bytes\" is not base64");
+      }
+      throw std::invalid_argument("a JSON object other than {\"bytes\": ...} has no Variant form: " + json.dump());
+    }
+    default: break;
+  }
+  throw std::invalid_argument("no Variant form for " + json.dump());
+}
+
+}  // namespace tevrak::tools

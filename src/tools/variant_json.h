@@ -1,0 +1,19 @@
+// The JSON form of a Variant that the tevrak command reads and writes:
+// Empty is null, numbers are numbers, Booleans true/false, strings strings,
+// a byte array {"bytes": "<base64>"}, an array the JSON array of its
+// elements, the array without bounds [], an object {"object": "NAME"}.
+// Into a Variant: an integer is a 16-bit integer when it fits, else 32-bit
+// (else a double); an array becomes an array with lower bound 0.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "automation/variant.h"
+
+namespace tevrak::tools {
+
+nlohmann::json variantToJson(const automation::Variant& value);
+// Throws std::invalid_argument for JSON that has no Variant form.
+automation::Variant variantFromJson(const nlohmann::json& json);
+
+}  // namespace tevrak::tools
