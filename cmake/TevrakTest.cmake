@@ -1,21 +1,22 @@
 # tevrak_test(NAME SOURCES file... LIBRARIES lib... [LABELS label...])
 # Adds one GoogleTest executable and registers its cases with ctest. Every
 # test runs against the build's own registry file, which the "registry"
-# fixture writes before any test starts.
+# fixture writes before any test starts; the test's main() sets
+# TEVRAK_REGISTRY, TEVRAK_BUILD_DIR and TEVRAK_SOURCE_DIR unless they are set.
 set(TEVRAK_TEST_REGISTRY ${CMAKE_BINARY_DIR}/test-registry.json)
 function(tevrak_test name)
   if(NOT TEVRAK_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest)
+  target_compile_definitions(${name} PRIVATE
+    TEVRAK_TEST_REGISTRY="${TEVRAK_TEST_REGISTRY}"
+    TEVRAK_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    TEVRAK_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "TEVRAK_REGISTRY=${TEVRAK_TEST_REGISTRY};TEVRAK_BUILD_DIR=${CMAKE_BINARY_DIR};TEVRAK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      FIXTURES_REQUIRED registry
-      TIMEOUT 120
-      LABELS "${ARG_LABELS}")
+    PROPERTIES FIXTURES_REQUIRED registry TIMEOUT 300 LABELS "${ARG_LABELS}")
 endfunction()

@@ -1,0 +1,83 @@
+// The tevrak command's contract: argument forms, output, exit codes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "process_runner.h"
+
+namespace tevrak::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+ProcessResult tevrak(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) {
+  return runProcess(tevrakProgram(), arguments, options);
+}
+
+// A host with nothing listening: every fetch fails at once, without a network.
+constexpr const char* kRefusingHost = "127.0.0.1:1";
+
+TEST(TevrakCommandTest, MissingArgumentIsAWrongNumberOfArguments) {
+  ProcessResult result = tevrak({"call", "getlinks"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors.rfind("error 0x8002000E: ", 0), 0u) << result.errors;
+}
+
+TEST(TevrakCommandTest, MethodNamesIgnoreLetterCase) {
+  ProcessResult upper = tevrak({"call", "GETLINKS", kRefusingHost});
+  ProcessResult exact = tevrak({"call", "getLinks", kRefusingHost});
+  EXPECT_EQ(upper.exitCode, exact.exitCode);
+  EXPECT_EQ(upper.output, exact.output);
+  EXPECT_EQ(upper.errors, exact.errors);
+  EXPECT_EQ(tevrak({"call", "noSuchMethod"}).errors.rfind("error 0x80020006: ", 0), 0u);
+}
+
+TEST(TevrakCommandTest, UnboundObjectFailsWithObjectNotSet) {
+  ProcessResult result = tevrak({"call", "--unbound", "kz", "a.com", "x"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.errors, "error 0x800A005B: Object variable not set\n");
+}
+
+TEST(TevrakCommandTest, PageReportsResultsAndTheApplicationStore) {
+  ProcessOptions options;
+  options.input = R"({"application": {"bdkzurl": 1, "note": "x"},
+                      "calls": [{"method": "getLinks"}, {"method": "OnEndPage", "args": []}]})";
+  ProcessResult result = tevrak({"page", "-"}, options);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  Json page = Json::parse(result.output);
+  EXPECT_EQ(page["results"][0]["error"]["code"], "0x8002000E");
+  EXPECT_TRUE(page["results"][1]["value"].is_null());
+  EXPECT_EQ(page["application"], Json::parse(R"({"bdkzurl": 1, "note": "x"})"));
+}
+
+TEST(TevrakCommandTest, UsageErrorsExitTwo) {
+  EXPECT_EQ(tevrak({"call", "bianma", ":bogus", "x"}).exitCode, 2);
+  EXPECT_EQ(tevrak({"call"}).exitCode, 2);
+  EXPECT_EQ(tevrak({"nonsense"}).exitCode, 2);
+  ProcessOptions empty;
+  empty.input = "not json";
+  EXPECT_EQ(tevrak({"page", "-"}, empty).exitCode, 2);
+}
+
+TEST(TevrakCommandTest, UnregisteredClassExitsTwo) {
+  ProcessOptions options;
+  auto registry = std::filesystem::temp_directory_path() / ("tevrak-empty-registry-" + std::to_string(::getpid()));
+  options.environment = {{"TEVRAK_REGISTRY", registry.string()}};
+  ProcessResult result = tevrak({"call", "getLinks", "a.com"}, options);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.errors.find("TevrakExt.friendLink"), std::string::npos) << result.errors;
+}
+
+TEST(TevrakCommandTest, RegsvrInfoPrintsTheVersionRecord) {
+  ProcessResult result = tevrak({"regsvr", "--info", (buildDirectory() / "lib" / "libTevrakExt.so").string()});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  for (const char* line : {"FileVersion (numeric): 1.0.0.0", "StringFileInfo 080404B0", "FileVersion: \"1.00\"",
+                           "ProductVersion: \"1.00\"", "InternalName: \"TevrakExt\"",
+                           "OriginalFilename: \"TevrakExt.dll\"", "OLESelfRegister: \"\""})
+    EXPECT_NE(result.output.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace tevrak::testing
