@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "localweb/local_web_server.h"
 #include "process_runner.h"
 
 namespace tevrak::testing {
@@ -50,6 +51,19 @@ TEST(TevrakCommandTest, PageReportsResultsAndTheApplicationStore) {
   EXPECT_EQ(page["results"][0]["error"]["code"], "0x8002000E");
   EXPECT_TRUE(page["results"][1]["value"].is_null());
   EXPECT_EQ(page["application"], Json::parse(R"({"bdkzurl": 1, "note": "x"})"));
+}
+
+TEST(TevrakCommandTest, PageShowsTheCharsetWrittenBackIntoEncode) {
+  localweb::LocalWebServer server([](const localweb::ServedRequest&, localweb::ResponseWriter& writer) {
+    writer.send({200, "OK", {{"Content-Type", "text/html; charset=GBK"}}, "\xC4\xE3\xBA\xC3"});
+  });
+  ProcessOptions options;
+  options.input = R"({"calls": [{"method": "getHTML", "args": [")" + server.origin() + R"(/", "gb2312"]}]})";
+  ProcessResult result = tevrak({"page"}, options);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  Json call = Json::parse(result.output)["results"][0];
+  EXPECT_EQ(call["value"], Json::parse(R"(["你好", "GBK"])"));
+  EXPECT_EQ(call["args"][1], "GBK");
 }
 
 TEST(TevrakCommandTest, UsageErrorsExitTwo) {

@@ -22,6 +22,8 @@ struct DispatchMember {
   std::size_t arguments;  // for a method call or a property read
   // For PropertyPut the value to store is the one argument.
   Variant (*handler)(Self& self, InvokeKind kind, std::span<Variant> arguments);
+  // How many arguments after the required ones a caller may leave out.
+  std::size_t optionalArguments = 0;
 };
 
 template <typename Self>
@@ -47,7 +49,9 @@ class DispatchTable {
       // A put takes exactly the value; a method or a read takes its own count.
       bool isPut = kind == InvokeKind::PropertyPut;
       std::size_t expected = isPut ? 1 : member.arguments;
-      if (arguments.size() != expected) throw AutomationError::badParamCount(member.name, expected, arguments.size());
+      std::size_t allowed = isPut ? 1 : member.arguments + member.optionalArguments;
+      if (arguments.size() < expected || arguments.size() > allowed)
+        throw AutomationError::badParamCount(member.name, expected, arguments.size());
       InvokeKind chosen = isPut ? InvokeKind::PropertyPut
                           : allows(kind, member.kinds & InvokeKind::Method) ? InvokeKind::Method
                                                                            : InvokeKind::PropertyGet;

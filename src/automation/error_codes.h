@@ -24,6 +24,7 @@ inline constexpr HResult kFail = 0x80004005;             // E_FAIL
 inline constexpr HResult kOutOfMemory = 0x8007000E;      // E_OUTOFMEMORY
 inline constexpr HResult kInvalidArgument = 0x80070057;  // E_INVALIDARG
 inline constexpr HResult kAccessDenied = 0x80070005;     // E_ACCESSDENIED
+inline constexpr HResult kDataNotAvailable = 0x8000000A; // E_PENDING
 
 // Dispatch.
 inline constexpr HResult kUnknownInterface = 0x80020001;  // DISP_E_UNKNOWNINTERFACE
@@ -45,6 +46,7 @@ inline constexpr HResult kModuleNotFound = 0x8007007E;       // ERROR_MOD_NOT_FO
 inline constexpr HResult kProcedureNotFound = 0x8007007F;    // ERROR_PROC_NOT_FOUND
 
 // Script runtime errors, as a page sees them.
+inline constexpr HResult kInvalidProcedureCall = 0x800A0005;  // 5
 inline constexpr HResult kSubscriptOutOfRange = 0x800A0009;  // 9
 inline constexpr HResult kTypeMismatch = 0x800A000D;         // 13
 inline constexpr HResult kOutOfStackSpace = 0x800A001C;      // 28

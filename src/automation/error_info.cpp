@@ -41,6 +41,12 @@ HResult statusFromException(const std::exception_ptr& error) noexcept {
 
 HResult statusFromCurrentException() noexcept { return statusFromException(std::current_exception()); }
 
+AutomationError errorFromCurrentException() {
+  HResult status = statusFromCurrentException();
+  std::optional<ErrorInfo> info = takeErrorInfo();
+  return AutomationError::withCode(status, info && info->code == status ? std::move(info->description) : std::string());
+}
+
 void throwStatus(HResult status) {
   std::optional<ErrorInfo> info = takeErrorInfo();
   if (info && info->code == status) throw AutomationError::withCode(status, std::move(info->description));

@@ -29,6 +29,10 @@ TEVRAK_EXPORT std::optional<ErrorInfo> takeErrorInfo() noexcept;
 TEVRAK_EXPORT HResult statusFromCurrentException() noexcept;
 TEVRAK_EXPORT HResult statusFromException(const std::exception_ptr& error) noexcept;
 
+// The error in flight as an AutomationError, converted as
+// statusFromCurrentException() converts it; call it inside a catch block.
+TEVRAK_EXPORT AutomationError errorFromCurrentException();
+
 // Turns a failed status back into an AutomationError with the description
 // that the thread's error information holds for it.
 TEVRAK_EXPORT void throwStatus(HResult status);

@@ -32,4 +32,12 @@ void* SharedLibrary::symbol(const char* name) const {
   return address;
 }
 
+std::filesystem::path libraryFileContaining(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || !info.dli_fname) {
+    throw AutomationError::withCode(code::kModuleNotFound, "dladdr: no loaded library holds the address");
+  }
+  return std::filesystem::absolute(info.dli_fname);
+}
+
 }  // namespace tevrak::automation

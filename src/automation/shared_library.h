@@ -28,4 +28,8 @@ class TEVRAK_EXPORT SharedLibrary {
   std::filesystem::path file_;
 };
 
+// The absolute path of the loaded library (or program) that holds address;
+// a library uses it to register itself. Throws code::kModuleNotFound.
+TEVRAK_EXPORT std::filesystem::path libraryFileContaining(const void* address);
+
 }  // namespace tevrak::automation

@@ -1,10 +1,9 @@
 // The four entry points of the component library, and its version record.
-#include <dlfcn.h>
-
 #include "automation/class_factory_impl.h"
 #include "automation/error_info.h"
 #include "automation/export.h"
 #include "automation/registry_file.h"
+#include "automation/shared_library.h"
 #include "component/friend_link.h"
 #include "interface/version_info.h"
 
@@ -14,15 +13,6 @@ namespace {
 automation::ModuleCount& thisModule() {
   static automation::ModuleCount count;
   return count;
-}
-
-std::filesystem::path thisLibraryFile() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&thisModule), &info) == 0 || !info.dli_fname) {
-    throw automation::AutomationError::withCode(automation::code::kModuleNotFound,
-                                                "dladdr: cannot find the component library's own file");
-  }
-  return std::filesystem::absolute(info.dli_fname);
 }
 
 std::string typeLibraryVersion() {
@@ -69,7 +59,7 @@ TEVRAK_EXPORT HResult DllCanUnloadNow() {
 
 TEVRAK_EXPORT HResult DllRegisterServer() {
   try {
-    std::filesystem::path file = component::thisLibraryFile();
+    std::filesystem::path file = tevrak::automation::libraryFileContaining(reinterpret_cast<const void*>(&component::thisModule));
     tevrak::automation::RegistryFile registry;
     registry.registerTypeLibrary({component::kLibraryId, component::kLibraryName, component::typeLibraryVersion(),
                                   file, {{component::kFriendLinkInterfaceId, component::kInterfaceName}}});

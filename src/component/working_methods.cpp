@@ -3,6 +3,9 @@
 // body completes, so a failed method leaves its result Empty.
 #include "automation/error_info.h"
 #include "component/friend_link.h"
+#include "fetch/fetch_methods.h"
+#include "links/links_methods.h"
+#include "metrics/metrics_methods.h"
 
 namespace tevrak::component {
 
@@ -25,50 +28,45 @@ HResult deliver(Variant* result, std::initializer_list<const Variant*> arguments
   }
 }
 
-[[noreturn]] Variant notYet(const char* method) { throw AutomationError::notImplemented(method); }
-
 }  // namespace
 
 HResult friendLink::getLinks(Variant* dm, Variant* result) noexcept {
-  return deliver(result, {dm}, [&] { return notYet("getLinks"); });
+  return deliver(result, {dm}, [&] { return links::getLinks(*this, *dm); });
 }
 
 HResult friendLink::wl(Variant* dm, Variant* u, Variant* result) noexcept {
-  return deliver(result, {dm, u}, [&] { return notYet("wl"); });
+  return deliver(result, {dm, u}, [&] { return links::wl(*this, *dm, *u); });
 }
 
 HResult friendLink::baidu(Variant* dm, Variant* none, Variant* result) noexcept {
-  return deliver(result, {dm, none}, [&] { return notYet("baidu"); });
+  return deliver(result, {dm, none}, [&] { return metrics::baidu(*this, *dm, *none); });
 }
 
 HResult friendLink::kz(Variant* dm, Variant* none, Variant* result) noexcept {
-  return deliver(result, {dm, none}, [&]() -> Variant {
+  return deliver(result, {dm, none}, [&] {
     if (!heldApplication) throw AutomationError::objectNotSet();
-    return notYet("kz");
+    return metrics::kz(*this, *heldApplication, *dm, *none);
   });
 }
 
 HResult friendLink::pr(Variant* dm, Variant* none, Variant* result) noexcept {
-  return deliver(result, {dm, none}, [&] { return notYet("pr"); });
+  return deliver(result, {dm, none}, [&] { return metrics::pr(*this, *dm, *none); });
 }
 
 HResult friendLink::guge(Variant* dm, Variant* none, Variant* result) noexcept {
-  return deliver(result, {dm, none}, [&] { return notYet("guge"); });
+  return deliver(result, {dm, none}, [&] { return metrics::guge(*this, *dm, *none); });
 }
 
 HResult friendLink::getHTML(Variant* url, Variant* encode, Variant* result) noexcept {
-  return deliver(result, {url, encode}, [&] { return notYet("getHTML"); });
+  return deliver(result, {url, encode}, [&] { return fetch::getHTML(*this, heldServer.get(), *url, *encode); });
 }
 
 HResult friendLink::getHTML2(Variant* url, Variant* encode, Variant* result) noexcept {
-  return deliver(result, {url, encode}, [&] { return notYet("getHTML2"); });
+  return deliver(result, {url, encode}, [&] { return fetch::getHTML2(*this, heldServer.get(), *url, *encode); });
 }
 
 HResult friendLink::bianma(Variant* body, Variant* Cset, Variant* result) noexcept {
-  return deliver(result, {body, Cset}, [&]() -> Variant {
-    if (!heldServer) throw AutomationError::objectNotSet();
-    return notYet("bianma");
-  });
+  return deliver(result, {body, Cset}, [&] { return fetch::bianma(heldServer.get(), *body, *Cset); });
 }
 
 }  // namespace tevrak::component

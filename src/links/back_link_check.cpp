@@ -1,0 +1,33 @@
+// wl: whether a page holds a match of a pattern, as a ready-made image tag.
+#include "links/links_methods.h"
+
+#include "automation/variant.h"
+#include "regex/regexp_client.h"
+
+#include "page_text.h"
+#include "regexp_calls.h"
+
+namespace tevrak::links {
+
+using automation::Variant;
+
+namespace {
+
+constexpr const char* kYesTag = R"(<img src="linkimg/y.gif" />)";
+constexpr const char* kNoTag = R"(<img src="linkimg/n.gif" />)";
+
+}  // namespace
+
+Variant wl(component::_friendLink& self, Variant& dm, Variant& u) {
+  // The page's own address goes to the fetcher as it stands.
+  const Variant html = fetchPageText(self, u);
+  const RegExp regExp = regex::createRegExp();
+  automation::putProperty(regExp, "IgnoreCase", Variant::boolean(true));
+  automation::putProperty(regExp, "MultiLine", Variant::boolean(true));
+  automation::putProperty(regExp, "Global", Variant::boolean(true));
+  // Unescaped on purpose: pages pass a pattern, usually their domain.
+  setPattern(regExp, dm.target());
+  return Variant(test(regExp, html) ? kYesTag : kNoTag);
+}
+
+}  // namespace tevrak::links

@@ -1,0 +1,31 @@
+# The request object's HTTP exchange, on libcurl (and libidn2 for host names).
+pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
+add_library(tevrak_http STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/curl_easy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curl_multi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/http_exchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/http_header.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/http_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_body_limit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_deadlines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_failure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_idna.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_redirect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_transfer.cpp
+)
+target_include_directories(tevrak_http
+  PUBLIC ${PROJECT_SOURCE_DIR}/src
+  PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
+# curl_easy.h and curl_multi.h are public and include <curl/curl.h>.
+target_link_libraries(tevrak_http PUBLIC PkgConfig::CURL tevrak_automation PRIVATE PkgConfig::IDN2)
+
+tevrak_test(http_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/http_url_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http_deadlines_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http_exchange_test.cpp
+  LIBRARIES tevrak_http tevrak_localweb)
+if(TARGET http_test)
+  target_include_directories(http_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
+endif()

@@ -1,0 +1,38 @@
+// performGet: one HTTP GET on libcurl, redirects followed, with the
+// platform's request-object rules: only the caller's headers go out, each
+// time-out bounds its own phase, the body is capped, and every failure is an
+// AutomationError with the platform's network error code.
+//
+// Settings read from the environment on each call:
+//   http_proxy, https_proxy, no_proxy (and the other names libcurl reads),
+//     honoured as libcurl does;
+//   TEVRAK_MAX_BODY: the largest body accepted, in bytes (default 64 MiB).
+#pragma once
+
+#include "platform/http_message.h"
+
+namespace tevrak::platform {
+
+// GET request.url (see prepareUrl) and return the final response, whatever
+// its status. Up to 10 redirects (301, 302, 303, 307, 308) are followed, to
+// http and https addresses only; the caller's headers go to every hop, except
+// Host, Authorization and Cookie, which stay with the original host.
+// Connections are kept alive and reused by later calls on the same thread.
+//
+// Throws AutomationError:
+//   kInvalidArgument          a header that checkRequestHeader refuses
+//   kHttpInvalidUrl, kHttpUnrecognizedScheme   see prepareUrl
+//   kHttpTimeout              a phase, or the whole exchange, ran out of time
+//   kHttpNameNotResolved      the host (or proxy) name could not be resolved
+//   kHttpCannotConnect        the connection was refused or failed
+//   kHttpConnectionAborted    the server closed the connection before the
+//                             response was complete
+//   kHttpConnectionReset      the connection was reset
+//   kHttpInvalidServerResponse  not HTTP, or broken framing (chunked body)
+//   kHttpRedirectFailed       more than 10 redirects, or one to another scheme
+//   kHttpSecureFailure        TLS handshake or certificate failure
+//   kHttpBodyTooLarge         the body is larger than TEVRAK_MAX_BODY
+// Descriptions say what failed, then libcurl's own detail where it has one.
+HttpResponse performGet(const HttpRequest& request);
+
+}  // namespace tevrak::platform

@@ -1,0 +1,121 @@
+#include "platform/http_url.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <curl/curl.h>
+
+#include "automation/automation_error.h"
+#include "automation/text_compare.h"
+#include "http_idna.h"
+
+namespace tevrak::platform {
+
+namespace {
+
+using automation::AutomationError;
+namespace code = automation::code;
+
+AutomationError invalidUrl(std::string_view url, std::string_view reason) {
+  return AutomationError::withCode(code::kHttpInvalidUrl,
+                                   "The URL is invalid: \"" + std::string(url) + "\" " + std::string(reason));
+}
+
+bool isSchemeCharacter(char c, bool first) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  return !first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
+}
+
+bool isValidScheme(std::string_view scheme) {
+  if (scheme.empty()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    if (!isSchemeCharacter(scheme[i], i == 0)) return false;
+  }
+  return true;
+}
+
+bool isControlOrSpace(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte == 0x7F;
+}
+
+// Everything after the host, with spaces and non-ASCII bytes percent-encoded.
+std::string encodeAfterHost(std::string_view tail) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(tail.size());
+  for (char c : tail) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ' || byte >= 0x80) {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    } else {
+      encoded += c;
+    }
+  }
+  return encoded;
+}
+
+bool hasNonAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// The authority with an international host name in its ASCII form; user
+// information and port as given.
+std::string asciiAuthority(std::string_view url, std::string_view authority) {
+  const auto at = authority.rfind('@');
+  const std::size_t hostStart = at == std::string_view::npos ? 0 : at + 1;
+  const std::size_t hostEnd = std::min(authority.find(':', hostStart), authority.size());
+  const std::string_view host = authority.substr(hostStart, hostEnd - hostStart);
+  if (!hasNonAscii(host)) return std::string(authority);
+  std::string problem;
+  const auto ascii = internal::asciiHostName(host, problem);
+  if (!ascii) throw invalidUrl(url, "has a host name that is not valid (" + problem + ")");
+  return std::string(authority.substr(0, hostStart)) + *ascii + std::string(authority.substr(hostEnd));
+}
+
+// libcurl's own parser has the last word, so that nothing reaches a transfer
+// that libcurl would refuse there with a less precise error.
+void checkWithCurl(std::string_view original, const std::string& url) {
+  struct Cleanup {
+    void operator()(CURLU* handle) const noexcept { curl_url_cleanup(handle); }
+  };
+  std::unique_ptr<CURLU, Cleanup> handle(curl_url());
+  if (!handle) throw AutomationError::outOfMemory();
+  const CURLUcode result = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0);
+  if (result != CURLUE_OK) throw invalidUrl(original, std::string("(curl_url_set: ") + curl_url_strerror(result) + ")");
+}
+
+}  // namespace
+
+std::string prepareUrl(std::string_view url) {
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos || !isValidScheme(url.substr(0, colon))) {
+    throw invalidUrl(url, "has no scheme");
+  }
+  const std::string_view scheme = url.substr(0, colon);
+  if (!automation::equalsIgnoringAsciiCase(scheme, "http") && !automation::equalsIgnoringAsciiCase(scheme, "https")) {
+    throw AutomationError::withCode(code::kHttpUnrecognizedScheme,
+                                    "The URL does not use a recognized protocol: \"" + std::string(url) + "\"");
+  }
+  std::string_view rest = url.substr(colon + 1);
+  if (!rest.starts_with("//")) throw invalidUrl(url, "has no \"//\" before the host");
+  const auto hostEnd = rest.find_first_of("/?#", 2);
+  const std::string_view authority = rest.substr(2, hostEnd == std::string_view::npos ? rest.npos : hostEnd - 2);
+  if (authority.empty()) throw invalidUrl(url, "has no host");
+  for (char c : authority) {
+    if (isControlOrSpace(c)) throw invalidUrl(url, "has a space or control character in its host");
+  }
+  const std::size_t prefixLength = colon + 3 + authority.size();
+  std::string prepared(url.substr(0, colon + 3));
+  prepared += asciiAuthority(url, authority);
+  prepared += encodeAfterHost(url.substr(prefixLength));
+  checkWithCurl(url, prepared);
+  return prepared;
+}
+
+}  // namespace tevrak::platform

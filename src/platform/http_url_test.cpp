@@ -1,0 +1,86 @@
+#include "platform/http_url.h"
+
+#include <gtest/gtest.h>
+
+#include "automation/automation_error.h"
+#include "platform/http_header.h"
+
+namespace tevrak::platform {
+namespace {
+
+using automation::AutomationError;
+namespace code = automation::code;
+
+TEST(PrepareUrlTest, EncodesSpacesAndNonAsciiAfterTheHostAndKeepsTheRest) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"http://example.com/", "http://example.com/"},
+      {"HTTPS://Example.com:8443/a/b?x=1&y=%41#frag", "HTTPS://Example.com:8443/a/b?x=1&y=%41#frag"},
+      {"http://example.com/a b?c d", "http://example.com/a%20b?c%20d"},
+      {"http://example.com/\xE4\xB8\xAD\xE6\x96\x87?q=\xC3\xA9", "http://example.com/%E4%B8%AD%E6%96%87?q=%C3%A9"},
+      {"http://example.com?x y", "http://example.com?x%20y"},
+      {"http://\xE4\xBE\x8B\xE5\xAD\x90.\xE6\xB5\x8B\xE8\xAF\x95/\xE9\xA1\xB5", "http://xn--fsqu00a.xn--0zwm56d/%E9%A1%B5"},
+      {"http://user@B\xC3\xBC" "cher.example:81/", "http://user@xn--bcher-kva.example:81/"},
+      {"http://[::1]:8080/v6", "http://[::1]:8080/v6"},
+      {"http://x/{}|\\^`\"<>", "http://x/{}|\\^`\"<>"},
+  };
+  for (const auto& [input, expected] : cases) EXPECT_EQ(prepareUrl(input), expected) << input;
+  // Already prepared addresses come back unchanged (redirect targets go through twice).
+  EXPECT_EQ(prepareUrl(prepareUrl("http://h/a b")), "http://h/a%20b");
+}
+
+TEST(PrepareUrlTest, RefusesWhatIsNotAnHttpAddress) {
+  const std::pair<std::string_view, automation::HResult> cases[] = {
+      {"", code::kHttpInvalidUrl},
+      {"http//x", code::kHttpInvalidUrl},
+      {"http://", code::kHttpInvalidUrl},
+      {"http:x/", code::kHttpInvalidUrl},
+      {"://x/", code::kHttpInvalidUrl},
+      {"1http://x/", code::kHttpInvalidUrl},
+      {"http://a b/c", code::kHttpInvalidUrl},
+      {"http://x:port/", code::kHttpInvalidUrl},
+      {"http://a\xE2\x80\x8B\xFF.test/", code::kHttpInvalidUrl},  // not a valid international name
+      {"http://:80/", code::kHttpInvalidUrl},
+      {"http://x/\r\nX-Injected: 1", code::kHttpInvalidUrl},
+      {"ftp://x/", code::kHttpUnrecognizedScheme},
+      {"javascript:alert(1)", code::kHttpUnrecognizedScheme},
+      {"file:///etc/passwd", code::kHttpUnrecognizedScheme},
+      {"mailto:someone@example.com", code::kHttpUnrecognizedScheme},
+  };
+  for (const auto& [input, expected] : cases) {
+    try {
+      prepareUrl(input);
+      ADD_FAILURE() << "accepted: " << input;
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.code(), expected) << input << ": " << error.description();
+      EXPECT_NE(error.description().find(std::string(input.substr(0, 6))), std::string::npos) << error.description();
+    }
+  }
+}
+
+TEST(HttpHeaderTest, FindsHeadersWithoutRegardToCaseAndJoinsRepeats) {
+  const HttpHeaders headers{{"Content-Type", "text/html"}, {"set-cookie", "a=1"}, {"Set-Cookie", "b=2"}, {"X-Empty", ""}};
+  EXPECT_EQ(findHeader(headers, "content-type"), "text/html");
+  EXPECT_EQ(findHeader(headers, "SET-COOKIE"), "a=1, b=2");
+  EXPECT_EQ(findHeader(headers, "x-empty"), "");
+  EXPECT_EQ(findHeader(headers, "Content"), std::nullopt);
+}
+
+TEST(HttpHeaderTest, RefusesHeadersThatWouldInjectLines) {
+  const std::pair<std::string_view, std::string_view> refused[] = {
+      {"X-A", "one\r\nX-B: two"}, {"X-A", "one\nX-B: two"}, {"X-A", "one\rtwo"}, {"X-A\r\nX-B", "v"},
+      {"X-A:", "v"},              {"", "v"},                {"X A", "v"},       {"X-A", std::string_view("a\0b", 3)},
+  };
+  for (const auto& [name, value] : refused) {
+    try {
+      checkRequestHeader(name, value);
+      ADD_FAILURE() << "accepted: " << name;
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.code(), code::kInvalidArgument) << name;
+    }
+  }
+  EXPECT_NO_THROW(checkRequestHeader("X-Ok", "any value: with colons, tabs\tand \xE4\xB8\xAD"));
+  EXPECT_NO_THROW(checkRequestHeader("X-Empty", ""));
+}
+
+}  // namespace
+}  // namespace tevrak::platform

@@ -1,0 +1,18 @@
+// HttpSession: the libcurl handles one thread keeps between exchanges, so
+// that consecutive requests reuse kept-alive connections.
+#pragma once
+
+#include "platform/curl_easy.h"
+#include "platform/curl_multi.h"
+
+namespace tevrak::platform::internal {
+
+struct HttpSession {
+  CurlMulti multi;  // holds the connection cache
+  CurlEasy easy;    // reset before each request; declared last, so destroyed first
+};
+
+// This thread's session, made on first use.
+HttpSession& threadSession();
+
+}  // namespace tevrak::platform::internal

@@ -1,0 +1,253 @@
+#include "http_transfer.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "http_failure.h"
+
+namespace tevrak::platform::internal {
+
+namespace {
+
+using automation::AutomationError;
+using Clock = HttpDeadlines::Clock;
+
+std::string_view trimSpaces(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// What the callbacks of one transfer share. libcurl calls them on this
+// thread, from inside CurlMulti::act. They never throw: a failure is kept
+// here, the callback makes libcurl abort, and transferOnce rethrows it.
+class TransferState {
+ public:
+  TransferState(HttpDeadlines& deadlines, std::uint64_t bodyLimit) : deadlines_(deadlines), bodyLimit_(bodyLimit) {}
+
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) noexcept {
+    auto& state = *static_cast<TransferState*>(self);
+    try {
+      state.appendBody(std::string_view(data, size * count));
+      return size * count;
+    } catch (...) {
+      state.failure_ = std::current_exception();
+      return 0;
+    }
+  }
+
+  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept {
+    auto& state = *static_cast<TransferState*>(self);
+    try {
+      state.takeHeaderLine(std::string_view(data, size * count));
+      return size * count;
+    } catch (...) {
+      state.failure_ = std::current_exception();
+      return 0;
+    }
+  }
+
+  static int onSocketOption(void* self, curl_socket_t, curlsocktype purpose) noexcept {
+    if (purpose == CURLSOCKTYPE_IPCXN) static_cast<TransferState*>(self)->deadlines_.socketOpened(Clock::now());
+    return CURL_SOCKOPT_OK;
+  }
+
+  static int onConnected(void* self, char*, char*, int, int) noexcept {
+    auto& state = *static_cast<TransferState*>(self);
+    state.deadlines_.connected(Clock::now());
+    state.outgoingTail_.clear();
+    return CURL_PREREQFUNC_OK;
+  }
+
+  // The debug stream is the one place libcurl shows the request bytes as
+  // they leave, which is how the send phase knows that it has ended.
+  static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self) noexcept {
+    auto& state = *static_cast<TransferState*>(self);
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) {
+      state.noteOutgoing(std::string_view(data, size));
+    } else if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) {
+      state.deadlines_.bytesArrived(Clock::now());
+    }
+    return 0;
+  }
+
+  void rethrowFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+  HttpResponse& response() noexcept { return response_; }
+
+ private:
+  void appendBody(std::string_view bytes) {
+    deadlines_.bytesArrived(Clock::now());
+    if (bytes.size() > bodyLimit_ - response_.body.size()) throw bodyTooLarge(bodyLimit_);
+    response_.body.insert(response_.body.end(), bytes.begin(), bytes.end());
+  }
+
+  void takeHeaderLine(std::string_view line) {
+    deadlines_.bytesArrived(Clock::now());
+    if (line.starts_with("HTTP/")) {
+      // A new status line: an interim (1xx) answer came before, or this is
+      // the first. Only the last block describes the response.
+      response_.headers.clear();
+      const auto codeEnd = line.find(' ', line.find(' ') + 1);
+      response_.statusText = codeEnd == std::string_view::npos ? "" : std::string(trimSpaces(line.substr(codeEnd)));
+      headersComplete_ = false;
+      return;
+    }
+    if (headersComplete_) return;  // trailer fields after a chunked body
+    if (trimSpaces(line).empty()) {
+      headersComplete_ = true;
+      return;
+    }
+    if ((line.front() == ' ' || line.front() == '\t') && !response_.headers.empty()) {
+      // An obsolete folded line continues the previous field.
+      std::string& value = response_.headers.back().second;
+      value += ' ';
+      value += trimSpaces(line);
+      return;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    response_.headers.emplace_back(std::string(trimSpaces(line.substr(0, colon))),
+                                   std::string(trimSpaces(line.substr(colon + 1))));
+  }
+
+  void noteOutgoing(std::string_view bytes) {
+    if (deadlines_.phase() != HttpPhase::Sending) return;
+    outgoingTail_.append(bytes.substr(bytes.size() - std::min<std::size_t>(bytes.size(), 4)));
+    if (outgoingTail_.size() > 4) outgoingTail_.erase(0, outgoingTail_.size() - 4);
+    // A GET has no body, so the request ends with the empty line.
+    if (outgoingTail_ == "\r\n\r\n") deadlines_.requestSent(Clock::now());
+  }
+
+  HttpDeadlines& deadlines_;
+  std::uint64_t bodyLimit_;
+  HttpResponse response_;
+  bool headersComplete_ = false;
+  std::string outgoingTail_;
+  std::exception_ptr failure_;
+};
+
+void configure(CurlEasy& easy, const std::string& url, const std::vector<std::string>& headerLines,
+               TransferState& state, const HttpDeadlines& deadlines, std::uint64_t bodyLimit) {
+  const HttpTimeouts& timeouts = deadlines.timeouts();
+  easy.reset();
+  easy.setOption(CURLOPT_URL, url.c_str());
+  easy.setOption(CURLOPT_HTTPGET, 1L);
+  easy.setOption(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  easy.setOption(CURLOPT_PROTOCOLS_STR, "http,https");
+  easy.setOption(CURLOPT_NOSIGNAL, 1L);
+  easy.setOption(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  easy.setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
+  easy.setHeaders(headerLines);
+
+  // libcurl's own timers are a backstop, set no earlier than ours, so that
+  // a stuck transfer ends even if the loop below never wakes for it.
+  const auto remaining = deadlines.remainingTotal(Clock::now());
+  long connectBackstop = remaining ? static_cast<long>(remaining->count()) : 0L;
+  if (timeouts.resolve.count() > 0 && timeouts.connect.count() > 0) {
+    connectBackstop = static_cast<long>((timeouts.resolve + timeouts.connect).count());
+  }
+  easy.setOption(CURLOPT_CONNECTTIMEOUT_MS, connectBackstop);
+  easy.setOption(CURLOPT_TIMEOUT_MS, remaining ? static_cast<long>(remaining->count()) : 0L);
+
+  easy.setOption(CURLOPT_WRITEFUNCTION, &TransferState::onBody);
+  easy.setOption(CURLOPT_WRITEDATA, &state);
+  easy.setOption(CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
+  easy.setOption(CURLOPT_HEADERDATA, &state);
+  easy.setOption(CURLOPT_SOCKOPTFUNCTION, &TransferState::onSocketOption);
+  easy.setOption(CURLOPT_SOCKOPTDATA, &state);
+  easy.setOption(CURLOPT_PREREQFUNCTION, &TransferState::onConnected);
+  easy.setOption(CURLOPT_PREREQDATA, &state);
+  easy.setOption(CURLOPT_DEBUGFUNCTION, &TransferState::onDebug);
+  easy.setOption(CURLOPT_DEBUGDATA, &state);
+  easy.setOption(CURLOPT_VERBOSE, 1L);  // needed for the debug stream; nothing is printed
+}
+
+short pollEvents(int curlInterest) {
+  short events = 0;
+  if (curlInterest & CURL_POLL_IN) events |= POLLIN;
+  if (curlInterest & CURL_POLL_OUT) events |= POLLOUT;
+  return events;
+}
+
+int curlEvents(short pollResult) {
+  int events = 0;
+  if (pollResult & (POLLIN | POLLHUP)) events |= CURL_CSELECT_IN;
+  if (pollResult & POLLOUT) events |= CURL_CSELECT_OUT;
+  if (pollResult & (POLLERR | POLLNVAL)) events |= CURL_CSELECT_ERR;
+  return events;
+}
+
+// How long to wait for sockets: until libcurl's timer or our next deadline,
+// whichever comes first, rounded up so the wait never ends just before it.
+int waitMilliseconds(const CurlMulti& multi, const HttpDeadlines& deadlines, Clock::time_point now) {
+  std::optional<Clock::time_point> wake = multi.timerDue();
+  if (const auto deadline = deadlines.nextDeadline(); deadline && (!wake || *deadline < *wake)) wake = deadline;
+  if (!wake) return -1;
+  if (*wake <= now) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count());
+}
+
+// Waits on libcurl's sockets once and lets it act on what happened.
+void driveOnce(CurlMulti& multi, HttpDeadlines& deadlines) {
+  std::vector<pollfd> entries;
+  for (const auto& [socket, interest] : multi.watchedSockets()) entries.push_back({socket, pollEvents(interest), 0});
+  const int ready = ::poll(entries.data(), entries.size(), waitMilliseconds(multi, deadlines, Clock::now()));
+  if (ready < 0) {
+    if (errno == EINTR) return;
+    throw AutomationError::withCode(automation::code::kHttpInternalError, std::string("poll: ") + std::strerror(errno));
+  }
+  const auto now = Clock::now();
+  for (const pollfd& entry : entries) {
+    if (entry.revents == 0) continue;
+    // Readable means bytes (or the end of the stream) have reached us,
+    // before libcurl sees a whole header line of them.
+    if (entry.revents & POLLIN) deadlines.bytesArrived(now);
+    multi.act(entry.fd, curlEvents(entry.revents));
+  }
+  if (const auto due = multi.timerDue(); due && *due <= Clock::now()) multi.act(CURL_SOCKET_TIMEOUT, 0);
+}
+
+CURLcode runToCompletion(CurlMulti& multi, CurlEasy& easy, HttpDeadlines& deadlines) {
+  multi.act(CURL_SOCKET_TIMEOUT, 0);
+  for (;;) {
+    if (const auto result = multi.takeResult(easy.get())) return *result;
+    if (auto timeout = deadlines.expired(Clock::now())) throw std::move(*timeout);
+    driveOnce(multi, deadlines);
+  }
+}
+
+}  // namespace
+
+TransferResult transferOnce(HttpSession& session, const std::string& url, const std::vector<std::string>& headerLines,
+                            HttpDeadlines& deadlines, std::uint64_t bodyLimit) {
+  TransferState state(deadlines, bodyLimit);
+  configure(session.easy, url, headerLines, state, deadlines, bodyLimit);
+  deadlines.beginRequest(Clock::now());
+  CURLcode result;
+  {
+    CurlMulti::Attachment attachment(session.multi, session.easy);
+    result = runToCompletion(session.multi, session.easy, deadlines);
+  }
+  state.rethrowFailure();
+  if (result == CURLE_OPERATION_TIMEDOUT) throw deadlines.timeoutError();
+  if (result == CURLE_FILESIZE_EXCEEDED) throw bodyTooLarge(bodyLimit);
+  if (result != CURLE_OK) throw transferFailure(result, session.easy.errorDetail(result));
+
+  TransferResult transfer{std::move(state.response()), std::nullopt};
+  transfer.response.status = static_cast<int>(session.easy.info<long>(CURLINFO_RESPONSE_CODE));
+  transfer.response.finalUrl = session.easy.textInfo(CURLINFO_EFFECTIVE_URL).value_or(url);
+  transfer.redirectUrl = session.easy.textInfo(CURLINFO_REDIRECT_URL);
+  return transfer;
+}
+
+}  // namespace tevrak::platform::internal

@@ -1,0 +1,52 @@
+// RequestObject: the server-side HTTP request object. Members by name:
+// setTimeouts(resolve, connect, send, receive), open(method, url, async),
+// setRequestHeader(name, value), send(), Status, statusText,
+// getResponseHeader(name), getAllResponseHeaders(), responseText,
+// responseBody, readyState. Only synchronous GET is supported. Reading the
+// response before a successful send fails, and says why the send failed.
+// getResponseHeader of an absent header gives the empty text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation/automation_error.h"
+#include "automation/dispatch.h"
+#include "automation/implements.h"
+#include "automation/module_count.h"
+#include "platform/http_exchange.h"
+#include "platform/http_message.h"
+
+namespace tevrak::platform {
+
+class RequestObject final : public automation::Implements<RequestObject, automation::IDispatch> {
+ public:
+  explicit RequestObject(automation::ModuleCount& module);
+
+  automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
+  automation::HResult invoke(automation::DispId id, automation::InvokeKind kind,
+                             std::span<automation::Variant> arguments, automation::Variant* result) noexcept override;
+
+  // Milliseconds; 0 or less means the longest wait the object allows.
+  void setTimeouts(std::int64_t resolve, std::int64_t connect, std::int64_t send, std::int64_t receive);
+  void open(const std::string& method, const std::string& url, bool async);
+  void setRequestHeader(const std::string& name, const std::string& value);
+  void send();
+
+  const HttpResponse& response() const;
+  std::string responseHeader(std::string_view name) const;
+  std::string allResponseHeaders() const;
+  const std::string& responseText();
+  int readyState() const noexcept;
+
+ private:
+  automation::ModuleLock lock_;
+  HttpTimeouts timeouts_;
+  std::optional<HttpRequest> request_;
+  std::optional<HttpResponse> response_;
+  std::optional<std::string> responseText_;
+  std::optional<automation::AutomationError> sendFailure_;
+};
+
+}  // namespace tevrak::platform

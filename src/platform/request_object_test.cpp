@@ -1,0 +1,107 @@
+// The request object by name, as the fetcher uses it, against a local server.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "automation/activation.h"
+#include "automation/dispatch_client.h"
+#include "automation/variant_coerce.h"
+#include "localweb/local_web_server.h"
+
+namespace tevrak::platform {
+namespace {
+
+using automation::AutomationError;
+using automation::callMethod;
+using automation::getProperty;
+using automation::Ref;
+using automation::Variant;
+
+class RequestObjectTest : public ::testing::Test {
+ protected:
+  RequestObjectTest()
+      : server_([this](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+          {
+            std::lock_guard lock(mutex_);
+            headerNames_ = request.headerNames();
+          }
+          if (request.path == "/stall") {
+            writer.stall();
+          } else if (request.path == "/plain") {
+            writer.send({200, "OK", {}, "no content type"});
+          } else {
+            // GBK bytes under a content type that names no charset.
+            writer.send({200, "OK", {{"Content-Type", "text/html"}}, "<meta charset=gbk>\xD6\xD0"});
+          }
+        }),
+        request_(automation::createObject("MSXML2.serverXMLHTTP")) {}
+
+  void openAndSend(const std::string& path) {
+    callMethod(request_, "open", "GET", server_.origin() + path, Variant::boolean(false));
+    callMethod(request_, "setRequestHeader", "User-Agent", "test agent");
+    callMethod(request_, "send");
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> headerNames_;
+  localweb::LocalWebServer server_;
+  Ref<automation::IDispatch> request_;
+};
+
+TEST_F(RequestObjectTest, SendsOnlyTheHeadersAskedForAndReadsTheAnswer) {
+  openAndSend("/page");
+  {
+    std::lock_guard lock(mutex_);
+    EXPECT_EQ(headerNames_, (std::vector<std::string>{"Host", "User-Agent"}));
+  }
+  EXPECT_EQ(getProperty(request_, "Status").asInt64(), 200);
+  EXPECT_EQ(automation::toText(callMethod(request_, "getResponseHeader", "CONTENT-TYPE")), "text/html");
+  // Not UTF-8: the bytes become U+FFFD and the ASCII markup survives.
+  EXPECT_EQ(automation::toText(getProperty(request_, "responseText")), "<meta charset=gbk>\xEF\xBF\xBD\xEF\xBF\xBD");
+  automation::ByteArray body = getProperty(request_, "responseBody").asBytes();
+  EXPECT_EQ(std::string(body.begin(), body.end()), "<meta charset=gbk>\xD6\xD0");
+}
+
+TEST_F(RequestObjectTest, AbsentHeaderIsEmptyText) {
+  openAndSend("/plain");
+  EXPECT_EQ(automation::toText(callMethod(request_, "getResponseHeader", "content-type")), "");
+}
+
+TEST_F(RequestObjectTest, ReceiveTimeoutFailsSendAndLaterReadsSayWhy) {
+  callMethod(request_, "setTimeouts", Variant::int16(500), Variant::int16(500), Variant::int16(500),
+             Variant::int16(300));
+  try {
+    openAndSend("/stall");
+    FAIL() << "send should time out";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.code(), automation::code::kHttpTimeout) << error.description();
+  }
+  try {
+    getProperty(request_, "Status");
+    FAIL();
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.code(), automation::code::kDataNotAvailable);
+    EXPECT_NE(error.description().find("the request failed"), std::string::npos) << error.description();
+  }
+}
+
+TEST_F(RequestObjectTest, WrongUseFails) {
+  auto codeOf = [](auto call) -> automation::HResult {
+    try {
+      call();
+    } catch (const AutomationError& error) {
+      return error.code();
+    }
+    return automation::code::kOk;
+  };
+  EXPECT_EQ(codeOf([&] { callMethod(request_, "send"); }), automation::code::kHttpNotOpen);
+  EXPECT_EQ(codeOf([&] { callMethod(request_, "open", "GET", "gopher://x/", Variant::boolean(false)); }),
+            automation::code::kHttpUnrecognizedScheme);
+  EXPECT_EQ(codeOf([&] { callMethod(request_, "open", "POST", "http://x/", Variant::boolean(false)); }),
+            automation::code::kNotImplemented);
+  EXPECT_EQ(codeOf([&] { callMethod(request_, "open", "GET", "http://x/", Variant::boolean(true)); }),
+            automation::code::kNotImplemented);
+}
+
+}  // namespace
+}  // namespace tevrak::platform

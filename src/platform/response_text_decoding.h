@@ -1,0 +1,24 @@
+// How the request object turns a response body into text: UTF-8 unless the
+// body itself says UTF-16 with a byte-order mark. The charset parameter of
+// the content type is deliberately not consulted, so that a body labelled
+// with a wrong or unknown charset still keeps its ASCII markup readable;
+// pages that need a legacy charset decode the raw body through the text
+// stream instead.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tevrak::platform {
+
+// The body as UTF-8 text:
+//  - starting with FF FE or FE FF: UTF-16 in that byte order, the mark dropped;
+//  - otherwise UTF-8, with a leading EF BB BF dropped and U+FFFD for bytes
+//    that are not UTF-8.
+// `contentType` is the response's Content-Type header, for the record only:
+// whatever charset it names, the result is the same.
+std::string decodeResponseText(std::span<const std::uint8_t> body, std::string_view contentType);
+
+}  // namespace tevrak::platform

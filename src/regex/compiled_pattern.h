@@ -1,0 +1,86 @@
+// CompiledPattern: a regular expression with ECMAScript syntax and matching
+// rules (the dialect a page script writes, without the unicode flag), compiled
+// once and matched against UTF-8 subjects.
+//
+// All offsets are byte offsets into the UTF-8 subject; utf16_offsets.h turns
+// them into the UTF-16 offsets that callers report. Matching never hangs: a
+// match that needs more work than the engine allows for the subject's size
+// throws AutomationError with code::kOutOfStackSpace.
+//
+// A CompiledPattern is immutable. Copies share the compiled code, and any
+// number of threads may match with one pattern at the same time.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tevrak::regex {
+
+struct PatternOptions {
+  bool ignoreCase = false;
+  bool multiLine = false;
+};
+
+// A half-open byte range [begin, end) of the subject.
+struct MatchSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+
+  std::size_t length() const noexcept { return end - begin; }
+  std::string_view in(std::string_view subject) const noexcept {
+    return subject.substr(begin, end - begin);
+  }
+};
+
+struct Match {
+  MatchSpan whole;
+  // groups[0] is capturing group 1. A group that took no part in the match is
+  // std::nullopt, which callers show as the empty string.
+  std::vector<std::optional<MatchSpan>> groups;
+};
+
+// Whether replace() rewrites the first match or every match.
+enum class ReplaceScope { First, All };
+
+class CompiledPattern {
+ public:
+  // Throws AutomationError when the pattern is not a valid expression: a code
+  // of the code::kRegex* family and a description that names the character
+  // offset (0-based) where the fault was found, for example
+  // "Expected ')' in regular expression at position 4: missing closing parenthesis".
+  static CompiledPattern compile(std::string_view pattern, PatternOptions options);
+
+  bool test(std::string_view subject) const;
+
+  // The leftmost match, or std::nullopt when there is none.
+  std::optional<Match> firstMatch(std::string_view subject) const;
+
+  // Every match from left to right, as a global search sees them: the next
+  // search starts where the last match ended, or one character further when
+  // that match was empty.
+  std::vector<Match> allMatches(std::string_view subject) const;
+
+  // The subject with the first or every match replaced by the expansion of
+  // replacement, in which $1..$99 stand for a group, $& for the match, $` for
+  // the text before it, $' for the text after it and $$ for "$". Any other "$"
+  // is copied as it stands, as is a group number the pattern does not have.
+  std::string replace(std::string_view subject, std::string_view replacement,
+                      ReplaceScope scope) const;
+
+  // The number of capturing groups, which is also Match::groups.size().
+  std::size_t groupCount() const noexcept { return groupCount_; }
+
+ private:
+  struct Code;
+
+  CompiledPattern(std::shared_ptr<const Code> code, std::size_t groupCount) noexcept;
+
+  std::shared_ptr<const Code> code_;
+  std::size_t groupCount_ = 0;
+};
+
+}  // namespace tevrak::regex

@@ -1,0 +1,97 @@
+#include "match_session.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "regex_errors.h"
+#include "utf8.h"
+
+namespace tevrak::regex {
+
+namespace {
+
+// The work one search may do grows with the subject, so that a page of tens
+// of megabytes with a pattern that scans ahead at many places still finishes,
+// while a pattern that backtracks exponentially on a short subject gives up
+// within a fraction of a second.
+constexpr std::uint64_t kMatchLimitBase = 10'000'000;
+constexpr std::uint64_t kMatchLimitPerByte = 64;
+// The interpreter's limits (the JIT ignores them): nesting of backtracking
+// points and the memory that holds them.
+constexpr std::uint32_t kDepthLimit = 10'000'000;
+constexpr std::uint32_t kHeapLimitKiB = 512 * 1024;
+// The JIT stack that replaces the default 32 KiB one when that runs out. Its
+// maximum is only reserved; pages are used as it grows.
+constexpr std::size_t kJitStackStart = 64 * 1024;
+constexpr std::size_t kJitStackMax = 256 * 1024 * 1024;
+
+MatchLimits limitsFor(std::size_t subjectSize) {
+  const std::uint64_t match = kMatchLimitBase + kMatchLimitPerByte * subjectSize;
+  const std::uint64_t ceiling = std::numeric_limits<std::uint32_t>::max();
+  return MatchLimits{static_cast<std::uint32_t>(std::min(match, ceiling)), kDepthLimit,
+                     kHeapLimitKiB};
+}
+
+}  // namespace
+
+MatchSession::MatchSession(const pcre2_code* code, std::string_view subject)
+    : code_(code),
+      subject_(subject),
+      data_(createMatchData(code)),
+      context_(createMatchContext(limitsFor(subject.size()))) {}
+
+std::optional<Match> MatchSession::next() {
+  if (finished_) return std::nullopt;
+  auto match = search(position_);
+  if (!match) {
+    finished_ = true;
+    return std::nullopt;
+  }
+  const std::size_t end = match->whole.end;
+  if (end > match->whole.begin) {
+    position_ = end;
+  } else if (end < subject_.size()) {
+    position_ = end + utf8SequenceLength(static_cast<unsigned char>(subject_[end]));
+  } else {
+    finished_ = true;
+  }
+  return match;
+}
+
+std::optional<Match> MatchSession::search(std::size_t startOffset) {
+  int result = runMatch(startOffset);
+  if (result == PCRE2_ERROR_JIT_STACKLIMIT && !jitStack_) {
+    jitStack_ = createJitStack(context_.get(), kJitStackStart, kJitStackMax);
+    result = runMatch(startOffset);
+  }
+  if (result == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (result < 0) throw matchError(result);
+  return readMatch();
+}
+
+int MatchSession::runMatch(std::size_t startOffset) {
+  const std::uint32_t options = subjectChecked_ ? PCRE2_NO_UTF_CHECK : 0;
+  const int result = matchCode(code_, subject_, startOffset, options, data_.get(), context_.get());
+  // The first search starts at 0 and so checks the whole subject; if the check
+  // failed, the UTF error it returned ends the session.
+  subjectChecked_ = true;
+  return result;
+}
+
+Match MatchSession::readMatch() const {
+  const auto pairs = ovector(data_.get());
+  Match match;
+  match.whole = MatchSpan{pairs[0], pairs[1]};
+  match.groups.reserve(pairs.size() / 2 - 1);
+  for (std::size_t i = 2; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i] == PCRE2_UNSET) {
+      match.groups.emplace_back(std::nullopt);
+    } else {
+      match.groups.emplace_back(MatchSpan{pairs[i], pairs[i + 1]});
+    }
+  }
+  return match;
+}
+
+}  // namespace tevrak::regex

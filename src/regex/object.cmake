@@ -1,0 +1,5 @@
+# The RegExp automation object on the engine; linked into the platform
+# library, which registers it.
+add_library(tevrak_regex_object STATIC regexp_object.cpp match_collection.cpp)
+target_include_directories(tevrak_regex_object PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(tevrak_regex_object PUBLIC tevrak_regex_engine tevrak_automation)
