@@ -1,5 +1,6 @@
 #include "regex/regexp_object.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "automation/dispatch_table.h"
@@ -13,26 +14,41 @@ using automation::DispatchTable;
 using automation::InvokeKind;
 using automation::Variant;
 
+namespace {
+constexpr std::size_t kRecentPatterns = 8;
+}
+
 void RegExpObject::setPattern(std::string pattern) {
   pattern_ = std::move(pattern);
-  compiled_.reset();
+  current_ = nullptr;
 }
 
 void RegExpObject::setIgnoreCase(bool value) {
-  if (value != options_.ignoreCase) compiled_.reset();
+  if (value != options_.ignoreCase) current_ = nullptr;
   options_.ignoreCase = value;
 }
 
 void RegExpObject::setMultiLine(bool value) {
-  if (value != options_.multiLine) compiled_.reset();
+  if (value != options_.multiLine) current_ = nullptr;
   options_.multiLine = value;
 }
 
 const CompiledPattern& RegExpObject::compiled() {
-  // A pattern that fails to compile is compiled again at the next use, so
-  // every use reports the error.
-  if (!compiled_) compiled_ = CompiledPattern::compile(pattern_, options_);
-  return *compiled_;
+  if (current_) return *current_;
+  auto found = std::find_if(recent_.begin(), recent_.end(), [&](const CompiledEntry& entry) {
+    return entry.pattern == pattern_ && entry.options.ignoreCase == options_.ignoreCase &&
+           entry.options.multiLine == options_.multiLine;
+  });
+  if (found == recent_.end()) {
+    // A pattern that fails to compile is not kept, so every use reports it.
+    CompiledPattern fresh = CompiledPattern::compile(pattern_, options_);
+    if (recent_.size() == kRecentPatterns) recent_.pop_back();
+    recent_.insert(recent_.begin(), CompiledEntry{pattern_, options_, std::move(fresh)});
+  } else if (found != recent_.begin()) {
+    std::rotate(recent_.begin(), found, found + 1);
+  }
+  current_ = &recent_.front().compiled;
+  return *current_;
 }
 
 bool RegExpObject::test(std::string_view subject) { return compiled().test(subject); }

@@ -1,14 +1,17 @@
 // RegExpObject: the RegExp automation object on CompiledPattern. Members by
 // name: the properties Pattern, IgnoreCase, Global, MultiLine, and the
 // methods Test(subject), Execute(subject) and Replace(subject, replacement).
-// The pattern is compiled once per change of Pattern, IgnoreCase or
-// MultiLine, when it is first used; a pattern that does not compile makes
-// Test, Execute and Replace fail with the compile error. Subjects are read
-// as text (Empty is the empty text).
+// The pattern is compiled when it is first used after a change of Pattern,
+// IgnoreCase or MultiLine; the object keeps its last few compiled patterns,
+// so a caller that switches between a handful of patterns (as the link
+// harvest does for every link) compiles each once. A pattern that does not
+// compile makes Test, Execute and Replace fail with the compile error.
+// Subjects are read as text (Empty is the empty text).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "automation/dispatch.h"
 #include "automation/implements.h"
@@ -39,13 +42,20 @@ class RegExpObject final : public automation::Implements<RegExpObject, automatio
   std::string replace(std::string_view subject, std::string_view replacement);
 
  private:
+  struct CompiledEntry {
+    std::string pattern;
+    PatternOptions options;
+    CompiledPattern compiled;
+  };
+
   const CompiledPattern& compiled();
 
   automation::ModuleLock lock_;
   std::string pattern_;
   PatternOptions options_;
   bool global_ = false;
-  std::optional<CompiledPattern> compiled_;
+  const CompiledPattern* current_ = nullptr;  // into recent_, for pattern_ and options_
+  std::vector<CompiledEntry> recent_;         // most recently used first
 };
 
 }  // namespace tevrak::regex
