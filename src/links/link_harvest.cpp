@@ -1,5 +1,6 @@
 // getLinks: the outbound links of a site's home page, each host once, after
 // dropping the site's own hosts and the exclusion list.
+#include "links/link_harvest.h"
 #include "links/links_methods.h"
 
 #include <cstdint>
@@ -82,16 +83,8 @@ Variant noLinksResult() {
                                                    automationInteger(-1), automationInteger(1)}));
 }
 
-}  // namespace
-
-Variant getLinks(component::_friendLink& self, Variant& dm) {
-  const std::string domain = automation::toText(dm);
-  Variant url("http://" + domain);
-  const RegExp regExp = regex::createRegExp();
-  automation::putProperty(regExp, "Global", Variant::int16(1));
-  automation::putProperty(regExp, "MultiLine", Variant::int16(1));
-  automation::putProperty(regExp, "IgnoreCase", Variant::int16(1));
-  const Variant html = fetchPageText(self, url);
+// Steps 4 to 9 of getLinks, on an object whose flags are already set.
+Variant harvestWith(const RegExp& regExp, const Variant& html, const std::string& domain) {
   const std::string exclusion = exclusionPattern(domain);
 
   setPattern(regExp, kLinkPattern);
@@ -111,6 +104,30 @@ Variant getLinks(component::_friendLink& self, Variant& dm) {
       harvest.accept(std::move(address), std::move(text), hostText);
   }
   return harvest.result();
+}
+
+RegExp createLinkRegExp() {
+  RegExp regExp = regex::createRegExp();
+  automation::putProperty(regExp, "Global", Variant::int16(1));
+  automation::putProperty(regExp, "MultiLine", Variant::int16(1));
+  automation::putProperty(regExp, "IgnoreCase", Variant::int16(1));
+  return regExp;
+}
+
+}  // namespace
+
+Variant getLinks(component::_friendLink& self, Variant& dm) {
+  const std::string domain = automation::toText(dm);
+  Variant url("http://" + domain);
+  // The object is made before the fetch, so a failure to make it costs no
+  // request.
+  const RegExp regExp = createLinkRegExp();
+  const Variant html = fetchPageText(self, url);
+  return harvestWith(regExp, html, domain);
+}
+
+Variant harvestLinks(std::string_view pageText, std::string_view domain) {
+  return harvestWith(createLinkRegExp(), Variant(std::string(pageText)), std::string(domain));
 }
 
 }  // namespace tevrak::links

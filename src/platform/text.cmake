@@ -23,3 +23,20 @@ target_include_directories(tevrak_text
   PUBLIC ${PROJECT_SOURCE_DIR}/src
   PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
 target_link_libraries(tevrak_text PUBLIC tevrak_automation)
+
+tevrak_test(text_encoding_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/encoding_test.cpp
+  LIBRARIES tevrak_text nlohmann_json::nlohmann_json)
+tevrak_test(text_decoder_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_decoder_test.cpp ${CMAKE_CURRENT_LIST_DIR}/response_text_decoding_test.cpp
+  LIBRARIES tevrak_text)
+tevrak_test(text_decoder_oracle_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_decoder_oracle_test.cpp
+  LIBRARIES tevrak_text nlohmann_json::nlohmann_json)
+tevrak_test(text_iconv_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/iconv_descriptor_test.cpp
+  LIBRARIES tevrak_text)
+if(TARGET text_iconv_test)
+  # The conversion loop is internal; its test reaches it directly.
+  target_include_directories(text_iconv_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
+endif()

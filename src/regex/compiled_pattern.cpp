@@ -1,5 +1,6 @@
 #include "regex/compiled_pattern.h"
 
+#include "literal_suffix.h"
 #include "match_session.h"
 #include "pattern_translator.h"
 #include "pcre2_wrapper.h"
@@ -10,6 +11,9 @@ namespace tevrak::regex {
 
 struct CompiledPattern::Code {
   CodeOwner code;
+  std::optional<LiteralSuffix> suffix;
+
+  const LiteralSuffix* suffixOrNull() const noexcept { return suffix ? &*suffix : nullptr; }
 };
 
 CompiledPattern::CompiledPattern(std::shared_ptr<const Code> code, std::size_t groupCount) noexcept
@@ -26,7 +30,8 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
   // Without the JIT the interpreter matches the same way, only slower.
   jitCompile(outcome.code.get());
   const std::size_t groups = captureCount(outcome.code.get());
-  return CompiledPattern(std::make_shared<const Code>(Code{std::move(outcome.code)}), groups);
+  return CompiledPattern(
+      std::make_shared<const Code>(Code{std::move(outcome.code), LiteralSuffix::of(pattern, options)}), groups);
 }
 
 bool CompiledPattern::test(std::string_view subject) const {
@@ -34,12 +39,12 @@ bool CompiledPattern::test(std::string_view subject) const {
 }
 
 std::optional<Match> CompiledPattern::firstMatch(std::string_view subject) const {
-  MatchSession session(code_->code.get(), subject);
+  MatchSession session(code_->code.get(), subject, code_->suffixOrNull());
   return session.next();
 }
 
 std::vector<Match> CompiledPattern::allMatches(std::string_view subject) const {
-  MatchSession session(code_->code.get(), subject);
+  MatchSession session(code_->code.get(), subject, code_->suffixOrNull());
   std::vector<Match> matches;
   while (auto match = session.next()) matches.push_back(std::move(*match));
   return matches;
@@ -48,7 +53,7 @@ std::vector<Match> CompiledPattern::allMatches(std::string_view subject) const {
 std::string CompiledPattern::replace(std::string_view subject, std::string_view replacement,
                                      ReplaceScope scope) const {
   const ReplacementTemplate expansion(replacement, groupCount_);
-  MatchSession session(code_->code.get(), subject);
+  MatchSession session(code_->code.get(), subject, code_->suffixOrNull());
   std::string result;
   std::size_t copied = 0;
   while (auto match = session.next()) {

@@ -9,6 +9,27 @@
 //
 // A CompiledPattern is immutable. Copies share the compiled code, and any
 // number of threads may match with one pattern at the same time.
+//
+// Known differences from the JavaScript engine, all rare in pages:
+// - A quantified group keeps the captures of its earlier iterations, where
+//   JavaScript clears them at each one: /(?:(a)|b)+/ on "ab" gives group 1
+//   "a" here and undefined there, and /(a\1)+/ on "aaa" matches "aaa" with
+//   group 1 "aa" here, "a" there.
+// - An iteration of a quantified group that matches the empty string counts
+//   here, while JavaScript rejects it: /(a*)+/ on "a" gives group 1 "" here,
+//   "a" there; /(a*)*/ on "b" gives "" here, undefined there.
+// - A character outside the Basic Multilingual Plane is one character here
+//   and two UTF-16 units there, so "." and classes match all of it (never
+//   half), empty matches never fall inside it, and under ignoreCase it still
+//   folds in a class. Utf16Offsets counts it as two units, as there.
+// - Under ignoreCase a back-reference compares with PCRE2's case folding:
+//   /(k)\1/i matches "k" followed by the Kelvin sign. Literals and classes
+//   follow JavaScript's rule exactly.
+// - Lookbehind and named groups, which ECMAScript 3 lacks, pass through to
+//   PCRE2: each lookbehind alternative must have a fixed length, group
+//   names are ASCII letters, digits and "_", and "$<name>" in a replacement
+//   is kept as written. Counts above 65535 in {} and groups nested deeper
+//   than 250 are syntax errors.
 #pragma once
 
 #include <cstddef>

@@ -49,9 +49,9 @@ TEST(MatchLimits, CatastrophicBacktrackingFailsWithTheLimitError) {
 
 TEST(MatchLimits, DeepRecursionOverAHugeSubjectFailsWithTheLimitError) {
   // Every iteration of the group leaves a backtracking point, so the stack
-  // grows with the subject until it reaches its maximum.
+  // grows with the run of "a" until it reaches its maximum before the "c".
   const auto pattern = CompiledPattern::compile("(?:(a)|b)*c", kPlain);
-  const std::string subject(64 * 1024 * 1024, 'a');
+  const std::string subject = std::string(16 * 1024 * 1024, 'a') + "c";
   expectTooComplex([&] { pattern.test(subject); }, "(?:(a)|b)*c");
 }
 
@@ -134,8 +134,8 @@ TEST_F(LargePage, LinkPatternFindsEveryAbsoluteLink) {
 TEST_F(LargePage, PagePatternsFinishWithinTheLimits) {
   const std::string& html = page().html;
   EXPECT_EQ(CompiledPattern::compile("<[^>]+>", kPlain).allMatches(html).size(), page().tags);
-  EXPECT_EQ(CompiledPattern::compile("<[^>]+>", kPlain).replace(html, "", ReplaceScope::All).find('<'),
-            std::string::npos);
+  const auto tags = CompiledPattern::compile("<[^>]+>", kPlain);
+  EXPECT_EQ(tags.replace(html, "", ReplaceScope::All).find('<'), std::string::npos);
 
   auto group = [&](std::string_view source, PatternOptions options, std::size_t index) {
     const auto match = CompiledPattern::compile(source, options).firstMatch(html);
@@ -153,10 +153,11 @@ TEST_F(LargePage, PagePatternsFinishWithinTheLimits) {
 }
 
 TEST_F(LargePage, OneSearchMayScanTheWholePage) {
-  // The only match starts at the top and needs a lazy scan over the whole
-  // page, far more work than a fixed limit sized for short texts would allow.
-  const std::string subject = "<a name=\"top\">" + page().html;
-  const auto pattern = CompiledPattern::compile(R"(<a[\s\S]+?name="bottom">)", kPlain);
+  // The only match starts at the top and needs a lazy scan over three pages,
+  // far more work than a fixed limit sized for short texts would allow.
+  const std::string subject =
+      "<a name=\"top\">" + page().html + page().html + page().html + "<a name=\"end\">";
+  const auto pattern = CompiledPattern::compile(R"(<a[\s\S]+?name="end">)", kPlain);
   const auto match = pattern.firstMatch(subject);
   ASSERT_TRUE(match);
   EXPECT_EQ(match->whole.begin, 0u);

@@ -1,10 +1,11 @@
-// Differential test: every pattern of the table, under every combination of
-// ignoreCase and multiLine, against every subject, here and in the
+// Differential test: every pattern of the table, under each combination of
+// ignoreCase and multiLine that can change its meaning, against every subject, here and in the
 // JavaScript engine of node (testdata/regexp_oracle.js), which is the
 // reference. Compared: whether the pattern compiles, test(), the matches of a
 // global search (value, UTF-16 index, groups) and replace().
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,12 +121,16 @@ const std::vector<std::string> kSubjects = {
     "a\\e\\z A Z \\Qa\\E aQaE hRNX K G p{L} k a\te\x1b",
 };
 
-const std::vector<std::string> kReplacements = {"", "$1", "[$&]", "$$$2-$1$0$01$9$10$"};
+const std::vector<std::string> kReplacements = {"", "$1", "[$&]"};
 
-// Patterns whose matches are few, with replacements that copy the text
-// around each match, which would be too large across the whole table.
-const std::vector<std::string> kContextPatterns = {R"(\d+)", R"(b)", R"()", R"(x*)"};
-const std::vector<std::string> kContextReplacements = {"<$`|$'>", "$'$`", "$`$&$'"};
+// The rest of the replacement syntax, on small subjects: the output of "$`"
+// and "$'" grows with the subject for every match.
+const std::vector<std::string> kReplacementPatterns = {
+    R"(\d+)", R"(b)", R"()", R"(x*)", R"((a)(b)?)", R"((\w+)\s(\w+))",
+    R"((a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)?)"};
+const std::vector<std::string> kReplacementSubjects = {"", "a1b22c", "xbx", "ab a", "abcdefghijk"};
+const std::vector<std::string> kReplacementSyntax = {
+    "<$`|$'>", "$'$`", "$`$&$'", "$$$2-$1$0$01$9$10$", "$11$011$00$<a>$", "$$$$$"};
 
 struct Case {
   std::string pattern;
@@ -134,21 +139,34 @@ struct Case {
   std::vector<std::string> replacements;
 };
 
+// Multiline changes only "^" and "$"; ignoreCase only patterns with letters
+// (or escapes, which are letters too).
+bool mayDependOnMultiLine(std::string_view pattern) {
+  return pattern.find_first_of("^$") != std::string_view::npos;
+}
+bool mayDependOnCase(std::string_view pattern) {
+  return std::any_of(pattern.begin(), pattern.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c & 0x80) != 0;
+  });
+}
+
 std::vector<Case> buildCases() {
   std::vector<Case> cases;
-  auto addAllFlags = [&](const std::vector<std::string>& patterns,
+  auto addVariants = [&](const std::vector<std::string>& patterns,
                          const std::vector<std::string>& subjects,
                          const std::vector<std::string>& replacements) {
     for (const auto& pattern : patterns) {
       for (const bool ignoreCase : {false, true}) {
+        if (ignoreCase && !mayDependOnCase(pattern)) continue;
         for (const bool multiLine : {false, true}) {
+          if (multiLine && !mayDependOnMultiLine(pattern)) continue;
           cases.push_back({pattern, {ignoreCase, multiLine}, subjects, replacements});
         }
       }
     }
   };
-  addAllFlags(kPatterns, kSubjects, kReplacements);
-  addAllFlags(kContextPatterns, {"", "a1b22c", "xbx"}, kContextReplacements);
+  addVariants(kPatterns, kSubjects, kReplacements);
+  addVariants(kReplacementPatterns, kReplacementSubjects, kReplacementSyntax);
   return cases;
 }
 
@@ -251,8 +269,7 @@ json engineResult(const Case& c) {
 }
 
 std::string describe(const Case& c) {
-  std::string flags = std::string(c.options.ignoreCase ? "i" : "") + (c.options.multiLine ? "m" : "");
-  return "/" + c.pattern + "/" + flags;
+  return "/" + c.pattern + "/" + (c.options.ignoreCase ? "i" : "") + (c.options.multiLine ? "m" : "");
 }
 
 void compareCase(const Case& c, const json& expected, const json& actual) {

@@ -9,7 +9,8 @@ std::size_t utf16Length(std::string_view text) noexcept {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     // Every lead byte starts one unit; a four-byte sequence needs a second one.
-    units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+    units += static_cast<std::size_t>((byte & 0xC0) != 0x80);
+    units += static_cast<std::size_t>(byte >= 0xF0);
   }
   return units;
 }

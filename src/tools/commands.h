@@ -11,11 +11,15 @@ namespace tevrak::tools {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitAutomationError = 1;
 inline constexpr int kExitUsage = 2;
+// A long command that Ctrl-C stopped, as a shell reports SIGINT.
+inline constexpr int kExitInterrupted = 130;
 
 using CommandRunner = std::function<int()>;
 
 CommandRunner addCallCommand(CLI::App& app);
 CommandRunner addPageCommand(CLI::App& app);
 CommandRunner addRegsvrCommand(CLI::App& app);
+CommandRunner addAuditCommand(CLI::App& app);
+CommandRunner addDemoCommand(CLI::App& app);
 
 }  // namespace tevrak::tools

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
       {"call", addCallCommand(app)},
       {"page", addPageCommand(app)},
       {"regsvr", addRegsvrCommand(app)},
+      {"audit", addAuditCommand(app)},
+      {"demo", addDemoCommand(app)},
   };
   try {
     app.parse(argc, argv);

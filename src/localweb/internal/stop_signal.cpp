@@ -1,6 +1,5 @@
 #include "stop_signal.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 
 #include "posix_error.h"
@@ -12,14 +11,10 @@ StopSignal::StopSignal() : descriptor_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 }
 
 void StopSignal::raise() noexcept {
+  raised_ = true;
   // Nobody ever reads the counter, so the descriptor stays readable for
   // every poll that includes it from now on.
   ::eventfd_write(descriptor_.get(), 1);
-}
-
-bool StopSignal::raised() const noexcept {
-  pollfd entry{descriptor_.get(), POLLIN, 0};
-  return ::poll(&entry, 1, 0) > 0;
 }
 
 }  // namespace tevrak::localweb::internal

@@ -3,6 +3,8 @@
 // it beside its own socket instead of sleeping.
 #pragma once
 
+#include <atomic>
+
 #include "file_descriptor.h"
 
 namespace tevrak::localweb::internal {
@@ -11,11 +13,12 @@ class StopSignal {
  public:
   StopSignal();  // throws AutomationError naming eventfd
   void raise() noexcept;
-  bool raised() const noexcept;
+  bool raised() const noexcept { return raised_.load(); }
   int descriptor() const noexcept { return descriptor_.get(); }
 
  private:
   FileDescriptor descriptor_;
+  std::atomic<bool> raised_{false};
 };
 
 }  // namespace tevrak::localweb::internal

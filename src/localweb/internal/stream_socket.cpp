@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "descriptor_wait.h"
+
 namespace tevrak::localweb::internal {
 
 namespace {
@@ -16,21 +18,8 @@ constexpr std::chrono::milliseconds kLingerLimit{500};
 StreamSocket::StreamSocket(FileDescriptor descriptor, const StopSignal& stop) noexcept
     : descriptor_(std::move(descriptor)), stop_(stop) {}
 
-StreamSocket::Wait StreamSocket::waitFor(short events, std::optional<std::chrono::milliseconds> timeout) const {
-  std::array<pollfd, 2> entries{{{descriptor_.get(), events, 0}, {stop_.descriptor(), POLLIN, 0}}};
-  const int milliseconds = timeout ? static_cast<int>(timeout->count()) : -1;
-  // The stop signal must win even when the socket is ready too: a handler
-  // that trickles into a fast reader would otherwise never notice it.
-  for (;;) {
-    const int ready = ::poll(entries.data(), entries.size(), milliseconds);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || entries[1].revents != 0) return Wait::Stopped;
-    return ready == 0 ? Wait::TimedOut : Wait::Ready;
-  }
-}
-
 std::size_t StreamSocket::readSome(std::span<char> buffer) {
-  if (!isOpen() || waitFor(POLLIN, std::nullopt) != Wait::Ready) return 0;
+  if (!isOpen() || waitForDescriptor(descriptor_.get(), POLLIN, stop_, std::nullopt) != WaitOutcome::Ready) return 0;
   return readAvailable(buffer);
 }
 
@@ -45,7 +34,7 @@ std::size_t StreamSocket::readAvailable(std::span<char> buffer) {
 
 bool StreamSocket::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (!isOpen() || waitFor(POLLOUT, std::nullopt) != Wait::Ready) return false;
+    if (!isOpen() || waitForDescriptor(descriptor_.get(), POLLOUT, stop_, std::nullopt) != WaitOutcome::Ready) return false;
     const ssize_t sent = ::send(descriptor_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
@@ -57,15 +46,7 @@ bool StreamSocket::writeAll(std::string_view bytes) {
 }
 
 bool StreamSocket::pause(std::chrono::milliseconds duration) const {
-  pollfd entry{stop_.descriptor(), POLLIN, 0};
-  const auto deadline = std::chrono::steady_clock::now() + duration;
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return true;
-    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-    if (ready > 0) return false;
-    if (ready < 0 && errno != EINTR) return false;
-  }
+  return waitForDescriptor(-1, 0, stop_, duration) == WaitOutcome::TimedOut;
 }
 
 void StreamSocket::drainUntilPeerCloses() {
@@ -81,7 +62,7 @@ void StreamSocket::closeGracefully() {
   std::array<char, 4096> scratch;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || waitFor(POLLIN, left) != Wait::Ready) break;
+    if (left.count() <= 0 || waitForDescriptor(descriptor_.get(), POLLIN, stop_, left) != WaitOutcome::Ready) break;
     if (readAvailable(scratch) == 0) break;
   }
   descriptor_.reset();

@@ -41,9 +41,6 @@ class StreamSocket {
   bool stopping() const noexcept { return stop_.raised(); }
 
  private:
-  enum class Wait { Ready, Stopped, TimedOut };
-  Wait waitFor(short events, std::optional<std::chrono::milliseconds> timeout) const;
-
   FileDescriptor descriptor_;
   const StopSignal& stop_;
 };

@@ -6,9 +6,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <array>
 #include <cerrno>
 
+#include "descriptor_wait.h"
 #include "posix_error.h"
 
 namespace tevrak::localweb::internal {
@@ -36,12 +36,8 @@ TcpListener::TcpListener() : descriptor_(::socket(AF_INET, SOCK_STREAM | SOCK_CL
 }
 
 std::optional<FileDescriptor> TcpListener::accept(const StopSignal& stop) {
-  std::array<pollfd, 2> entries{{{descriptor_.get(), POLLIN, 0}, {stop.descriptor(), POLLIN, 0}}};
   for (;;) {
-    const int ready = ::poll(entries.data(), entries.size(), -1);
-    if (ready < 0 && errno != EINTR) return std::nullopt;
-    if (entries[1].revents != 0) return std::nullopt;
-    if (ready <= 0) continue;
+    if (waitForDescriptor(descriptor_.get(), POLLIN, stop, std::nullopt) != WaitOutcome::Ready) return std::nullopt;
     FileDescriptor connection(::accept4(descriptor_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (connection) {
       // Handlers that trickle mean one byte per write on the wire.
@@ -52,8 +48,7 @@ std::optional<FileDescriptor> TcpListener::accept(const StopSignal& stop) {
     // Out of descriptors: retry a little later rather than spin on a
     // listener that stays readable.
     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-      pollfd stopOnly{stop.descriptor(), POLLIN, 0};
-      if (::poll(&stopOnly, 1, 50) != 0) return std::nullopt;
+      if (waitForDescriptor(-1, 0, stop, std::chrono::milliseconds(50)) == WaitOutcome::Stopped) return std::nullopt;
     }
   }
 }

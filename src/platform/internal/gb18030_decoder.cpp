@@ -1,5 +1,8 @@
 #include "decoders.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "code_point_index.h"
 
 namespace tevrak::platform::internal {
@@ -22,65 +25,114 @@ std::uint32_t fourBytePointer(const std::uint8_t* sequence) noexcept {
          (sequence[3] - 0x30u);
 }
 
+// Pairs carry most Chinese text, so their table is indexed by the two bytes
+// themselves and holds the UTF-8 ready to copy: up to three bytes, with the
+// count in the top byte; 0 where the pair decodes to nothing.
+std::vector<std::uint32_t> buildPairTable() {
+  const std::span<const char16_t> index = gb18030TwoByteIndex();
+  std::vector<std::uint32_t> table(0x10000);
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const char16_t codePoint = index[(lead - 0x81) * 190 + (trail - (trail < 0x7F ? 0x40 : 0x41))];
+      if (codePoint == 0) continue;
+      char bytes[4] = {};
+      const auto length = static_cast<std::uint32_t>(writeUtf8(bytes, codePoint) - bytes);
+      table[lead << 8 | trail] = length << 24 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
+                                 static_cast<unsigned char>(bytes[0]);
+    }
+  }
+  return table;
+}
+
+std::span<const std::uint32_t> pairTable() {
+  static const std::vector<std::uint32_t> table = buildPairTable();
+  return table;
+}
+
+char* writeReplacement(char* out) noexcept { return writeUtf8(out, kReplacementCharacter); }
+
+// Decodes the sequences that start in [position, chunkEnd); a sequence may
+// run past chunkEnd up to the end of `bytes`. No step writes more than three
+// bytes for each byte it consumes, which is what the caller makes room for.
+class Gb18030Chunk {
+ public:
+  Gb18030Chunk(Bytes bytes, std::span<const std::uint32_t> pairs, std::span<const char16_t> fourByte)
+      : data_(bytes.data()), size_(bytes.size()), pairs_(pairs), fourByte_(fourByte) {}
+
+  // Returns the new position; `out` moves past what was written.
+  std::size_t run(std::size_t position, std::size_t chunkEnd, char*& out) const noexcept {
+    while (position < chunkEnd) {
+      const std::uint8_t lead = data_[position];
+      if (lead < 0x80) {
+        *out++ = static_cast<char>(lead);
+        ++position;
+      } else if (!isLead(lead)) {
+        // 0x80 alone is the euro sign, as in the Windows code page.
+        out = writeUtf8(out, lead == 0x80 ? U'\u20AC' : kReplacementCharacter);
+        ++position;
+      } else if (position + 1 == size_) {
+        out = writeReplacement(out);
+        ++position;
+      } else if (const std::uint32_t packed = pairs_[lead << 8 | data_[position + 1]]) {
+        out[0] = static_cast<char>(packed);
+        out[1] = static_cast<char>(packed >> 8);
+        out[2] = static_cast<char>(packed >> 16);
+        out += packed >> 24;
+        position += 2;
+      } else if (isDigit(data_[position + 1])) {
+        position = readFourBytes(position, out);
+      } else {
+        // A bad trail byte is swallowed with the lead unless it is ASCII.
+        out = writeReplacement(out);
+        position += data_[position + 1] < 0x80 ? 1 : 2;
+      }
+    }
+    return position;
+  }
+
+ private:
+  std::size_t readFourBytes(std::size_t position, char*& out) const noexcept {
+    const std::size_t left = size_ - position;
+    // A sequence cut off by the end of the input is one error.
+    if (left == 2 || (left == 3 && isLead(data_[position + 2]))) {
+      out = writeReplacement(out);
+      return size_;
+    }
+    // A bad third or fourth byte spoils only the lead: the digit after it
+    // is read again, as ASCII.
+    if (!isLead(data_[position + 2]) || !isDigit(data_[position + 3])) {
+      out = writeReplacement(out);
+      return position + 1;
+    }
+    const char32_t codePoint = fourByteCodePoint(fourBytePointer(data_ + position), fourByte_);
+    out = writeUtf8(out, codePoint != 0 ? codePoint : kReplacementCharacter);
+    return position + 4;
+  }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::span<const std::uint32_t> pairs_;
+  std::span<const char16_t> fourByte_;
+};
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+
 }  // namespace
 
 void decodeGb18030(Bytes bytes, Utf8Output& output) {
-  const std::span<const char16_t> twoByte = gb18030TwoByteIndex();
-  const std::span<const char16_t> fourByte = gb18030FourByteIndex();
+  const Gb18030Chunk reader(bytes, pairTable(), gb18030FourByteIndex());
   // Chinese text is mostly pairs, which become three bytes each.
-  output.reserve(bytes.size() + bytes.size() / 2 + 4);
-
-  const std::uint8_t* data = bytes.data();
-  const std::size_t size = bytes.size();
+  output.reserve(bytes.size() + bytes.size() / 2 + 16);
   std::size_t position = 0;
-  while (position < size) {
-    const std::uint8_t lead = data[position];
-    if (lead < 0x80) {
-      output.appendAscii(lead);
-      ++position;
-      continue;
-    }
-    if (!isLead(lead)) {
-      // 0x80 alone is the euro sign, as in the Windows code page.
-      output.append(lead == 0x80 ? U'\u20AC' : kReplacementCharacter);
-      ++position;
-      continue;
-    }
-    const std::size_t left = size - position;
-    if (left == 1) {
-      output.appendReplacement();
-      break;
-    }
-    const std::uint8_t second = data[position + 1];
-    if (isDigit(second)) {
-      // A sequence cut off by the end of the input is one error.
-      if (left < 4 && (left == 2 || isLead(data[position + 2]))) {
-        output.appendReplacement();
-        break;
-      }
-      // A bad third or fourth byte spoils only the lead: the digit after it
-      // is read again as ASCII.
-      if (!isLead(data[position + 2]) || !isDigit(data[position + 3])) {
-        output.appendReplacement();
-        ++position;
-        continue;
-      }
-      const char32_t codePoint = fourByteCodePoint(fourBytePointer(data + position), fourByte);
-      output.append(codePoint != 0 ? codePoint : kReplacementCharacter);
-      position += 4;
-      continue;
-    }
-    if ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE)) {
-      const std::uint32_t pointer = (lead - 0x81u) * 190 + (second - (second < 0x7F ? 0x40u : 0x41u));
-      if (const char16_t codePoint = twoByte[pointer]) {
-        output.append(codePoint);
-        position += 2;
-        continue;
-      }
-    }
-    // A bad trail byte is swallowed with the lead unless it is ASCII.
-    output.appendReplacement();
-    position += second < 0x80 ? 1 : 2;
+  while (position < bytes.size()) {
+    const std::size_t chunkEnd = std::min(bytes.size(), position + kChunkSize);
+    // A sequence starting in the chunk may reach three bytes past its end.
+    char* out = output.claim(3 * (chunkEnd - position + 3));
+    position = reader.run(position, chunkEnd, out);
+    output.commitUpTo(out);
   }
 }
 

@@ -71,10 +71,16 @@ class TransferState {
   // they leave, which is how the send phase knows that it has ended.
   static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self) noexcept {
     auto& state = *static_cast<TransferState*>(self);
-    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) {
-      state.noteOutgoing(std::string_view(data, size));
-    } else if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) {
-      state.deadlines_.bytesArrived(Clock::now());
+    try {
+      if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) {
+        state.noteOutgoing(std::string_view(data, size));
+      } else if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) {
+        state.deadlines_.bytesArrived(Clock::now());
+      }
+    } catch (...) {
+      // libcurl ignores what this callback returns, so the failure waits
+      // for the end of the transfer.
+      state.failure_ = std::current_exception();
     }
     return 0;
   }
@@ -189,12 +195,15 @@ int curlEvents(short pollResult) {
 
 // How long to wait for sockets: until libcurl's timer or our next deadline,
 // whichever comes first, rounded up so the wait never ends just before it.
+// Never longer than a second, so that a transfer with no limit and no timer
+// of libcurl's cannot wait for ever on sockets that never become ready.
 int waitMilliseconds(const CurlMulti& multi, const HttpDeadlines& deadlines, Clock::time_point now) {
-  std::optional<Clock::time_point> wake = multi.timerDue();
-  if (const auto deadline = deadlines.nextDeadline(); deadline && (!wake || *deadline < *wake)) wake = deadline;
-  if (!wake) return -1;
-  if (*wake <= now) return 0;
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count());
+  constexpr std::chrono::milliseconds kLongestWait{1000};
+  Clock::time_point wake = now + kLongestWait;
+  if (const auto due = multi.timerDue(); due && *due < wake) wake = *due;
+  if (const auto deadline = deadlines.nextDeadline(); deadline && *deadline < wake) wake = *deadline;
+  if (wake <= now) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
 }
 
 // Waits on libcurl's sockets once and lets it act on what happened.

@@ -14,6 +14,31 @@ namespace tevrak::platform::internal {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
+// Writes the UTF-8 form of `codePoint` (a Unicode scalar value) at `out`,
+// which must have room for four bytes; returns the end of what it wrote.
+inline char* writeUtf8(char* out, char32_t codePoint) noexcept {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
+    return out + 1;
+  }
+  if (codePoint < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return out + 2;
+  }
+  if (codePoint < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return out + 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+  out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+  return out + 4;
+}
+
 class Utf8Output {
  public:
   // Makes room for `bytes` more bytes of output at once.
@@ -29,36 +54,26 @@ class Utf8Output {
   // `codePoint` must be a Unicode scalar value (no surrogates).
   void append(char32_t codePoint) {
     ensureRoom(4);
-    char* out = buffer_.data() + length_;
-    if (codePoint < 0x80) {
-      out[0] = static_cast<char>(codePoint);
-      length_ += 1;
-    } else if (codePoint < 0x800) {
-      out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-      out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-      length_ += 2;
-    } else if (codePoint < 0x10000) {
-      out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-      out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-      out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-      length_ += 3;
-    } else {
-      out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-      out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-      out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-      out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-      length_ += 4;
-    }
+    commitUpTo(writeUtf8(buffer_.data() + length_, codePoint));
   }
 
   void appendReplacement() { append(kReplacementCharacter); }
 
   // Bytes that are already UTF-8 (a run that a validator has checked).
   void appendUtf8(std::span<const unsigned char> bytes) {
+    if (bytes.empty()) return;  // memcpy must not see the null data of an empty span
     ensureRoom(bytes.size());
     std::memcpy(buffer_.data() + length_, bytes.data(), bytes.size());
     length_ += bytes.size();
   }
+
+  // For a decoder's inner loop: room for `bytes` more bytes, to be written
+  // through the pointer returned and then taken in with commitUpTo().
+  char* claim(std::size_t bytes) {
+    reserve(bytes);
+    return buffer_.data() + length_;
+  }
+  void commitUpTo(const char* end) noexcept { length_ = static_cast<std::size_t>(end - buffer_.data()); }
 
   // The unused room after the text, for a writer that fills it directly
   // (iconv); commit() then takes in what it wrote.

@@ -6,21 +6,23 @@
 
 #include "regex_errors.h"
 #include "utf8.h"
+#include "utf8_validation.h"
 
 namespace tevrak::regex {
 
 namespace {
 
-// The work one search may do grows with the subject, so that a page of tens
-// of megabytes with a pattern that scans ahead at many places still finishes,
-// while a pattern that backtracks exponentially on a short subject gives up
-// within a fraction of a second.
+// PCRE2 counts the work of a search afresh at each start position. A lazy
+// scan over a page costs about one unit per byte, so the limit grows with the
+// subject: a scan over a page of 64 MiB from its first tag to its last has
+// room to spare, while a pattern that backtracks exponentially on a short
+// subject gives up within a fraction of a second.
 constexpr std::uint64_t kMatchLimitBase = 10'000'000;
-constexpr std::uint64_t kMatchLimitPerByte = 64;
+constexpr std::uint64_t kMatchLimitPerByte = 16;
 // The interpreter's limits (the JIT ignores them): nesting of backtracking
 // points and the memory that holds them.
 constexpr std::uint32_t kDepthLimit = 10'000'000;
-constexpr std::uint32_t kHeapLimitKiB = 512 * 1024;
+constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
 // The JIT stack that replaces the default 32 KiB one when that runs out. Its
 // maximum is only reserved; pages are used as it grows.
 constexpr std::size_t kJitStackStart = 64 * 1024;
@@ -33,11 +35,21 @@ MatchLimits limitsFor(std::size_t subjectSize) {
                      kHeapLimitKiB};
 }
 
+// The part of subject that a search needs to see. Past the suffix's last
+// occurrence no match can end; but when the text there is not valid UTF-8
+// the whole subject is searched, so that PCRE2 reports the fault as before.
+std::string_view searchedPart(std::string_view subject, const LiteralSuffix* suffix) {
+  if (suffix == nullptr) return subject;
+  const std::size_t end = suffix->searchEnd(subject);
+  if (end < subject.size() && !isValidUtf8(subject.substr(end))) return subject;
+  return subject.substr(0, end);
+}
+
 }  // namespace
 
-MatchSession::MatchSession(const pcre2_code* code, std::string_view subject)
+MatchSession::MatchSession(const pcre2_code* code, std::string_view subject, const LiteralSuffix* suffix)
     : code_(code),
-      subject_(subject),
+      subject_(searchedPart(subject, suffix)),
       data_(createMatchData(code)),
       context_(createMatchContext(limitsFor(subject.size()))) {}
 
@@ -71,10 +83,11 @@ std::optional<Match> MatchSession::search(std::size_t startOffset) {
 }
 
 int MatchSession::runMatch(std::size_t startOffset) {
+  if (!subjectChecked_ && isValidUtf8(subject_)) subjectChecked_ = true;
   const std::uint32_t options = subjectChecked_ ? PCRE2_NO_UTF_CHECK : 0;
   const int result = matchCode(code_, subject_, startOffset, options, data_.get(), context_.get());
-  // The first search starts at 0 and so checks the whole subject; if the check
-  // failed, the UTF error it returned ends the session.
+  // When our check found a fault, PCRE2's own check in this first search
+  // reports it in the library's words, and the error ends the session.
   subjectChecked_ = true;
   return result;
 }

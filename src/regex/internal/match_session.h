@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "literal_suffix.h"
 #include "pcre2_wrapper.h"
 #include "regex/compiled_pattern.h"
 
@@ -13,8 +14,10 @@ namespace tevrak::regex {
 
 class MatchSession {
  public:
-  // code and subject must outlive the session.
-  MatchSession(const pcre2_code* code, std::string_view subject);
+  // code, subject and suffix must outlive the session. suffix, when the
+  // pattern has one, lets the session search only up to its last occurrence
+  // in subject; the limits stay those of the whole subject.
+  MatchSession(const pcre2_code* code, std::string_view subject, const LiteralSuffix* suffix = nullptr);
 
   // The next match, or std::nullopt when there are no more. The search after
   // a match starts where it ended; after an empty match it starts one
@@ -32,7 +35,8 @@ class MatchSession {
   std::string_view subject_;
   std::size_t position_ = 0;
   bool finished_ = false;
-  // The first search validates the subject as UTF-8; the others skip the
+  // The first search validates the subject as UTF-8 (with our own faster
+  // check, leaving it to PCRE2 only to report a fault); the others skip the
   // check, which would otherwise make a global search quadratic.
   bool subjectChecked_ = false;
   MatchDataOwner data_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "case_equivalents.h"
 #include "character_class.h"
@@ -71,7 +72,9 @@ class Translator {
  private:
   // ---- scanning
   bool atEnd() const { return pos_ >= source_.size(); }
-  char32_t peekAt(std::size_t index) const { return index < source_.size() ? source_[index] : kEnd; }
+  char32_t peekAt(std::size_t index) const {
+    return index < source_.size() ? source_[index] : kEnd;
+  }
   char32_t peek() const { return peekAt(pos_); }
 
   // A back-reference is a number no larger than the count of capturing groups
@@ -116,6 +119,7 @@ class Translator {
     mark();
     const bool quantifiable = parseAtom();
     parseQuantifier(quantifiable);
+    emit(std::exchange(termSuffix_, {}));
   }
 
   // Returns whether a quantifier may follow what was read.
@@ -472,12 +476,14 @@ class Translator {
     }
     if (options_.ignoreCase) {
       if (auto equivalents = caseEquivalents(c)) {
-        // Match exactly the ECMAScript equivalents, with caseless matching off.
-        emit("(?-i:");
+        // Exactly the ECMAScript equivalents, with caseless matching off up to
+        // the end of the term. An option setting rather than a "(?-i:...)"
+        // group, because PCRE2 repeats a group far more slowly than a class.
+        emit("(?-i)");
         if (equivalents->size() > 1) emit("[");
         for (char32_t equivalent : *equivalents) appendCodePoint(out_, equivalent);
         if (equivalents->size() > 1) emit("]");
-        emit(")");
+        termSuffix_ = "(?i)";
         return;
       }
     }
@@ -489,6 +495,7 @@ class Translator {
   std::size_t pos_ = 0;
   std::size_t groupCount_ = 0;
   bool hasNamedGroups_ = false;
+  std::string_view termSuffix_;  // written after the term and its quantifier
   std::string out_;
   std::vector<TranslatedPattern::Mark> marks_;
 };
@@ -509,8 +516,9 @@ std::size_t firstInvalidCharacter(std::string_view text) {
 }  // namespace
 
 std::size_t TranslatedPattern::sourcePosition(std::size_t outputOffset) const noexcept {
-  auto after = std::upper_bound(marks.begin(), marks.end(), outputOffset,
-                                [](std::size_t offset, const Mark& m) { return offset < m.outputOffset; });
+  auto after = std::upper_bound(
+      marks.begin(), marks.end(), outputOffset,
+      [](std::size_t offset, const Mark& mark) { return offset < mark.outputOffset; });
   if (after == marks.begin()) return 0;
   return std::prev(after)->sourcePosition;
 }

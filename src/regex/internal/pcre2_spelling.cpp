@@ -5,8 +5,8 @@
 namespace tevrak::regex {
 
 void appendCodePoint(std::string& out, char32_t c) {
-  const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  if (c >= 0x80 || alphanumeric) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (c >= 0x80 || letter || (c >= '0' && c <= '9')) {
     appendUtf8(out, c);
     return;
   }

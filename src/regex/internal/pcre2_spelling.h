@@ -18,9 +18,13 @@ inline constexpr std::string_view kNotWhiteSpaceMembers =
     "\\x{0}-\\x{8}\\x{e}-\\x{1f}\\x{21}-\\x{9f}\\x{a1}-\\x{167f}\\x{1681}-\\x{1fff}"
     "\\x{200b}-\\x{2027}\\x{202a}-\\x{202e}\\x{2030}-\\x{205e}\\x{2060}-\\x{2fff}"
     "\\x{3001}-\\x{d7ff}\\x{e000}-\\x{fefe}\\x{ff00}-\\x{10ffff}";
-inline constexpr std::string_view kAnyCharacter = "[\\x{0}-\\x{10ffff}]";
+// Every character, and none: written with class escapes, because under
+// PCRE2_CASELESS the compiler folds a range character by character, which
+// for the whole of Unicode takes milliseconds, while it leaves "\s" and "\S"
+// alone (in UTF mode without UCP "\S" holds every non-ASCII character).
+inline constexpr std::string_view kAnyCharacter = "[\\s\\S]";
 // What "[]" and a lone surrogate (which UTF-8 text cannot hold) match.
-inline constexpr std::string_view kNoCharacter = "[^\\x{0}-\\x{10ffff}]";
+inline constexpr std::string_view kNoCharacter = "[^\\s\\S]";
 
 inline constexpr bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 

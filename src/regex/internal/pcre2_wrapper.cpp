@@ -78,7 +78,8 @@ std::span<const PCRE2_SIZE> ovector(pcre2_match_data* data) noexcept {
 }
 
 int matchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset,
-              std::uint32_t options, pcre2_match_data* data, pcre2_match_context* context) noexcept {
+              std::uint32_t options, pcre2_match_data* data,
+              pcre2_match_context* context) noexcept {
   // An empty view may carry a null pointer, which the library refuses even
   // with a length of zero.
   const char* text = subject.data() != nullptr ? subject.data() : "";

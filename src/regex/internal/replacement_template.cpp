@@ -41,7 +41,8 @@ void ReplacementTemplate::parse(std::string_view replacement, std::size_t groupC
       std::size_t group = static_cast<std::size_t>(next - '0');
       std::size_t length = 2;
       if (i + 2 < replacement.size() && isDigit(replacement[i + 2])) {
-        const std::size_t twoDigits = group * 10 + static_cast<std::size_t>(replacement[i + 2] - '0');
+        const std::size_t twoDigits =
+            group * 10 + static_cast<std::size_t>(replacement[i + 2] - '0');
         if (twoDigits >= 1 && twoDigits <= groupCount) {
           group = twoDigits;
           length = 3;

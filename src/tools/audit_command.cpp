@@ -1,0 +1,49 @@
+// tevrak audit DOMAIN: every friend link of a site, checked.
+#include "tools/audit_session.h"
+#include "tools/commands.h"
+
+namespace tevrak::tools {
+
+namespace {
+
+struct AuditOptions {
+  AuditRequest request;
+  bool json = false;
+  bool csv = false;
+  std::string htmlFile;
+};
+
+int runAuditCommand(const AuditOptions& options) {
+  AuditOutputs outputs;
+  outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
+  if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
+  return runAuditSession(options.request, outputs);
+}
+
+}  // namespace
+
+CommandRunner addAuditCommand(CLI::App& app) {
+  auto options = std::make_shared<AuditOptions>();
+  CLI::App* audit = app.add_subcommand("audit", "Audit every friend link of a site");
+  audit->footer(
+      "Lists the partner links of http://DOMAIN with getLinks, then checks each partner at once\n"
+      "on several worker pages: one fetch of the partner page (status, time, whether it holds\n"
+      "DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its host.\n"
+      "Progress goes to stderr; Ctrl-C stops after the partners in hand and prints what is done\n"
+      "(exit 130), a second Ctrl-C quits at once. Exit 1 when the home page or getLinks fails.\n"
+      "Example: tevrak audit example.com --html audit.html");
+  audit->add_option("DOMAIN", options->request.domain, "The site's domain, as getLinks takes it (no http://)")
+      ->required();
+  audit->add_option("-j,--jobs", options->request.jobs, "Partners checked at the same time")
+      ->check(CLI::Range(1u, kMaxJobs))
+      ->capture_default_str();
+  CLI::Option* json = audit->add_flag("--json", options->json, "Print one JSON document with every field");
+  audit->add_flag("--csv", options->csv, "Print CSV (with a UTF-8 byte-order mark)")->excludes(json);
+  audit->add_option("--html", options->htmlFile, "Also write a self-contained HTML report to FILE");
+  audit->add_option("--ignore", options->request.ignoredHosts, "Do not check this host or its subdomains (repeatable)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  return [options]() -> int { return runAuditCommand(*options); };
+}
+
+}  // namespace tevrak::tools

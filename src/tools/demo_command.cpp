@@ -1,0 +1,74 @@
+// tevrak demo: the audit of a bundled sample web, served locally.
+#include <cstdlib>
+#include <iostream>
+
+#include "tools/audit_session.h"
+#include "tools/commands.h"
+#include "tools/sample_web_server.h"
+
+namespace tevrak::tools {
+
+namespace {
+
+// The sample web's home site and the stand-ins for the outside services;
+// sampleweb/routes.txt answers for these names.
+constexpr const char* kSampleHome = "chayuan.example";
+constexpr const char* kBaiduStandIn = "baidu.sample.test";
+constexpr const char* kGoogleStandIn = "google.sample.test";
+constexpr const char* kPrCodeStandIn = "prcode.sample.test";
+
+struct DemoOptions {
+  std::string sampleWeb = TEVRAK_SAMPLEWEB_DIR;
+  unsigned jobs = kDefaultJobs;
+  std::string htmlFile = "demo-audit.html";
+  bool json = false;
+};
+
+int runDemo(const DemoOptions& options) {
+  std::optional<SampleWebRoutes> routes;
+  try {
+    routes = SampleWebRoutes::load(std::filesystem::path(options.sampleWeb) / "routes.txt");
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak demo: " << error.description() << "\n";
+    return kExitUsage;
+  }
+  const SampleWebServer server(std::move(*routes));
+  // For this process only, before any request is made.
+  useHttpProxy(server.origin());
+  ::setenv("TEVRAK_BAIDU_HOST", kBaiduStandIn, 1);
+  ::setenv("TEVRAK_GOOGLE_HOST", kGoogleStandIn, 1);
+  ::setenv("TEVRAK_PR_HOST", kPrCodeStandIn, 1);
+  std::cerr << "demo: the sample web of " << options.sampleWeb << " is served at " << server.origin()
+            << "; auditing " << kSampleHome << "\n";
+
+  AuditRequest request;
+  request.domain = kSampleHome;
+  request.jobs = options.jobs;
+  AuditOutputs outputs;
+  outputs.format = options.json ? AuditFormat::Json : AuditFormat::Table;
+  if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
+  return runAuditSession(request, outputs);
+}
+
+}  // namespace
+
+CommandRunner addDemoCommand(CLI::App& app) {
+  auto options = std::make_shared<DemoOptions>();
+  CLI::App* demo = app.add_subcommand("demo", "Audit the bundled sample web, served on 127.0.0.1");
+  demo->footer(
+      "Starts a local server for the sample web (a home site in gb2312 with partner sites in\n"
+      "several charsets, and stand-ins for the search engines and the PR-code service), makes\n"
+      "it the HTTP proxy of this process only, runs `tevrak audit chayuan.example` against it,\n"
+      "prints the table, writes the HTML report and stops the server.");
+  demo->add_option("--sampleweb", options->sampleWeb, "The sample web's folder (holding routes.txt)")
+      ->capture_default_str();
+  demo->add_option("-j,--jobs", options->jobs, "Partners checked at the same time")
+      ->check(CLI::Range(1u, kMaxJobs))
+      ->capture_default_str();
+  demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")
+      ->capture_default_str();
+  demo->add_flag("--json", options->json, "Print JSON in place of the table");
+  return [options]() -> int { return runDemo(*options); };
+}
+
+}  // namespace tevrak::tools

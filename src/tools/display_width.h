@@ -1,0 +1,29 @@
+// The width of text on a terminal: how many columns a UTF-8 string takes in
+// a monospaced font. CJK ideographs, kana, hangul and full-width forms take
+// two columns each, combining marks and zero-width characters none, and
+// everything else one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tevrak::tools {
+
+// Columns of one code point: 0, 1 or 2. Control characters count as 0.
+int codePointWidth(char32_t codePoint) noexcept;
+
+// Columns of a UTF-8 text. A byte that does not start a valid sequence
+// counts as one column, so a broken text still lines up.
+std::size_t displayWidth(std::string_view text) noexcept;
+
+// The longest start of text that fits in width columns, with "…" at its end
+// when something was cut off. Never splits a character.
+std::string truncateToWidth(std::string_view text, std::size_t width);
+
+// Text that is safe to print on a terminal: every run of white space (line
+// breaks and tabs included) becomes one space, the ends are trimmed, and
+// other control characters (escape sequences among them) are dropped.
+std::string terminalSafe(std::string_view text);
+
+}  // namespace tevrak::tools

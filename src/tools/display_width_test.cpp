@@ -1,0 +1,56 @@
+#include "tools/display_width.h"
+
+#include <gtest/gtest.h>
+
+namespace tevrak::tools {
+namespace {
+
+TEST(DisplayWidthTest, ColumnsOfText) {
+  const auto check = [](std::string_view text, std::size_t expected) {
+    EXPECT_EQ(displayWidth(text), expected) << text;
+  };
+  check("", 0);
+  check("abc", 3);
+  check("茶园网", 6);
+  check("友情链接 ok", 11);
+  check("\xEF\xBD\x81", 2);          // full-width a
+  check("\xE3\x80\x80", 2);          // ideographic space
+  check("e\xCC\x81", 1);             // e and a combining acute accent
+  check("\xF0\x9F\x8D\xB5", 2);      // teacup emoji
+  check("\xF0\xA0\xAE\xB7", 2);      // an ideograph beyond the basic plane
+  check("\xED\x95\x9C", 2);          // hangul
+  check("a\tb", 2);                  // controls take no column
+}
+
+TEST(DisplayWidthTest, BrokenUtf8CountsOneColumnPerByte) {
+  EXPECT_EQ(displayWidth("\xFF"), 1u);
+  EXPECT_EQ(displayWidth("\xE8\x8C"), 2u);       // a sequence cut short
+  EXPECT_EQ(displayWidth("\xC0\xAF"), 2u);       // an overlong form
+  EXPECT_EQ(displayWidth("\xED\xA0\x80"), 3u);   // a surrogate
+}
+
+TEST(DisplayWidthTest, TruncateNeverSplitsACharacter) {
+  const auto check = [](std::string_view text, std::size_t width, std::string_view expected) {
+    EXPECT_EQ(truncateToWidth(text, width), expected) << text << " to " << width;
+  };
+  check("abcdef", 6, "abcdef");
+  check("abcdef", 4, "abc…");
+  check("茶园网站", 8, "茶园网站");
+  check("茶园网站", 5, "茶园…");
+  check("茶园网站", 4, "茶…");  // the second ideograph would need column 4 and 5
+  check("茶园网站", 1, "…");
+  check("茶园网站", 0, "");
+}
+
+TEST(DisplayWidthTest, TerminalSafeText) {
+  const auto check = [](std::string_view text, std::string_view expected) {
+    EXPECT_EQ(terminalSafe(text), expected);
+  };
+  check("  茶园网\r\n\t 首页  ", "茶园网 首页");
+  check("\x1b[2J\x1b]0;title\x07red", "[2J]0;titlered");  // no escape character survives
+  check("a\xFF" "b", "a\xEF\xBF\xBD" "b");
+  check("", "");
+}
+
+}  // namespace
+}  // namespace tevrak::tools

@@ -1,0 +1,95 @@
+#include "tools/progress_display.h"
+
+#include <condition_variable>
+#include <string>
+
+#include "tools/audit_cells.h"
+#include "tools/display_width.h"
+
+namespace tevrak::tools {
+
+namespace {
+
+constexpr std::size_t kBarWidth = 30;
+constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+// Back to the start of the line, and erase it.
+constexpr const char* kClearLine = "\r\x1b[K";
+
+std::string bar(std::size_t done, std::size_t total) {
+  const std::size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
+  std::string text = "[";
+  for (std::size_t i = 0; i < kBarWidth; ++i) text += i < filled ? "#" : ".";
+  return text + "]";
+}
+
+}  // namespace
+
+ProgressDisplay::ProgressDisplay(std::ostream& out, ProgressStyle style) : out_(out), style_(style) {
+  if (style_ != ProgressStyle::Bar) return;
+  // The elapsed time moves on while a slow partner holds every worker.
+  ticker_ = std::jthread([this](std::stop_token stop) {
+    std::mutex sleepMutex;
+    std::condition_variable_any wakeUp;
+    std::unique_lock sleepLock(sleepMutex);
+    while (!wakeUp.wait_for(sleepLock, stop, kRedrawInterval, [] { return false; })) {
+      if (stop.stop_requested()) return;
+      const std::lock_guard lock(mutex_);
+      if (active_) drawBar();
+    }
+  });
+}
+
+ProgressDisplay::~ProgressDisplay() {
+  ticker_.request_stop();
+  if (ticker_.joinable()) ticker_.join();
+  finish();
+}
+
+std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size_t done, std::size_t total) {
+  return "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + verdictName(verdictOf(partner)) + "  " +
+         terminalSafe(partner.link.host) + "  " + durationCell(partner.fetch.elapsed);
+}
+
+void ProgressDisplay::start(std::size_t total) {
+  const std::lock_guard lock(mutex_);
+  start_ = std::chrono::steady_clock::now();
+  total_ = total;
+  done_ = 0;
+  active_ = true;
+  if (style_ == ProgressStyle::Bar) {
+    drawBar();
+  } else {
+    out_ << "audit: checking " << total << " partners\n" << std::flush;
+  }
+}
+
+void ProgressDisplay::partnerDone(const PartnerResult& partner, std::size_t done, std::size_t total) {
+  const std::lock_guard lock(mutex_);
+  if (!active_) return;
+  done_ = done;
+  total_ = total;
+  if (style_ == ProgressStyle::Bar) {
+    out_ << kClearLine << partnerLine(partner, done, total) << "\n";
+    drawBar();
+  } else {
+    out_ << partnerLine(partner, done, total) << "\n" << std::flush;
+  }
+}
+
+void ProgressDisplay::finish() {
+  const std::lock_guard lock(mutex_);
+  if (!active_) return;
+  active_ = false;
+  if (style_ == ProgressStyle::Bar) clearBar();
+}
+
+void ProgressDisplay::drawBar() {
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+  out_ << kClearLine << bar(done_, total_) << " " << done_ << "/" << total_ << " partners  "
+       << durationCell(elapsed) << std::flush;
+}
+
+void ProgressDisplay::clearBar() { out_ << kClearLine << std::flush; }
+
+}  // namespace tevrak::tools

@@ -1,0 +1,51 @@
+// ProgressDisplay: how far an audit has come, on standard error. On a
+// terminal, a bar (partners done of total, elapsed time) that redraws
+// itself while the audit runs, with one line printed above it as each
+// partner finishes; elsewhere (a log, a pipe) only those plain lines.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+#include "tools/audit_result.h"
+
+namespace tevrak::tools {
+
+enum class ProgressStyle { Bar, Lines };
+
+class ProgressDisplay {
+ public:
+  ProgressDisplay(std::ostream& out, ProgressStyle style);
+  // Stops the redrawing and clears the bar.
+  ~ProgressDisplay();
+  ProgressDisplay(const ProgressDisplay&) = delete;
+  ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+
+  // Each may be called from any thread.
+  void start(std::size_t total);
+  void partnerDone(const PartnerResult& partner, std::size_t done, std::size_t total);
+  // Clears the bar; later calls print nothing.
+  void finish();
+
+  // The line printed for a finished partner: "[7/18] ok  meishi.example  0.41 s".
+  static std::string partnerLine(const PartnerResult& partner, std::size_t done, std::size_t total);
+
+ private:
+  void drawBar();
+  void clearBar();
+
+  std::ostream& out_;
+  const ProgressStyle style_;
+  std::mutex mutex_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::size_t done_ = 0;
+  std::size_t total_ = 0;
+  bool active_ = false;
+  // Last, so it stops before the members it reads go away.
+  std::jthread ticker_;
+};
+
+}  // namespace tevrak::tools
