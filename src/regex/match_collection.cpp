@@ -3,6 +3,7 @@
 #include "automation/dispatch_table.h"
 #include "automation/implements.h"
 #include "automation/variant_coerce.h"
+#include "regex/utf16_offsets.h"
 
 namespace tevrak::regex {
 
@@ -15,14 +16,6 @@ using automation::Variant;
 namespace {
 
 using Arguments = std::span<Variant>;
-
-std::size_t utf16Units(std::string_view text) {
-  std::size_t units = 0;
-  for (unsigned char byte : text) {
-    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
 
 Variant asInteger(std::size_t value) { return Variant::int32(static_cast<std::int32_t>(value)); }
 
@@ -82,11 +75,11 @@ class MatchObject final : public DispatchObject<MatchObject> {
          [](MatchObject& self, InvokeKind, Arguments) { return Variant(self.span().in(self.list_->subject)); }},
         {"FirstIndex", 1, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](MatchObject& self, InvokeKind, Arguments) {
-           return asInteger(utf16Units(std::string_view(self.list_->subject).substr(0, self.span().begin)));
+           return asInteger(utf16Length(std::string_view(self.list_->subject).substr(0, self.span().begin)));
          }},
         {"Length", 2, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](MatchObject& self, InvokeKind, Arguments) {
-           return asInteger(utf16Units(self.span().in(self.list_->subject)));
+           return asInteger(utf16Length(self.span().in(self.list_->subject)));
          }},
         {"SubMatches", 3, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](MatchObject& self, InvokeKind, Arguments) {
