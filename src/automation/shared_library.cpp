@@ -15,7 +15,11 @@ std::string lastDlError() {
 
 std::shared_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& file) {
   dlerror();
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: a library stays mapped after its last dlclose. Its
+  // thread-local objects (a thread's kept-alive connection, say) may still
+  // live in other threads, and unmapping their code would crash those
+  // threads when they end.
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) throw AutomationError::withCode(code::kModuleNotFound, "dlopen: " + lastDlError());
   return std::shared_ptr<SharedLibrary>(new SharedLibrary(handle, file));
 }

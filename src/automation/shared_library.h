@@ -1,5 +1,6 @@
 // SharedLibrary: one dlopen handle, closed with dlclose when the last owner
-// lets go. Failures carry dlerror()'s text.
+// lets go. The library itself stays mapped for the life of the process.
+// Failures carry dlerror()'s text.
 #pragma once
 
 #include <filesystem>

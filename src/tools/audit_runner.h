@@ -19,7 +19,7 @@ namespace tevrak::tools {
 // The checks wait on the network, not on the processor, so the default
 // exceeds the core count of small machines; it stays low enough not to
 // hammer a search engine with parallel queries.
-inline constexpr unsigned kDefaultJobs = 8;
+inline constexpr unsigned kDefaultJobs = 16;
 inline constexpr unsigned kMaxJobs = 64;
 
 struct AuditRequest {
