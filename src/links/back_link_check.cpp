@@ -20,7 +20,7 @@ constexpr const char* kNoTag = R"(<img src="linkimg/n.gif" />)";
 
 Variant wl(component::_friendLink& self, Variant& dm, Variant& u) {
   // The page's own address goes to the fetcher as it stands.
-  const Variant html = fetchPageText(self, u);
+  Variant html = fetchPageText(self, u);
   const RegExp regExp = regex::createRegExp();
   automation::putProperty(regExp, "IgnoreCase", Variant::boolean(true));
   automation::putProperty(regExp, "MultiLine", Variant::boolean(true));

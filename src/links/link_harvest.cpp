@@ -1,113 +1,84 @@
 // getLinks: the outbound links of a site's home page, each host once, after
 // dropping the site's own hosts and the exclusion list.
+//
+// The RegExp object is made and its flags set by name, as a page would, and
+// is then called through its early-bound interface: a home page has
+// thousands of anchors and five calls for each, and calls by name made an
+// object and copied a text for each of those. internal/link_harvest_by_name
+// keeps the same steps by name; the tests hold the two equal.
 #include "links/link_harvest.h"
 #include "links/links_methods.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
 #include "regex/regexp_client.h"
 
-#include "automation_integer.h"
-#include "exclusion_list.h"
+#include "early_regexp.h"
+#include "harvest_patterns.h"
+#include "harvest_result.h"
 #include "page_text.h"
-#include "regexp_calls.h"
+#include "taken_hosts.h"
 
 namespace tevrak::links {
 
 using automation::Variant;
-using automation::VariantArray;
 
 namespace {
 
-// Group 1 is the optional opening quote, 2 the address, 3 the anchor's
-// content up to the first closing tag.
-constexpr const char* kLinkPattern = R"re(<a[\s\S]+?href=('|")?(http:\/\/[^\1\t> ]+)\1[^>]*>([\s\S]+?)<\/a>)re";
-constexpr const char* kTagPattern = R"re(<[^>]+>)re";
-constexpr const char* kHostPattern = R"re(http:\/\/([^\/]+).*)re";
-constexpr const char* kMalformedHost = "域名格式错误";
-
-// The site's domain and the listed domains as one alternation. Only dots and
-// hyphens are escaped, so a domain with other pattern characters fails when
-// the first host is tested.
-std::string exclusionPattern(const std::string& domain) {
-  std::string pattern = domain + kExclusionList;
-  pattern = automation::replaceAll(pattern, ".", "\\.");
-  return automation::replaceAll(pattern, "-", "\\-");
+std::string anchorText(EarlyRegExp& regExp, std::string_view text) {
+  regExp.setPattern(kTagPattern);
+  if (regExp.test(text)) return regExp.removeMatches(text);
+  return std::string(text);
 }
 
-Variant anchorText(const RegExp& regExp, Variant text) {
-  setPattern(regExp, kTagPattern);
-  if (test(regExp, text)) text = removeMatches(regExp, text);
-  return text;
+// Test followed by Execute on the same subject is Execute alone: Test
+// matches exactly when Execute finds a first match, and a search that fails
+// with a limit fails alike in both.
+std::string hostOf(EarlyRegExp& regExp, std::string_view address) {
+  regExp.setPattern(kHostPattern);
+  const std::vector<regex::Match> matches = regExp.execute(address);
+  if (matches.empty()) return kMalformedHost;
+  return std::string(subMatch(matches.front(), 0, address).value_or(""));
 }
 
-Variant hostOf(const RegExp& regExp, const Variant& address) {
-  setPattern(regExp, kHostPattern);
-  if (!test(regExp, address)) return Variant(kMalformedHost);
-  return subMatch(itemOf(execute(regExp, address), 0).asObject(), 0);
-}
-
-// The entries found so far; index 0 of the array is never filled.
-class Harvest {
- public:
-  void accept(Variant address, Variant text, const std::string& host) {
-    entries_.resizePreserving(index_);
-    entries_.at(index_) = Variant(VariantArray(std::vector<Variant>{std::move(address), std::move(text)}));
-    if (index_ % 10 == 0) ++groups_;
-    takenHosts_ += ",";
-    takenHosts_ += host;
-    ++index_;
-  }
-
-  // A plain substring search: a host that is part of an earlier one counts
-  // as taken.
-  bool isTaken(const std::string& host) const { return automation::containsText(takenHosts_, host); }
-
-  Variant result() const {
-    return Variant(VariantArray(
-        std::vector<Variant>{Variant(entries_), automationInteger(index_ - 1), automationInteger(groups_)}));
-  }
-
- private:
-  VariantArray entries_;  // without bounds until the first entry
-  std::int32_t index_ = 1;
-  std::int32_t groups_ = 1;
-  std::string takenHosts_;
-};
-
-Variant noLinksResult() {
-  return Variant(VariantArray(std::vector<Variant>{Variant(VariantArray(std::vector<Variant>{Variant("")})),
-                                                   automationInteger(-1), automationInteger(1)}));
+// The group of a link match as its entry holds it; Empty for a group that
+// took no part (the address and the text always do).
+Variant entryText(const regex::Match& match, std::size_t index, std::string_view page) {
+  const auto text = subMatch(match, index, page);
+  return text ? Variant(*text) : Variant();
 }
 
 // Steps 4 to 9 of getLinks, on an object whose flags are already set.
-Variant harvestWith(const RegExp& regExp, const Variant& html, const std::string& domain) {
+Variant harvestWith(const automation::Ref<automation::IDispatch>& object, std::string_view html,
+                    const std::string& domain) {
+  EarlyRegExp regExp(object);
   const std::string exclusion = exclusionPattern(domain);
 
-  setPattern(regExp, kLinkPattern);
-  if (!test(regExp, html)) return noLinksResult();
+  regExp.setPattern(kLinkPattern);
+  // The spans point into html, which outlives them.
+  const std::vector<regex::Match> matches = regExp.execute(html);
+  if (matches.empty()) return noLinksResult();
 
-  Harvest harvest;
-  const RegExp matches = execute(regExp, html);
-  const std::int64_t count = countOf(matches);
-  for (std::int64_t i = 0; i < count; ++i) {
-    const RegExp match = itemOf(matches, i).asObject();
-    Variant address = subMatch(match, 1);
-    Variant text = anchorText(regExp, subMatch(match, 2));
-    const Variant host = hostOf(regExp, address);
-    setPattern(regExp, Variant(exclusion));
-    const std::string hostText = automation::toText(host);
-    if (!test(regExp, host) && !harvest.isTaken(hostText))
-      harvest.accept(std::move(address), std::move(text), hostText);
+  HarvestResult result;
+  TakenHosts takenHosts;
+  for (const regex::Match& match : matches) {
+    const std::string_view address = subMatch(match, 1, html).value_or("");
+    std::string text = anchorText(regExp, subMatch(match, 2, html).value_or(""));
+    const std::string host = hostOf(regExp, address);
+    regExp.setPattern(exclusion);
+    if (regExp.test(host) || takenHosts.contains(host)) continue;
+    Variant textValue = match.groups.at(2) ? Variant(std::move(text)) : Variant();
+    result.accept(entryText(match, 1, html), std::move(textValue));
+    takenHosts.add(host);
   }
-  return harvest.result();
+  return result.take();
 }
 
-RegExp createLinkRegExp() {
-  RegExp regExp = regex::createRegExp();
+automation::Ref<automation::IDispatch> createLinkRegExp() {
+  automation::Ref<automation::IDispatch> regExp = regex::createRegExp();
   automation::putProperty(regExp, "Global", Variant::int16(1));
   automation::putProperty(regExp, "MultiLine", Variant::int16(1));
   automation::putProperty(regExp, "IgnoreCase", Variant::int16(1));
@@ -121,13 +92,15 @@ Variant getLinks(component::_friendLink& self, Variant& dm) {
   Variant url("http://" + domain);
   // The object is made before the fetch, so a failure to make it costs no
   // request.
-  const RegExp regExp = createLinkRegExp();
+  const auto regExp = createLinkRegExp();
   const Variant html = fetchPageText(self, url);
-  return harvestWith(regExp, html, domain);
+  // The page's text is read where it stands; the fetcher gives a string.
+  if (html.kind() == automation::VariantKind::String) return harvestWith(regExp, html.asString(), domain);
+  return harvestWith(regExp, automation::toText(html), domain);
 }
 
 Variant harvestLinks(std::string_view pageText, std::string_view domain) {
-  return harvestWith(createLinkRegExp(), Variant(std::string(pageText)), std::string(domain));
+  return harvestWith(createLinkRegExp(), pageText, std::string(domain));
 }
 
 }  // namespace tevrak::links

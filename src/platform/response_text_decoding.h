@@ -17,8 +17,9 @@ namespace tevrak::platform {
 //  - starting with FF FE or FE FF: UTF-16 in that byte order, the mark dropped;
 //  - otherwise UTF-8, with a leading EF BB BF dropped and U+FFFD for bytes
 //    that are not UTF-8.
-// `contentType` is the response's Content-Type header, for the record only:
-// whatever charset it names, the result is the same.
+// `contentType` is the response's Content-Type header. Its charset
+// parameter, whether it names UTF-8, another charset or nothing, does not
+// change the result.
 std::string decodeResponseText(std::span<const std::uint8_t> body, std::string_view contentType);
 
 }  // namespace tevrak::platform

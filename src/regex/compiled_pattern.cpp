@@ -10,10 +10,7 @@
 namespace tevrak::regex {
 
 struct CompiledPattern::Code {
-  CodeOwner code;
-  std::optional<LiteralSuffix> suffix;
-
-  const LiteralSuffix* suffixOrNull() const noexcept { return suffix ? &*suffix : nullptr; }
+  PatternCode pattern;
 };
 
 CompiledPattern::CompiledPattern(std::shared_ptr<const Code> code, std::size_t groupCount) noexcept
@@ -28,10 +25,11 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
     throw patternSyntaxError(outcome.errorCode, translated.sourcePosition(outcome.errorOffset));
   }
   // Without the JIT the interpreter matches the same way, only slower.
-  jitCompile(outcome.code.get());
+  const bool jitCompiled = jitCompile(outcome.code.get());
   const std::size_t groups = captureCount(outcome.code.get());
-  return CompiledPattern(
-      std::make_shared<const Code>(Code{std::move(outcome.code), LiteralSuffix::of(pattern, options)}), groups);
+  return CompiledPattern(std::make_shared<const Code>(Code{PatternCode{
+                             std::move(outcome.code), groups, jitCompiled, LiteralSuffix::of(pattern, options)}}),
+                         groups);
 }
 
 bool CompiledPattern::test(std::string_view subject) const {
@@ -39,12 +37,12 @@ bool CompiledPattern::test(std::string_view subject) const {
 }
 
 std::optional<Match> CompiledPattern::firstMatch(std::string_view subject) const {
-  MatchSession session(code_->code.get(), subject, code_->suffixOrNull());
+  MatchSession session(code_->pattern, subject);
   return session.next();
 }
 
 std::vector<Match> CompiledPattern::allMatches(std::string_view subject) const {
-  MatchSession session(code_->code.get(), subject, code_->suffixOrNull());
+  MatchSession session(code_->pattern, subject);
   std::vector<Match> matches;
   while (auto match = session.next()) matches.push_back(std::move(*match));
   return matches;
@@ -53,7 +51,7 @@ std::vector<Match> CompiledPattern::allMatches(std::string_view subject) const {
 std::string CompiledPattern::replace(std::string_view subject, std::string_view replacement,
                                      ReplaceScope scope) const {
   const ReplacementTemplate expansion(replacement, groupCount_);
-  MatchSession session(code_->code.get(), subject, code_->suffixOrNull());
+  MatchSession session(code_->pattern, subject);
   std::string result;
   std::size_t copied = 0;
   while (auto match = session.next()) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "automation/dispatch_table.h"
+#include "automation/error_info.h"
 #include "automation/variant_coerce.h"
 #include "regex/match_collection.h"
 
@@ -35,33 +36,42 @@ void RegExpObject::setMultiLine(bool value) {
 
 const CompiledPattern& RegExpObject::compiled() {
   if (current_) return *current_;
-  auto found = std::find_if(recent_.begin(), recent_.end(), [&](const CompiledEntry& entry) {
-    return entry.pattern == pattern_ && entry.options.ignoreCase == options_.ignoreCase &&
-           entry.options.multiLine == options_.multiLine;
-  });
-  if (found == recent_.end()) {
-    // A pattern that fails to compile is not kept, so every use reports it.
-    CompiledPattern fresh = CompiledPattern::compile(pattern_, options_);
-    if (recent_.size() == kRecentPatterns) recent_.pop_back();
-    recent_.insert(recent_.begin(), CompiledEntry{pattern_, options_, std::move(fresh)});
-  } else if (found != recent_.begin()) {
-    std::rotate(recent_.begin(), found, found + 1);
+  for (CompiledEntry& entry : recent_) {
+    if (entry.options.ignoreCase == options_.ignoreCase && entry.options.multiLine == options_.multiLine &&
+        entry.pattern == pattern_) {
+      current_ = &entry.compiled;
+      return *current_;
+    }
   }
-  current_ = &recent_.front().compiled;
+  // A pattern that fails to compile is not kept, so every use reports it.
+  CompiledEntry fresh{pattern_, options_, CompiledPattern::compile(pattern_, options_)};
+  // The oldest entry makes room; the harvest cycles through fewer patterns
+  // than the object keeps, so it never loses one.
+  if (recent_.size() < kRecentPatterns) {
+    recent_.push_back(std::move(fresh));
+    current_ = &recent_.back().compiled;
+  } else {
+    recent_[oldest_] = std::move(fresh);
+    current_ = &recent_[oldest_].compiled;
+    oldest_ = (oldest_ + 1) % kRecentPatterns;
+  }
   return *current_;
 }
 
 bool RegExpObject::test(std::string_view subject) { return compiled().test(subject); }
 
-Variant RegExpObject::execute(std::string subject) {
+std::vector<Match> RegExpObject::matches(std::string_view subject) {
   const CompiledPattern& pattern = compiled();
+  if (global_) return pattern.allMatches(subject);
+  std::vector<Match> found;
+  if (auto first = pattern.firstMatch(subject)) found.push_back(std::move(*first));
+  return found;
+}
+
+Variant RegExpObject::execute(std::string subject) {
   auto list = std::make_shared<MatchList>();
   list->subject = std::move(subject);
-  if (global_) {
-    list->matches = pattern.allMatches(list->subject);
-  } else if (auto first = pattern.firstMatch(list->subject)) {
-    list->matches.push_back(std::move(*first));
-  }
+  list->matches = matches(list->subject);
   return Variant(makeMatchCollection(std::move(list)));
 }
 
@@ -72,6 +82,15 @@ std::string RegExpObject::replace(std::string_view subject, std::string_view rep
 namespace {
 
 using Arguments = std::span<Variant>;
+
+// Test and Replace only read their subject: a string (a page's text passed by
+// reference, say) is read where it stands instead of being copied.
+template <typename Use>
+Variant withText(const Variant& subject, Use use) {
+  if (subject.kind() == automation::VariantKind::String) return use(subject.asString());
+  const std::string text = automation::toText(subject);
+  return use(text);
+}
 
 template <auto Getter, auto Setter>
 Variant flagProperty(RegExpObject& self, InvokeKind kind, Arguments arguments) {
@@ -99,12 +118,16 @@ const DispatchTable<RegExpObject>& regExpTable() {
       {"MultiLine", 3, InvokeKind::PropertyGet | InvokeKind::PropertyPut, 0,
        flagProperty<&RegExpObject::multiLine, &RegExpObject::setMultiLine>},
       {"Test", 4, InvokeKind::Method, 1,
-       [](RegExpObject& self, InvokeKind, Arguments a) { return Variant::boolean(self.test(automation::toText(a[0]))); }},
+       [](RegExpObject& self, InvokeKind, Arguments a) {
+         return withText(a[0], [&](std::string_view subject) { return Variant::boolean(self.test(subject)); });
+       }},
       {"Execute", 5, InvokeKind::Method, 1,
        [](RegExpObject& self, InvokeKind, Arguments a) { return self.execute(automation::toText(a[0])); }},
       {"Replace", 6, InvokeKind::Method, 2,
        [](RegExpObject& self, InvokeKind, Arguments a) {
-         return Variant(self.replace(automation::toText(a[0]), automation::toText(a[1])));
+         return withText(a[0], [&](std::string_view subject) {
+           return Variant(self.replace(subject, automation::toText(a[1])));
+         });
        }},
   };
   static const DispatchTable<RegExpObject> kTable{kMembers};
@@ -112,6 +135,58 @@ const DispatchTable<RegExpObject>& regExpTable() {
 }
 
 }  // namespace
+
+namespace {
+
+// The boundary of the early-bound members: an error becomes the status, its
+// description the thread's error information.
+template <typename Body>
+automation::HResult guarded(Body body) noexcept {
+  try {
+    body();
+    return automation::code::kOk;
+  } catch (...) {
+    return automation::statusFromCurrentException();
+  }
+}
+
+}  // namespace
+
+automation::HResult RegExpObject::putPattern(std::string_view pattern) noexcept {
+  return guarded([&] {
+    // Assigned in place: the harvest sets its few patterns thousands of times.
+    pattern_.assign(pattern);
+    current_ = nullptr;
+  });
+}
+
+automation::HResult RegExpObject::putIgnoreCase(bool value) noexcept {
+  return guarded([&] { setIgnoreCase(value); });
+}
+
+automation::HResult RegExpObject::putGlobal(bool value) noexcept {
+  return guarded([&] { setGlobal(value); });
+}
+
+automation::HResult RegExpObject::putMultiLine(bool value) noexcept {
+  return guarded([&] { setMultiLine(value); });
+}
+
+automation::HResult RegExpObject::testText(std::string_view subject, bool* matched) noexcept {
+  if (!matched) return automation::code::kPointer;
+  return guarded([&] { *matched = test(subject); });
+}
+
+automation::HResult RegExpObject::executeText(std::string_view subject, std::vector<Match>* found) noexcept {
+  if (!found) return automation::code::kPointer;
+  return guarded([&] { *found = matches(subject); });
+}
+
+automation::HResult RegExpObject::replaceText(std::string_view subject, std::string_view replacement,
+                                              std::string* result) noexcept {
+  if (!result) return automation::code::kPointer;
+  return guarded([&] { *result = replace(subject, replacement); });
+}
 
 automation::HResult RegExpObject::getIdOfName(std::string_view name, automation::DispId* id) noexcept {
   return regExpTable().getIdOfName(name, id);

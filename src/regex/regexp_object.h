@@ -6,7 +6,8 @@
 // so a caller that switches between a handful of patterns (as the link
 // harvest does for every link) compiles each once. A pattern that does not
 // compile makes Test, Execute and Replace fail with the compile error.
-// Subjects are read as text (Empty is the empty text).
+// Subjects are read as text (Empty is the empty text). The same members are
+// early-bound through IRegExp (regexp_interface.h).
 #pragma once
 
 #include <optional>
@@ -17,16 +18,26 @@
 #include "automation/implements.h"
 #include "automation/module_count.h"
 #include "regex/compiled_pattern.h"
+#include "regex/regexp_interface.h"
 
 namespace tevrak::regex {
 
-class RegExpObject final : public automation::Implements<RegExpObject, automation::IDispatch> {
+class RegExpObject final : public automation::Implements<RegExpObject, IRegExp> {
  public:
   explicit RegExpObject(automation::ModuleCount& module) : lock_(module) {}
 
   automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
   automation::HResult invoke(automation::DispId id, automation::InvokeKind kind,
                              std::span<automation::Variant> arguments, automation::Variant* result) noexcept override;
+
+  automation::HResult putPattern(std::string_view pattern) noexcept override;
+  automation::HResult putIgnoreCase(bool value) noexcept override;
+  automation::HResult putGlobal(bool value) noexcept override;
+  automation::HResult putMultiLine(bool value) noexcept override;
+  automation::HResult testText(std::string_view subject, bool* matched) noexcept override;
+  automation::HResult executeText(std::string_view subject, std::vector<Match>* matches) noexcept override;
+  automation::HResult replaceText(std::string_view subject, std::string_view replacement,
+                                  std::string* result) noexcept override;
 
   void setPattern(std::string pattern);
   const std::string& pattern() const noexcept { return pattern_; }
@@ -39,6 +50,7 @@ class RegExpObject final : public automation::Implements<RegExpObject, automatio
 
   bool test(std::string_view subject);
   automation::Variant execute(std::string subject);
+  std::vector<Match> matches(std::string_view subject);
   std::string replace(std::string_view subject, std::string_view replacement);
 
  private:
@@ -55,7 +67,8 @@ class RegExpObject final : public automation::Implements<RegExpObject, automatio
   PatternOptions options_;
   bool global_ = false;
   const CompiledPattern* current_ = nullptr;  // into recent_, for pattern_ and options_
-  std::vector<CompiledEntry> recent_;         // most recently used first
+  std::vector<CompiledEntry> recent_;         // in the order they were compiled, but for replacements
+  std::size_t oldest_ = 0;                    // the entry to replace once recent_ is full
 };
 
 }  // namespace tevrak::regex

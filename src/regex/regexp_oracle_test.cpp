@@ -269,7 +269,8 @@ json engineResult(const Case& c) {
 }
 
 std::string describe(const Case& c) {
-  return "/" + c.pattern + "/" + (c.options.ignoreCase ? "i" : "") + (c.options.multiLine ? "m" : "");
+  return "/" + c.pattern + "/" + (c.options.ignoreCase ? "i" : "") +
+         (c.options.multiLine ? "m" : "");
 }
 
 void compareCase(const Case& c, const json& expected, const json& actual) {

@@ -28,6 +28,7 @@ std::string statusCell(const PartnerResult& partner) {
 }
 
 std::string durationCell(std::chrono::milliseconds duration) {
+  if (duration < std::chrono::seconds(1)) return std::to_string(duration.count()) + " ms";
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(duration.count()) / 1000.0);
   return text;

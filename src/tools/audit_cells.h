@@ -20,7 +20,7 @@ std::string outboundCell(const PartnerResult& partner);
 std::string metricCell(const std::optional<std::string>& answer);
 // The HTTP status, or "-" when none is known.
 std::string statusCell(const PartnerResult& partner);
-// "0.42 s".
+// "420 ms" below a second, else "2.31 s".
 std::string durationCell(std::chrono::milliseconds duration);
 // What went wrong or is odd, in one line: the fetch failure, an unlinked
 // mention, the errors of the calls; empty for a row without remarks.

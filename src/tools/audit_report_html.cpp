@@ -25,7 +25,8 @@ h1 { font-size: 1.4em; }
 .summary .nofollow b { color: #9a6700; }
 .notice { background: #fff4e5; border-left: 4px solid #9a6700; padding: .5em 1em; }
 table { border-collapse: collapse; margin-top: 1em; font-size: .9em; }
-th, td { border: 1px solid #ddd; padding: .3em .6em; text-align: left; vertical-align: top; }
+th, td { border: 1px solid #ddd; padding: .3em .6em; text-align: left; vertical-align: top; white-space: nowrap; }
+td.note { white-space: normal; min-width: 16em; max-width: 32em; }
 td.number { text-align: right; }
 tr.group-head th { background: #eef2f7; }
 tr.failed { background: #fde7e9; }
@@ -88,7 +89,7 @@ std::string rowHtml(const PartnerResult& partner) {
   row += cell(badgeHtml(partner));
   row += cell(statusCell(partner), "number");
   row += cell(durationCell(partner.fetch.elapsed), "number");
-  row += cell(escapeHtml(noteOf(partner)));
+  row += cell(escapeHtml(noteOf(partner)), "note");
   return row + "</tr>\n";
 }
 

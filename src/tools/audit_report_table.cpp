@@ -46,7 +46,7 @@ std::string auditToTable(const AuditResult& result, Colour colour) {
                        {"Google", Align::Right},
                        {"HTTP", Align::Right},
                        {"Time", Align::Right},
-                       {"Note", Align::Left, 60}});
+                       {"Note", Align::Left, 48}});
   for (const PartnerResult& partner : result.partners) {
     table.addRow({std::to_string(partner.link.index), anchorCell(partner.link), partner.link.address,
                   backLinkCell(partner), relCell(partner), outboundCell(partner), metricCell(partner.baidu),

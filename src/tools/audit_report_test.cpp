@@ -33,7 +33,8 @@ PartnerResult partner(int index, std::string anchorText, std::string host) {
   return result;
 }
 
-// Rows that exercise every verdict, in three groups of ten, with web texts
+// Rows that exercise every verdict, on both sides of the group boundaries,
+// with web texts
 // that would break each output if they went in unescaped.
 AuditResult sampleResult() {
   AuditResult result;
@@ -46,13 +47,13 @@ AuditResult sampleResult() {
 
   result.partners.push_back(partner(1, "山水旅游网", "www.shanshui.example"));
 
-  PartnerResult hostile = partner(3, R"(<script>alert("x")</script>, "quoted")", "evil.example");
+  PartnerResult hostile = partner(9, R"(<script>alert("x")</script>, "quoted")", "evil.example");
   hostile.link.address = R"(http://evil.example/"><img src=x onerror=alert(1)>)";
   hostile.nofollow = "nofollow";
   hostile.pr = R"~(<span><iframe src="javascript:alert(&quot;1&quot;)"></iframe></span>)~";
   result.partners.push_back(hostile);
 
-  PartnerResult failed = partner(12, "=HYPERLINK(\"http://x\")", "taoci.example");
+  PartnerResult failed = partner(10, "=HYPERLINK(\"http://x\")", "taoci.example");
   failed.fetch.outcome = FetchOutcome::RequestFailed;
   failed.fetch.httpStatus.reset();
   failed.fetch.failure = "Connection reset, by peer\nagain";
@@ -129,7 +130,8 @@ TEST(AuditReportHtmlTest, SummaryGroupsAndEmbeddedImages) {
   EXPECT_NE(html.find(R"(<li class="linking-back"><b>2</b>linking back</li>)"), std::string::npos);
   EXPECT_NE(html.find(R"(<li class="nofollow"><b>1</b>nofollow</li>)"), std::string::npos);
   EXPECT_NE(html.find(R"(<li class="failed"><b>2</b>failed</li>)"), std::string::npos);
-  // Entries 1 and 3 in group 1, 12 and 19 in group 2, 25 in group 3.
+  // Entries 1 and 9 in group 1, 10 and 19 in group 2, 25 in group 3: the
+  // counter steps up at entry 10.
   const std::size_t group1 = html.find("id=\"group-1\""), group2 = html.find("id=\"group-2\""),
                     group3 = html.find("id=\"group-3\"");
   ASSERT_NE(group1, std::string::npos);
@@ -159,7 +161,7 @@ TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
                      "12300,2024-5-18,8420,"),
             std::string::npos);
   EXPECT_NE(csv.find(R"(,"<script>alert(""x"")</script>, ""quoted""",)"), std::string::npos);
-  EXPECT_NE(csv.find(R"~(12,2,"'=HYPERLINK(""http://x"")",)~"), std::string::npos);
+  EXPECT_NE(csv.find(R"~(10,2,"'=HYPERLINK(""http://x"")",)~"), std::string::npos);
   EXPECT_NE(csv.find("\"Connection reset, by peer\nagain\""), std::string::npos);
   // One line per partner plus the header; the embedded line break is quoted.
   std::size_t lines = 0;

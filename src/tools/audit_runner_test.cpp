@@ -22,9 +22,7 @@ class SampleWebAudit : public ::testing::Test {
  protected:
   SampleWebAudit() : server_(SampleWebRoutes::load(sampleWebTable())) {
     useHttpProxy(server_.origin());
-    ::setenv("TEVRAK_BAIDU_HOST", "baidu.sample.test", 1);
-    ::setenv("TEVRAK_GOOGLE_HOST", "google.sample.test", 1);
-    ::setenv("TEVRAK_PR_HOST", "prcode.sample.test", 1);
+    useServiceHosts("baidu.sample.test", "google.sample.test", "prcode.sample.test");
   }
 
   AuditResult audit(AuditRequest request, const AuditObserver& observer = {}) {

@@ -1,5 +1,4 @@
 // tevrak demo: the audit of a bundled sample web, served locally.
-#include <cstdlib>
 #include <iostream>
 
 #include "tools/audit_session.h"
@@ -35,9 +34,7 @@ int runDemo(const DemoOptions& options) {
   const SampleWebServer server(std::move(*routes));
   // For this process only, before any request is made.
   useHttpProxy(server.origin());
-  ::setenv("TEVRAK_BAIDU_HOST", kBaiduStandIn, 1);
-  ::setenv("TEVRAK_GOOGLE_HOST", kGoogleStandIn, 1);
-  ::setenv("TEVRAK_PR_HOST", kPrCodeStandIn, 1);
+  useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
   std::cerr << "demo: the sample web of " << options.sampleWeb << " is served at " << server.origin()
             << "; auditing " << kSampleHome << "\n";
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "interface/friend_link_identity.h"
 #include "tools/sample_web_server.h"
@@ -43,9 +42,7 @@ class PartnerCheckTest : public ::testing::Test {
         })) {
     useHttpProxy(server_.origin());
     // Hosts the server does not know: every metric answers from a 404.
-    ::setenv("TEVRAK_BAIDU_HOST", "baidu.sample.test", 1);
-    ::setenv("TEVRAK_GOOGLE_HOST", "google.sample.test", 1);
-    ::setenv("TEVRAK_PR_HOST", "prcode.sample.test", 1);
+    useServiceHosts("baidu.sample.test", "google.sample.test", "prcode.sample.test");
   }
 
   PartnerLink linkTo(const std::string& host) { return {1, "http://" + host + "/", host, host}; }

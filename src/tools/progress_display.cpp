@@ -46,8 +46,18 @@ ProgressDisplay::~ProgressDisplay() {
 }
 
 std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size_t done, std::size_t total) {
-  return "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + verdictName(verdictOf(partner)) + "  " +
-         terminalSafe(partner.link.host) + "  " + durationCell(partner.fetch.elapsed);
+  // Appended piece by piece: a chain of + here trips a false -Wrestrict of g++ 12 at -O3.
+  std::string line = "[";
+  line += std::to_string(done);
+  line += "/";
+  line += std::to_string(total);
+  line += "] ";
+  line += verdictName(verdictOf(partner));
+  line += "  ";
+  line += terminalSafe(partner.link.host);
+  line += "  ";
+  line += durationCell(partner.fetch.elapsed);
+  return line;
 }
 
 void ProgressDisplay::start(std::size_t total) {

@@ -30,7 +30,7 @@ class ProgressDisplay {
   // Clears the bar; later calls print nothing.
   void finish();
 
-  // The line printed for a finished partner: "[7/18] ok  meishi.example  0.41 s".
+  // The line printed for a finished partner: "[7/18] ok  meishi.example  41 ms".
   static std::string partnerLine(const PartnerResult& partner, std::size_t done, std::size_t total);
 
  private:

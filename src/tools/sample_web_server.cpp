@@ -52,4 +52,10 @@ void useHttpProxy(const std::string& origin) {
   ::unsetenv("NO_PROXY");
 }
 
+void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode) {
+  ::setenv("TEVRAK_BAIDU_HOST", baidu.c_str(), 1);
+  ::setenv("TEVRAK_GOOGLE_HOST", google.c_str(), 1);
+  ::setenv("TEVRAK_PR_HOST", prCode.c_str(), 1);
+}
+
 }  // namespace tevrak::tools

@@ -34,4 +34,9 @@ class SampleWebServer {
 // environment.
 void useHttpProxy(const std::string& origin);
 
+// Points the component's three outside services (TEVRAK_BAIDU_HOST,
+// TEVRAK_GOOGLE_HOST, TEVRAK_PR_HOST) at hosts that a sample web answers,
+// for this process, under the same rule as useHttpProxy.
+void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode);
+
 }  // namespace tevrak::tools

@@ -19,14 +19,16 @@ inline void setPattern(const RegExp& regExp, automation::Variant pattern) {
   automation::putProperty(regExp, "Pattern", std::move(pattern));
 }
 
-inline bool test(const RegExp& regExp, const automation::Variant& subject) {
-  return automation::toBoolean(automation::callMethod(regExp, "Test", subject));
+// Subjects go by reference, as a script passes its variables, so that a
+// page's text is not copied into every call.
+inline bool test(const RegExp& regExp, automation::Variant& subject) {
+  return automation::toBoolean(automation::callMethod(regExp, "Test", automation::Variant::reference(subject)));
 }
 
 // Execute's matches collection: it keeps its matches when the object's
 // pattern changes afterwards.
-inline RegExp execute(const RegExp& regExp, const automation::Variant& subject) {
-  return automation::callMethod(regExp, "Execute", subject).asObject();
+inline RegExp execute(const RegExp& regExp, automation::Variant& subject) {
+  return automation::callMethod(regExp, "Execute", automation::Variant::reference(subject)).asObject();
 }
 
 inline std::int64_t countOf(const RegExp& collection) { return automation::getProperty(collection, "Count").asInt64(); }
@@ -41,8 +43,8 @@ inline automation::Variant subMatch(const RegExp& match, std::int64_t index) {
   return itemOf(automation::getProperty(match, "SubMatches").asObject(), index);
 }
 
-inline automation::Variant removeMatches(const RegExp& regExp, const automation::Variant& subject) {
-  return automation::callMethod(regExp, "Replace", subject, "");
+inline automation::Variant removeMatches(const RegExp& regExp, automation::Variant& subject) {
+  return automation::callMethod(regExp, "Replace", automation::Variant::reference(subject), "");
 }
 
 }  // namespace tevrak::links

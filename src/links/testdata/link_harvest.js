@@ -6,7 +6,10 @@
 // Usage:
 //   node link_harvest.js PAGE_FILE DM [CHARSET]   prints the result of one page
 //   node link_harvest.js --cases CASES.json       CASES.json: [{"page", "dm"}, ...]
-//                                                 prints one result per case
+//                                                 prints one result per case; a
+//                                                 case may name {"file", "charset"}
+//                                                 for its page instead, decoded
+//                                                 with this engine's TextDecoder
 // A result is the JSON of the three-element getLinks array: [entries, count,
 // groups], entries being [""] when nothing matched, [] when nothing was
 // accepted, else [null, [address, text], ...]. A case whose exclusion
@@ -78,7 +81,7 @@ function readPage(file, charset) {
 
 function runCase(c) {
   try {
-    return harvestLinks(c.page, c.dm);
+    return harvestLinks(c.file === undefined ? c.page : readPage(c.file, c.charset), c.dm);
   } catch (e) {
     return { error: String(e.message) };
   }

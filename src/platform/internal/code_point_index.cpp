@@ -77,15 +77,17 @@ std::vector<char16_t> buildGb18030FourByteIndex() {
   return index;
 }
 
-// The symbol rows follow the Windows code page, as browsers always have.
+// In the symbol rows 0xA1-0xA3 the web follows the Windows code page
+// (0xA145 is U+2027, 0xA3E1 the euro sign) where the Hong Kong table differs.
 constexpr std::uint8_t kBig5SymbolRowsEnd = 0xA3;
 
 // The control pictures 0xA3C0-0xA3E0, which neither iconv table has.
 constexpr std::uint16_t kBig5ControlPicturesFirst = 0xA3C0;
 constexpr std::uint16_t kBig5ControlPicturesLast = 0xA3E0;
 
-// Hong Kong compatibility codes that HKSCS-2008 withdrew and glibc no longer
-// decodes; the web still decodes each to the ideograph it duplicates.
+// Hong Kong compatibility codes that HKSCS-2008 withdrew, which glibc no
+// longer decodes or decodes to private use; the web decodes each to the
+// ideograph it duplicates.
 constexpr PairFix kBig5Fixes[] = {
     {0x8E69, U'\u7BB8'}, {0x8E6F, U'\u7C06'}, {0x8E7E, U'\u7CCE'}, {0x8EAB, U'\u7DD2'}, {0x8EB4, U'\u7E1D'},
     {0x8ECD, U'\u8005'}, {0x8ED0, U'\u8028'}, {0x8F57, U'\u83C1'}, {0x8F69, U'\u84A8'}, {0x8F6E, U'\u840F'},

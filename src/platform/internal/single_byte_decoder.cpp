@@ -1,7 +1,6 @@
 #include "decoders.h"
 
 #include <array>
-#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -15,11 +14,6 @@ namespace {
 // every one of them.
 using UpperHalf = std::array<char16_t, 128>;
 
-struct ByteFix {
-  std::uint8_t byte;
-  char16_t codePoint;
-};
-
 // The Windows code pages leave a few bytes of 0x80-0x9F unassigned, and
 // iconv refuses them; the web decodes each to the C1 control of that value.
 enum class C1Gaps { Refused, Passed };
@@ -28,43 +22,58 @@ struct CodePage {
   Encoding encoding;
   const char* iconvCharset;
   C1Gaps c1Gaps;
-  std::initializer_list<ByteFix> fixes;  // where the web's table differs from iconv's
 };
 
 const CodePage kCodePages[] = {
-    {Encoding::Ibm866, "IBM866", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_2, "ISO-8859-2", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_3, "ISO-8859-3", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_4, "ISO-8859-4", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_5, "ISO-8859-5", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_6, "ISO-8859-6", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_7, "ISO-8859-7", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_8, "ISO-8859-8", C1Gaps::Refused, {}},
+    {Encoding::Ibm866, "IBM866", C1Gaps::Refused},
+    {Encoding::Iso8859_2, "ISO-8859-2", C1Gaps::Refused},
+    {Encoding::Iso8859_3, "ISO-8859-3", C1Gaps::Refused},
+    {Encoding::Iso8859_4, "ISO-8859-4", C1Gaps::Refused},
+    {Encoding::Iso8859_5, "ISO-8859-5", C1Gaps::Refused},
+    {Encoding::Iso8859_6, "ISO-8859-6", C1Gaps::Refused},
+    {Encoding::Iso8859_7, "ISO-8859-7", C1Gaps::Refused},
+    {Encoding::Iso8859_8, "ISO-8859-8", C1Gaps::Refused},
     // The logical-order variant differs only in how text is laid out.
-    {Encoding::Iso8859_8I, "ISO-8859-8", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_10, "ISO-8859-10", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_13, "ISO-8859-13", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_14, "ISO-8859-14", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_15, "ISO-8859-15", C1Gaps::Refused, {}},
-    {Encoding::Iso8859_16, "ISO-8859-16", C1Gaps::Refused, {}},
-    {Encoding::Koi8R, "KOI8-R", C1Gaps::Refused, {}},
+    {Encoding::Iso8859_8I, "ISO-8859-8", C1Gaps::Refused},
+    {Encoding::Iso8859_10, "ISO-8859-10", C1Gaps::Refused},
+    {Encoding::Iso8859_13, "ISO-8859-13", C1Gaps::Refused},
+    {Encoding::Iso8859_14, "ISO-8859-14", C1Gaps::Refused},
+    {Encoding::Iso8859_15, "ISO-8859-15", C1Gaps::Refused},
+    {Encoding::Iso8859_16, "ISO-8859-16", C1Gaps::Refused},
+    {Encoding::Koi8R, "KOI8-R", C1Gaps::Refused},
+    {Encoding::Koi8U, "KOI8-U", C1Gaps::Refused},
+    {Encoding::Macintosh, "MACINTOSH", C1Gaps::Refused},
+    {Encoding::Windows874, "CP874", C1Gaps::Passed},
+    {Encoding::Windows1250, "CP1250", C1Gaps::Passed},
+    {Encoding::Windows1251, "CP1251", C1Gaps::Passed},
+    {Encoding::Windows1252, "CP1252", C1Gaps::Passed},
+    {Encoding::Windows1253, "CP1253", C1Gaps::Passed},
+    {Encoding::Windows1254, "CP1254", C1Gaps::Passed},
+    {Encoding::Windows1255, "CP1255", C1Gaps::Passed},
+    {Encoding::Windows1256, "CP1256", C1Gaps::Passed},
+    {Encoding::Windows1257, "CP1257", C1Gaps::Passed},
+    {Encoding::Windows1258, "CP1258", C1Gaps::Passed},
+    {Encoding::XMacCyrillic, "MAC-CYRILLIC", C1Gaps::Passed},
+};
+
+// Where the web's table differs from iconv's.
+struct ByteFix {
+  Encoding encoding;
+  std::uint8_t byte;
+  char16_t codePoint;
+};
+
+constexpr ByteFix kByteFixes[] = {
     // The web's KOI8-U is the variant with the Belarusian short U.
-    {Encoding::Koi8U, "KOI8-U", C1Gaps::Refused, {{0xAE, u'\u045E'}, {0xBE, u'\u040E'}}},
-    // Apple's later tables: increment sign, and the logo in private use.
-    {Encoding::Macintosh, "MACINTOSH", C1Gaps::Refused, {{0xC6, u'\u2206'}, {0xF0, u'\uF8FF'}}},
-    {Encoding::Windows874, "CP874", C1Gaps::Passed, {}},
-    {Encoding::Windows1250, "CP1250", C1Gaps::Passed, {}},
-    {Encoding::Windows1251, "CP1251", C1Gaps::Passed, {}},
-    {Encoding::Windows1252, "CP1252", C1Gaps::Passed, {}},
-    {Encoding::Windows1253, "CP1253", C1Gaps::Passed, {}},
-    {Encoding::Windows1254, "CP1254", C1Gaps::Passed, {}},
-    // The Yiddish point 0xCA, later added to the code page.
-    {Encoding::Windows1255, "CP1255", C1Gaps::Passed, {{0xCA, u'\u05BA'}}},
-    {Encoding::Windows1256, "CP1256", C1Gaps::Passed, {}},
-    {Encoding::Windows1257, "CP1257", C1Gaps::Passed, {}},
-    {Encoding::Windows1258, "CP1258", C1Gaps::Passed, {}},
-    // The euro sign replaced the currency sign in 0xFF.
-    {Encoding::XMacCyrillic, "MAC-CYRILLIC", C1Gaps::Passed, {{0xFF, u'\u20AC'}}},
+    {Encoding::Koi8U, 0xAE, u'\u045E'},
+    {Encoding::Koi8U, 0xBE, u'\u040E'},
+    // Apple's later table: the increment sign, and the logo in private use.
+    {Encoding::Macintosh, 0xC6, u'\u2206'},
+    {Encoding::Macintosh, 0xF0, u'\uF8FF'},
+    // The Yiddish point, added to the code page after glibc's table.
+    {Encoding::Windows1255, 0xCA, u'\u05BA'},
+    // The euro sign took the place of the currency sign.
+    {Encoding::XMacCyrillic, 0xFF, u'\u20AC'},
 };
 
 UpperHalf buildUpperHalf(const CodePage& page) {
@@ -81,7 +90,9 @@ UpperHalf buildUpperHalf(const CodePage& page) {
       table[index] = u'\uFFFD';
     }
   }
-  for (const ByteFix& fix : page.fixes) table[fix.byte - 0x80] = fix.codePoint;
+  for (const ByteFix& fix : kByteFixes) {
+    if (fix.encoding == page.encoding) table[fix.byte - 0x80] = fix.codePoint;
+  }
   return table;
 }
 

@@ -38,8 +38,8 @@ MatchLimits limitsFor(std::size_t subjectSize) {
 // The part of subject that a search needs to see. Past the suffix's last
 // occurrence no match can end; but when the text there is not valid UTF-8
 // the whole subject is searched, so that PCRE2 reports the fault as before.
-std::string_view searchedPart(std::string_view subject, const LiteralSuffix* suffix) {
-  if (suffix == nullptr) return subject;
+std::string_view searchedPart(std::string_view subject, const std::optional<LiteralSuffix>& suffix) {
+  if (!suffix) return subject;
   const std::size_t end = suffix->searchEnd(subject);
   if (end < subject.size() && !isValidUtf8(subject.substr(end))) return subject;
   return subject.substr(0, end);
@@ -47,11 +47,11 @@ std::string_view searchedPart(std::string_view subject, const LiteralSuffix* suf
 
 }  // namespace
 
-MatchSession::MatchSession(const pcre2_code* code, std::string_view subject, const LiteralSuffix* suffix)
-    : code_(code),
-      subject_(searchedPart(subject, suffix)),
-      data_(createMatchData(code)),
-      context_(createMatchContext(limitsFor(subject.size()))) {}
+MatchSession::MatchSession(const PatternCode& pattern, std::string_view subject)
+    : pattern_(pattern),
+      subject_(searchedPart(subject, pattern.suffix)),
+      data_(scratch_->matchData(static_cast<std::uint32_t>(pattern.groupCount + 1))),
+      context_(scratch_->context(limitsFor(subject.size()))) {}
 
 std::optional<Match> MatchSession::next() {
   if (finished_) return std::nullopt;
@@ -73,8 +73,7 @@ std::optional<Match> MatchSession::next() {
 
 std::optional<Match> MatchSession::search(std::size_t startOffset) {
   int result = runMatch(startOffset);
-  if (result == PCRE2_ERROR_JIT_STACKLIMIT && !jitStack_) {
-    jitStack_ = createJitStack(context_.get(), kJitStackStart, kJitStackMax);
+  if (result == PCRE2_ERROR_JIT_STACKLIMIT && scratch_->addJitStack(kJitStackStart, kJitStackMax)) {
     result = runMatch(startOffset);
   }
   if (result == PCRE2_ERROR_NOMATCH) return std::nullopt;
@@ -84,8 +83,13 @@ std::optional<Match> MatchSession::search(std::size_t startOffset) {
 
 int MatchSession::runMatch(std::size_t startOffset) {
   if (!subjectChecked_ && isValidUtf8(subject_)) subjectChecked_ = true;
+  // The JIT's own entry skips the checks that pcre2_match repeats for each of
+  // the many small searches; it never checks UTF-8, which we did.
+  if (subjectChecked_ && pattern_.jitCompiled) {
+    return jitMatchCode(pattern_.code.get(), subject_, startOffset, data_, context_);
+  }
   const std::uint32_t options = subjectChecked_ ? PCRE2_NO_UTF_CHECK : 0;
-  const int result = matchCode(code_, subject_, startOffset, options, data_.get(), context_.get());
+  const int result = matchCode(pattern_.code.get(), subject_, startOffset, options, data_, context_);
   // When our check found a fault, PCRE2's own check in this first search
   // reports it in the library's words, and the error ends the session.
   subjectChecked_ = true;
@@ -93,10 +97,11 @@ int MatchSession::runMatch(std::size_t startOffset) {
 }
 
 Match MatchSession::readMatch() const {
-  const auto pairs = ovector(data_.get());
+  // The scratch data may hold more pairs than the pattern has groups.
+  const auto pairs = ovector(data_).first(2 * (pattern_.groupCount + 1));
   Match match;
   match.whole = MatchSpan{pairs[0], pairs[1]};
-  match.groups.reserve(pairs.size() / 2 - 1);
+  match.groups.reserve(pattern_.groupCount);
   for (std::size_t i = 2; i + 1 < pairs.size(); i += 2) {
     if (pairs[i] == PCRE2_UNSET) {
       match.groups.emplace_back(std::nullopt);

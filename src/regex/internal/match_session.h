@@ -9,15 +9,25 @@
 #include "literal_suffix.h"
 #include "pcre2_wrapper.h"
 #include "regex/compiled_pattern.h"
+#include "search_scratch.h"
 
 namespace tevrak::regex {
 
+// A compiled pattern and what its searches need to know of it, found once
+// when it is compiled.
+struct PatternCode {
+  CodeOwner code;
+  std::size_t groupCount = 0;
+  bool jitCompiled = false;
+  // Lets a session search only up to the suffix's last occurrence in the
+  // subject (the limits stay those of the whole subject).
+  std::optional<LiteralSuffix> suffix;
+};
+
 class MatchSession {
  public:
-  // code, subject and suffix must outlive the session. suffix, when the
-  // pattern has one, lets the session search only up to its last occurrence
-  // in subject; the limits stay those of the whole subject.
-  MatchSession(const pcre2_code* code, std::string_view subject, const LiteralSuffix* suffix = nullptr);
+  // pattern and subject must outlive the session.
+  MatchSession(const PatternCode& pattern, std::string_view subject);
 
   // The next match, or std::nullopt when there are no more. The search after
   // a match starts where it ended; after an empty match it starts one
@@ -31,7 +41,7 @@ class MatchSession {
   int runMatch(std::size_t startOffset);
   Match readMatch() const;
 
-  const pcre2_code* code_;
+  const PatternCode& pattern_;
   std::string_view subject_;
   std::size_t position_ = 0;
   bool finished_ = false;
@@ -39,9 +49,9 @@ class MatchSession {
   // check, leaving it to PCRE2 only to report a fault); the others skip the
   // check, which would otherwise make a global search quadratic.
   bool subjectChecked_ = false;
-  MatchDataOwner data_;
-  MatchContextOwner context_;
-  JitStackOwner jitStack_;  // made when the machine stack proves too small
+  SearchScratch::Loan scratch_;
+  pcre2_match_data* data_;
+  pcre2_match_context* context_;
 };
 
 }  // namespace tevrak::regex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -25,8 +26,8 @@ constexpr std::string_view kLineStart = "(?<![^\\x{a}\\x{d}\\x{2028}\\x{2029}])"
 constexpr std::string_view kLineEnd = "(?![^\\x{a}\\x{d}\\x{2028}\\x{2029}])";
 // PCRE2 refuses larger counts in a {} quantifier.
 constexpr std::uint64_t kMaxRepeat = 65535;
-// Digits of a count beyond this are not read, so the value cannot overflow;
-// any such count is refused as too big anyway.
+// A count stops growing beyond this, so that it cannot overflow; any count
+// that large is refused anyway.
 constexpr std::uint64_t kCountCeiling = std::uint64_t{1} << 40;
 
 constexpr char32_t kEnd = 0xFFFFFFFF;

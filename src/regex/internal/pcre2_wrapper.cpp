@@ -55,14 +55,24 @@ MatchDataOwner createMatchData(const pcre2_code* code) {
   return data;
 }
 
+MatchDataOwner createMatchData(std::uint32_t pairs) {
+  MatchDataOwner data(pcre2_match_data_create(pairs, nullptr));
+  if (!data) throw AutomationError::outOfMemory();
+  return data;
+}
+
 MatchContextOwner createMatchContext(const MatchLimits& limits) {
   MatchContextOwner context(pcre2_match_context_create(nullptr));
   if (!context) throw AutomationError::outOfMemory();
-  // The setters only store a value; they cannot fail.
-  pcre2_set_match_limit(context.get(), limits.match);
-  pcre2_set_depth_limit(context.get(), limits.depth);
-  pcre2_set_heap_limit(context.get(), limits.heapKiB);
+  setMatchLimits(context.get(), limits);
   return context;
+}
+
+void setMatchLimits(pcre2_match_context* context, const MatchLimits& limits) noexcept {
+  // The setters only store a value; they cannot fail.
+  pcre2_set_match_limit(context, limits.match);
+  pcre2_set_depth_limit(context, limits.depth);
+  pcre2_set_heap_limit(context, limits.heapKiB);
 }
 
 JitStackOwner createJitStack(pcre2_match_context* context, std::size_t startSize,
@@ -85,6 +95,13 @@ int matchCode(const pcre2_code* code, std::string_view subject, std::size_t star
   const char* text = subject.data() != nullptr ? subject.data() : "";
   return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text), subject.size(), startOffset,
                      options, data, context);
+}
+
+int jitMatchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset,
+                 pcre2_match_data* data, pcre2_match_context* context) noexcept {
+  const char* text = subject.data() != nullptr ? subject.data() : "";
+  return pcre2_jit_match(code, reinterpret_cast<PCRE2_SPTR>(text), subject.size(), startOffset, 0, data,
+                         context);
 }
 
 }  // namespace tevrak::regex

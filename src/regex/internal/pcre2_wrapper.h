@@ -56,6 +56,8 @@ std::size_t captureCount(const pcre2_code* code);
 
 // Match data with room for every group of code. Throws on allocation failure.
 MatchDataOwner createMatchData(const pcre2_code* code);
+// Match data with room for pairs offset pairs (whole match included).
+MatchDataOwner createMatchData(std::uint32_t pairs);
 
 // A match context with the given limits (depth and heap bind only the
 // interpreter; heap is in KiB). Throws on allocation failure.
@@ -65,6 +67,8 @@ struct MatchLimits {
   std::uint32_t heapKiB = 0;
 };
 MatchContextOwner createMatchContext(const MatchLimits& limits);
+// Sets new limits on an existing context.
+void setMatchLimits(pcre2_match_context* context, const MatchLimits& limits) noexcept;
 
 // A JIT stack growing from startSize up to maxSize bytes, made the one that
 // matches under context use. Throws on allocation failure.
@@ -79,5 +83,10 @@ std::span<const PCRE2_SIZE> ovector(pcre2_match_data* data) noexcept;
 // negative error number (PCRE2_ERROR_NOMATCH when there is no match).
 int matchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset,
               std::uint32_t options, pcre2_match_data* data, pcre2_match_context* context) noexcept;
+
+// pcre2_jit_match, for a JIT-compiled code and a subject already known to be
+// valid UTF-8 (it checks neither). Results as matchCode's.
+int jitMatchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset,
+                 pcre2_match_data* data, pcre2_match_context* context) noexcept;
 
 }  // namespace tevrak::regex

@@ -1,0 +1,124 @@
+// The audit of a generated sample web of many partners (100 by default)
+// whose every answer waits a while (100 ms by default), once with one
+// worker and once with the default pool, and the ratio of the two times.
+// Each partner costs five requests (its page, baidu, kz, guge, pr), so the
+// run with one worker takes about partners x 5 x delay.
+//
+// Needs the component registered (scripts/setup, or TEVRAK_REGISTRY).
+//   bench_audit [--partners N] [--delay MS] [--jobs N] [--json]
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "host/web_application.h"
+#include "tools/audit_runner.h"
+#include "tools/sample_web_server.h"
+
+namespace {
+
+using namespace tevrak::tools;
+
+constexpr const char* kHome = "bench-home.example";
+
+SampleRoute route(std::string host, std::string path, std::string body, std::chrono::milliseconds delay) {
+  SampleRoute result;
+  result.host = std::move(host);
+  result.isPrefix = path.ends_with('*');
+  result.path = result.isPrefix ? path.substr(0, path.size() - 1) : path;
+  result.status = 200;
+  result.delay = delay;
+  result.contentType = "text/html; charset=utf-8";
+  result.body = std::move(body);
+  return result;
+}
+
+std::string partnerHost(int index) { return "partner" + std::to_string(index) + ".bench.example"; }
+
+// A home page linking to every partner, partners that link back, and
+// search stand-ins that find nothing (so kz makes no retry).
+SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay) {
+  std::vector<SampleRoute> routes;
+  std::string home = "<html><body><h2>友情链接</h2>\n";
+  for (int i = 1; i <= partners; ++i) {
+    home += "<a href=\"http://" + partnerHost(i) + "/\">伙伴" + std::to_string(i) + "</a>\n";
+    routes.push_back(route(partnerHost(i), "/",
+                           "<p>友情链接：<a href=\"http://www." + std::string(kHome) + "/\">首页</a></p>", delay));
+  }
+  routes.push_back(route(kHome, "/", home + "</body></html>", delay));
+  routes.push_back(route("baidu.bench.test", "/s?wd=*", "<p>抱歉，没有找到与此相关的网页。</p>", delay));
+  routes.push_back(route("google.bench.test", "/search?q=*", "<p>找不到和您的查询相符的内容。</p>", delay));
+  routes.push_back(route("prcode.bench.test", "/api/prcode.php?domain=*", "http://prcode.bench.test/pr0.html", delay));
+  return SampleWebRoutes(std::move(routes));
+}
+
+struct Timed {
+  AuditResult result;
+  double seconds;
+};
+
+Timed timedAudit(unsigned jobs) {
+  const tevrak::host::WebApplication application;
+  AuditRequest request;
+  request.domain = kHome;
+  request.jobs = jobs;
+  const auto start = std::chrono::steady_clock::now();
+  AuditResult result = runAudit(application, request);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return {std::move(result), elapsed.count()};
+}
+
+// Both runs must have checked every partner and found it linking back, or
+// the times compare nothing.
+bool complete(const AuditResult& result, int partners) {
+  if (result.partners.size() != static_cast<std::size_t>(partners)) return false;
+  for (const PartnerResult& partner : result.partners) {
+    if (verdictOf(partner) != PartnerVerdict::Ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int partners = 100;
+  int delayMilliseconds = 100;
+  unsigned jobs = kDefaultJobs;
+  bool json = false;
+  CLI::App app{"bench_audit: the audit with one worker against the default pool"};
+  app.add_option("--partners", partners, "Partner links on the home page")->check(CLI::Range(1, 1000))->capture_default_str();
+  app.add_option("--delay", delayMilliseconds, "Milliseconds before every answer")->check(CLI::Range(0, 5000))->capture_default_str();
+  app.add_option("--jobs", jobs, "The pool to compare with one worker")->check(CLI::Range(1u, kMaxJobs))->capture_default_str();
+  app.add_flag("--json", json, "Print one JSON object");
+  CLI11_PARSE(app, argc, argv);
+
+  const SampleWebServer server(benchWeb(partners, std::chrono::milliseconds(delayMilliseconds)));
+  useHttpProxy(server.origin());
+  useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
+
+  try {
+    const Timed sequential = timedAudit(1);
+    const Timed pooled = timedAudit(jobs);
+    if (!complete(sequential.result, partners) || !complete(pooled.result, partners)) {
+      std::cerr << "bench_audit: an audit did not find every partner linking back\n";
+      return 1;
+    }
+    const double ratio = sequential.seconds / pooled.seconds;
+    if (json) {
+      std::cout << nlohmann::json{{"benchmark", "audit"},         {"partners", partners},
+                                  {"delayMilliseconds", delayMilliseconds}, {"jobs", jobs},
+                                  {"sequentialSeconds", sequential.seconds}, {"pooledSeconds", pooled.seconds},
+                                  {"ratio", ratio}}
+                       .dump()
+                << "\n";
+    } else {
+      std::printf("audit of %d partners, every answer after %d ms: --jobs 1 %.2f s, --jobs %u %.2f s, %.1fx faster\n",
+                  partners, delayMilliseconds, sequential.seconds, jobs, pooled.seconds, ratio);
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "bench_audit: " << error.what() << "\n";
+    return 1;
+  }
+}

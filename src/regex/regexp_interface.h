@@ -1,0 +1,47 @@
+// IRegExp: the RegExp object's early-bound interface, for compiled callers
+// that call it thousands of times per page. It offers the members of the
+// dispatch interface with plain types: subjects are read where they stand,
+// and Execute answers with byte spans of its subject instead of a collection
+// of objects, so walking the matches of a page makes no object per match.
+// The subject of executeText must outlive the spans.
+//
+// Each method behaves as the member of the same name reached by Invoke: the
+// same compilation, flags and errors. A failure returns its status and
+// leaves the description in the thread's error information, so
+// automation::check() raises the same code and description.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/dispatch.h"
+#include "regex/compiled_pattern.h"
+
+namespace tevrak::regex {
+
+class IRegExp : public automation::IDispatch {
+ public:
+  static constexpr automation::Guid kIid = automation::makeGuid("{E539A8E5-FC13-4A07-8AF0-6B663C15B900}");
+  using Base = automation::IDispatch;
+
+  virtual automation::HResult putPattern(std::string_view pattern) noexcept = 0;
+  virtual automation::HResult putIgnoreCase(bool value) noexcept = 0;
+  virtual automation::HResult putGlobal(bool value) noexcept = 0;
+  virtual automation::HResult putMultiLine(bool value) noexcept = 0;
+
+  // Test: *matched says whether the pattern matches anywhere in subject.
+  virtual automation::HResult testText(std::string_view subject, bool* matched) noexcept = 0;
+  // Execute: every match from left to right when Global is set, else the
+  // first one; *matches is replaced.
+  virtual automation::HResult executeText(std::string_view subject, std::vector<Match>* matches) noexcept = 0;
+  // Replace: subject with the first match, or every match when Global is
+  // set, replaced; *result is replaced.
+  virtual automation::HResult replaceText(std::string_view subject, std::string_view replacement,
+                                          std::string* result) noexcept = 0;
+
+ protected:
+  ~IRegExp() = default;
+};
+
+}  // namespace tevrak::regex
