@@ -105,10 +105,10 @@ int RequestObject::readyState() const noexcept {
 }
 
 namespace {
-
 using Arguments = std::span<Variant>;
+}  // namespace
 
-const DispatchTable<RequestObject>& requestTable() {
+const DispatchTable<RequestObject>& RequestObject::dispatchTable() {
   static constexpr DispatchMember<RequestObject> kMembers[] = {
       {"setTimeouts", 1, InvokeKind::Method, 4,
        [](RequestObject& self, InvokeKind, Arguments a) {
@@ -160,17 +160,6 @@ const DispatchTable<RequestObject>& requestTable() {
   };
   static const DispatchTable<RequestObject> kTable{kMembers};
   return kTable;
-}
-
-}  // namespace
-
-automation::HResult RequestObject::getIdOfName(std::string_view name, automation::DispId* id) noexcept {
-  return requestTable().getIdOfName(name, id);
-}
-
-automation::HResult RequestObject::invoke(automation::DispId id, InvokeKind kind, Arguments arguments,
-                                          Variant* result) noexcept {
-  return requestTable().invoke(*this, id, kind, arguments, result);
 }
 
 }  // namespace tevrak::platform

@@ -12,21 +12,18 @@
 #include <vector>
 
 #include "automation/automation_error.h"
-#include "automation/dispatch.h"
-#include "automation/implements.h"
+#include "automation/dispatch_object.h"
 #include "automation/module_count.h"
 #include "platform/http_exchange.h"
 #include "platform/http_message.h"
 
 namespace tevrak::platform {
 
-class RequestObject final : public automation::Implements<RequestObject, automation::IDispatch> {
+class RequestObject final : public automation::DispatchObject<RequestObject> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
-  automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
-  automation::HResult invoke(automation::DispId id, automation::InvokeKind kind,
-                             std::span<automation::Variant> arguments, automation::Variant* result) noexcept override;
+  static const automation::DispatchTable<RequestObject>& dispatchTable();
 
   // Milliseconds; 0 or less means the longest wait the object allows.
   void setTimeouts(std::int64_t resolve, std::int64_t connect, std::int64_t send, std::int64_t receive);

@@ -109,7 +109,9 @@ std::int16_t asSmallInteger(const Variant& value) {
 
 Variant asCount(std::size_t value) { return Variant::number(static_cast<double>(value)); }
 
-const DispatchTable<TextStream>& streamTable() {
+}  // namespace
+
+const DispatchTable<TextStream>& TextStream::dispatchTable() {
   static constexpr DispatchMember<TextStream> kMembers[] = {
       {"Type", 1, InvokeKind::PropertyGet | InvokeKind::PropertyPut, 0,
        [](TextStream& self, InvokeKind kind, Arguments a) {
@@ -168,17 +170,6 @@ const DispatchTable<TextStream>& streamTable() {
   };
   static const DispatchTable<TextStream> kTable{kMembers};
   return kTable;
-}
-
-}  // namespace
-
-automation::HResult TextStream::getIdOfName(std::string_view name, automation::DispId* id) noexcept {
-  return streamTable().getIdOfName(name, id);
-}
-
-automation::HResult TextStream::invoke(automation::DispId id, InvokeKind kind, Arguments arguments,
-                                       Variant* result) noexcept {
-  return streamTable().invoke(*this, id, kind, arguments, result);
 }
 
 }  // namespace tevrak::platform

@@ -11,22 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "automation/dispatch.h"
-#include "automation/implements.h"
+#include "automation/dispatch_object.h"
 #include "automation/module_count.h"
 #include "platform/encoding.h"
 
 namespace tevrak::platform {
 
-class TextStream final : public automation::Implements<TextStream, automation::IDispatch> {
+class TextStream final : public automation::DispatchObject<TextStream> {
  public:
   enum class StreamType : std::int16_t { Binary = 1, Text = 2 };
 
   explicit TextStream(automation::ModuleCount& module) : lock_(module) {}
 
-  automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
-  automation::HResult invoke(automation::DispId id, automation::InvokeKind kind,
-                             std::span<automation::Variant> arguments, automation::Variant* result) noexcept override;
+  static const automation::DispatchTable<TextStream>& dispatchTable();
 
   void open();
   void close();

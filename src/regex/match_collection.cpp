@@ -1,6 +1,6 @@
 #include "regex/match_collection.h"
 
-#include "automation/dispatch_table.h"
+#include "automation/dispatch_object.h"
 #include "automation/implements.h"
 #include "automation/variant_coerce.h"
 #include "regex/utf16_offsets.h"
@@ -26,24 +26,11 @@ std::size_t indexArgument(const Variant& argument, std::size_t count) {
   return static_cast<std::size_t>(index);
 }
 
-// Each object answers its own members through one table.
-template <typename Self>
-class DispatchObject : public automation::Implements<Self, automation::IDispatch> {
- public:
-  automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override {
-    return Self::table().getIdOfName(name, id);
-  }
-  automation::HResult invoke(automation::DispId id, InvokeKind kind, Arguments arguments,
-                             Variant* result) noexcept override {
-    return Self::table().invoke(static_cast<Self&>(*this), id, kind, arguments, result);
-  }
-};
-
-class SubMatches final : public DispatchObject<SubMatches> {
+class SubMatches final : public automation::DispatchObject<SubMatches> {
  public:
   SubMatches(std::shared_ptr<const MatchList> list, std::size_t match) : list_(std::move(list)), match_(match) {}
 
-  static const DispatchTable<SubMatches>& table() {
+  static const DispatchTable<SubMatches>& dispatchTable() {
     static constexpr DispatchMember<SubMatches> kMembers[] = {
         {"Item", 0, InvokeKind::Method | InvokeKind::PropertyGet, 1,
          [](SubMatches& self, InvokeKind, Arguments a) { return self.item(indexArgument(a[0], self.groups().size())); }},
@@ -65,11 +52,11 @@ class SubMatches final : public DispatchObject<SubMatches> {
   std::size_t match_;
 };
 
-class MatchObject final : public DispatchObject<MatchObject> {
+class MatchObject final : public automation::DispatchObject<MatchObject> {
  public:
   MatchObject(std::shared_ptr<const MatchList> list, std::size_t match) : list_(std::move(list)), match_(match) {}
 
-  static const DispatchTable<MatchObject>& table() {
+  static const DispatchTable<MatchObject>& dispatchTable() {
     static constexpr DispatchMember<MatchObject> kMembers[] = {
         {"Value", 0, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](MatchObject& self, InvokeKind, Arguments) { return Variant(self.span().in(self.list_->subject)); }},
@@ -97,11 +84,11 @@ class MatchObject final : public DispatchObject<MatchObject> {
   std::size_t match_;
 };
 
-class MatchCollection final : public DispatchObject<MatchCollection> {
+class MatchCollection final : public automation::DispatchObject<MatchCollection> {
  public:
   explicit MatchCollection(std::shared_ptr<const MatchList> list) : list_(std::move(list)) {}
 
-  static const DispatchTable<MatchCollection>& table() {
+  static const DispatchTable<MatchCollection>& dispatchTable() {
     static constexpr DispatchMember<MatchCollection> kMembers[] = {
         {"Item", 0, InvokeKind::Method | InvokeKind::PropertyGet, 1,
          [](MatchCollection& self, InvokeKind, Arguments a) {
