@@ -48,9 +48,10 @@ void getHtml(benchmark::State& state) {
   for (auto _ : state) {
     encode = Variant("gb2312");
     const Variant pair = invoke(page, "getHTML", arguments);
-    textSize = automation::toText(pair.asArray().at(0)).size();
+    const Variant& text = pair.asArray().at(0);
+    textSize = text.kind() == automation::VariantKind::String ? text.asString().size() : 0;
     if (textSize < 100 * 1024) {
-      state.SkipWithError(("getHTML gave no page: " + automation::toText(pair.asArray().at(0))).c_str());
+      state.SkipWithError(("getHTML gave no page: " + automation::toText(text)).c_str());
       break;
     }
   }

@@ -148,7 +148,7 @@ std::string ownAddress(Random& random) {
 void anchorItem(Random& random, PageText& page) {
   const std::size_t kind = random.below(100);
   page.ascii("<li>");
-  if (kind < 24) {
+  if (kind < 12) {
     page.ascii("<a href=\"" + ownAddress(random) + "\" target=\"_blank\">");
     page.hanzi(words(random, 6, 16));
     page.ascii("</a>");
@@ -264,7 +264,7 @@ void section(Random& random, PageText& page) {
   const std::size_t items = random.between(8, 20);
   for (std::size_t i = 0; i < items; ++i) {
     anchorItem(random, page);
-    if (random.chance(8)) paragraph(random, page);
+    if (random.chance(25)) paragraph(random, page);
   }
   page.ascii("</ul>\n</div>\n");
 }

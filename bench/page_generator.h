@@ -3,11 +3,12 @@
 // peer sees the same bytes.
 //
 // A portal page imitates the home page of a large Chinese portal: sections
-// of headlines, about one tag beginning with "<a" per 150 bytes (anchors
-// quoted, unquoted and in capitals, anchors in bold or around an image,
-// relative, https and script anchors, and <abbr>, <area> and <article>),
-// links to the portal's own subdomains, to a few hundred partners that
-// recur, and to the hosts that the harvest always drops.
+// of headlines with about one tag beginning with "<a" per 150 bytes and
+// about 2,000 absolute "http://" links per megabyte. Anchors are quoted,
+// unquoted and in capitals, in bold or around an image, relative, https or
+// script; <abbr>, <area> and <article> begin with "<a" too. Links go to the
+// portal's own subdomains, to a few hundred partners that recur, and to the
+// hosts that the harvest always drops.
 //
 // The worst cases are the pages on which a careless engine turns slow or
 // gives up: anchors without any href, one anchor whose address runs on and

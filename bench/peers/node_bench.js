@@ -83,7 +83,8 @@ async function main() {
   if (what === 'harvest') {
     const text = readText(args[0]);
     const output = harvestLinks(text, args[1]);
-    result = { seconds: await measure(() => harvestLinks(text, args[1])), count: output[1], bytes: Buffer.byteLength(text) };
+    const seconds = await measure(() => harvestLinks(text, args[1]));
+    result = { seconds, count: output[1], bytes: Buffer.byteLength(text) };
   } else if (what === 'linkpattern') {
     const text = readText(args[0]);
     let matches = 0;
@@ -97,7 +98,8 @@ async function main() {
     const bytes = fs.readFileSync(args[0]);
     const decoder = new TextDecoder(args[1]);
     let length = 0;
-    result = { seconds: await measure(() => { length = decoder.decode(bytes).length; }), units: length, bytes: bytes.length };
+    const seconds = await measure(() => { length = decoder.decode(bytes).length; });
+    result = { seconds, units: length, bytes: bytes.length };
   } else if (what === 'getlinks') {
     const [origin, dm] = args;
     let count = 0;

@@ -3,13 +3,15 @@
 //
 // The RegExp object is made and its flags set by name, as a page would, and
 // is then called through its early-bound interface: a home page has
-// thousands of anchors and five calls for each, and calls by name made an
-// object and copied a text for each of those. internal/link_harvest_by_name
-// keeps the same steps by name; the tests hold the two equal.
+// thousands of anchors and several calls for each, and each call by name
+// made objects and copied texts. internal/link_harvest_by_name keeps the
+// steps by name as written; link_harvest_equality_test holds the two equal.
 #include "links/link_harvest.h"
 #include "links/links_methods.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/dispatch_client.h"
@@ -44,11 +46,10 @@ std::string hostOf(EarlyRegExp& regExp, std::string_view address) {
   return std::string(subMatch(matches.front(), 0, address).value_or(""));
 }
 
-// The group of a link match as its entry holds it; Empty for a group that
-// took no part (the address and the text always do).
-Variant entryText(const regex::Match& match, std::size_t index, std::string_view page) {
-  const auto text = subMatch(match, index, page);
-  return text ? Variant(*text) : Variant();
+// A group of a link match as an entry holds it: Empty for a group that took
+// no part, as SubMatches gives it (the address and the text always do).
+Variant entryText(const std::optional<std::string_view>& group, std::string text) {
+  return group ? Variant(std::move(text)) : Variant();
 }
 
 // Steps 4 to 9 of getLinks, on an object whose flags are already set.
@@ -58,20 +59,21 @@ Variant harvestWith(const automation::Ref<automation::IDispatch>& object, std::s
   const std::string exclusion = exclusionPattern(domain);
 
   regExp.setPattern(kLinkPattern);
-  // The spans point into html, which outlives them.
+  // Execute alone, as in hostOf; the spans point into html, which outlives
+  // them.
   const std::vector<regex::Match> matches = regExp.execute(html);
   if (matches.empty()) return noLinksResult();
 
   HarvestResult result;
   TakenHosts takenHosts;
   for (const regex::Match& match : matches) {
-    const std::string_view address = subMatch(match, 1, html).value_or("");
-    std::string text = anchorText(regExp, subMatch(match, 2, html).value_or(""));
-    const std::string host = hostOf(regExp, address);
+    const auto address = subMatch(match, 1, html);
+    const auto content = subMatch(match, 2, html);
+    std::string text = anchorText(regExp, content.value_or(""));
+    const std::string host = hostOf(regExp, address.value_or(""));
     regExp.setPattern(exclusion);
     if (regExp.test(host) || takenHosts.contains(host)) continue;
-    Variant textValue = match.groups.at(2) ? Variant(std::move(text)) : Variant();
-    result.accept(entryText(match, 1, html), std::move(textValue));
+    result.accept(entryText(address, std::string(address.value_or(""))), entryText(content, std::move(text)));
     takenHosts.add(host);
   }
   return result.take();

@@ -160,6 +160,9 @@ TEST(LinkHarvestEquality, TrickyPages) {
       {"hosts found across the comma between taken hosts",
        anchor("http://a,b.test/", "Comma") + anchor("http://b.test,c/", "Other") + anchor("http://test,a/", "Across"),
        "my.test"},
+      {"short hosts inside longer ones", anchor("http://ab.c/", "Long") + anchor("http://b/", "One") +
+           anchor("http://b.c/", "Two") + anchor("http://,a/", "Across") + anchor("http://ba/", "New"),
+       "my.test"},
       {"hosts that differ only in case",
        anchor("http://WWW.P.TEST/", "Caps") + anchor("http://www.p.test/", "Small") + anchor("http://www.p.test/x", "Again"),
        "my.test"},

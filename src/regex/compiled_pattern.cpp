@@ -1,5 +1,6 @@
 #include "regex/compiled_pattern.h"
 
+#include "compilation_cache.h"
 #include "literal_suffix.h"
 #include "match_session.h"
 #include "pattern_translator.h"
@@ -17,6 +18,12 @@ CompiledPattern::CompiledPattern(std::shared_ptr<const Code> code, std::size_t g
     : code_(std::move(code)), groupCount_(groupCount) {}
 
 CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOptions options) {
+  // Pages pass their own patterns too (wl), hence a bound.
+  static CompilationCache<Code> cache(64);
+  if (auto cached = cache.find(pattern, options)) {
+    const std::size_t groups = cached->pattern.groupCount;
+    return CompiledPattern(std::move(cached), groups);
+  }
   const TranslatedPattern translated = translatePattern(pattern, options);
   std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_BACKSLASH_C;
   if (options.ignoreCase) flags |= PCRE2_CASELESS;
@@ -27,9 +34,10 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
   // Without the JIT the interpreter matches the same way, only slower.
   const bool jitCompiled = jitCompile(outcome.code.get());
   const std::size_t groups = captureCount(outcome.code.get());
-  return CompiledPattern(std::make_shared<const Code>(Code{PatternCode{
-                             std::move(outcome.code), groups, jitCompiled, LiteralSuffix::of(pattern, options)}}),
-                         groups);
+  auto code = std::make_shared<const Code>(
+      Code{PatternCode{std::move(outcome.code), groups, jitCompiled, LiteralSuffix::of(pattern, options)}});
+  cache.add(pattern, options, code);
+  return CompiledPattern(std::move(code), groups);
 }
 
 bool CompiledPattern::test(std::string_view subject) const {

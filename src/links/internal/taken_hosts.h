@@ -2,13 +2,18 @@
 // and the test whether a host occurs anywhere in it: a plain, case-sensitive
 // substring search, so a host that is part of an earlier one counts as taken.
 //
-// A page links to the same few partners again and again; a host once found
-// in the text stays there, because the text only grows, so those answers are
-// remembered and only a host not seen before costs a search of the text.
+// A page links to the same partners again and again. A host once found in
+// the text stays there, because the text only grows, so those answers are
+// remembered; and a host with three bytes in a row that stand nowhere side
+// by side in the text cannot occur in it, which spares most new hosts the
+// search. Both shortcuts give the search's own answer.
 #pragma once
 
 #include <string.h>
 
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,13 +24,21 @@ namespace tevrak::links {
 class TakenHosts {
  public:
   void add(std::string_view host) {
+    const std::size_t before = text_.size();
     text_ += ',';
     text_ += host;
+    // The new triples, those that straddle the old end included.
+    for (std::size_t at = before >= 2 ? before - 2 : 0; at + 3 <= text_.size(); ++at) {
+      triples_.set(tripleHash(text_.data() + at));
+    }
     found_.emplace(host);
   }
 
   bool contains(std::string_view host) {
     if (found_.find(host) != found_.end()) return true;
+    for (std::size_t at = 0; at + 3 <= host.size(); ++at) {
+      if (!triples_.test(tripleHash(host.data() + at))) return false;
+    }
     if (::memmem(text_.data(), text_.size(), host.data(), host.size()) == nullptr) return false;
     found_.emplace(host);
     return true;
@@ -34,6 +47,15 @@ class TakenHosts {
   const std::string& text() const noexcept { return text_; }
 
  private:
+  static constexpr std::size_t kTripleBits = std::size_t{1} << 16;
+
+  static std::size_t tripleHash(const char* bytes) noexcept {
+    const std::uint32_t triple = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
+                                 static_cast<unsigned char>(bytes[2]);
+    return (triple * 2654435761u) >> 16;
+  }
+
   // Looks a host up as a view, without making a string of it.
   struct Hash {
     using is_transparent = void;
@@ -42,6 +64,7 @@ class TakenHosts {
 
   std::string text_;
   std::unordered_set<std::string, Hash, std::equal_to<>> found_;  // hosts known to occur in text_
+  std::bitset<kTripleBits> triples_;                              // hashes of the triples of text_
 };
 
 }  // namespace tevrak::links

@@ -37,7 +37,8 @@ MatchLimits limitsFor(std::size_t subjectSize) {
 
 // The part of subject that a search needs to see. Past the suffix's last
 // occurrence no match can end; but when the text there is not valid UTF-8
-// the whole subject is searched, so that PCRE2 reports the fault as before.
+// the whole subject is searched, so that PCRE2 reports the fault just as for
+// any other subject.
 std::string_view searchedPart(std::string_view subject, const std::optional<LiteralSuffix>& suffix) {
   if (!suffix) return subject;
   const std::size_t end = suffix->searchEnd(subject);

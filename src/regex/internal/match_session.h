@@ -50,7 +50,7 @@ class MatchSession {
   // check, which would otherwise make a global search quadratic.
   bool subjectChecked_ = false;
   SearchScratch::Loan scratch_;
-  pcre2_match_data* data_;
+  pcre2_match_data* data_;  // both lent by scratch_
   pcre2_match_context* context_;
 };
 

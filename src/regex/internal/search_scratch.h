@@ -1,6 +1,6 @@
 // SearchScratch: the PCRE2 match data, match context and JIT stack that a
 // search session works with, kept per thread and lent to one session at a
-// time. A link harvest makes five small searches per link; making these
+// time. A link harvest makes a few small searches per link; making these
 // objects anew for each cost more than the searches themselves.
 #pragma once
 

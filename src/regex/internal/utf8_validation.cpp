@@ -56,7 +56,7 @@ bool isValidScalar(const unsigned char* bytes, std::size_t size) noexcept {
 
 #if defined(__x86_64__)
 
-// Sixteen bytes at a time, after the lookup method of Keiser and Lemire
+// Thirty-two bytes at a time, after the lookup method of Keiser and Lemire
 // ("Validating UTF-8 in less than one instruction per byte", 2021): each
 // pair of neighbouring bytes is classified by three table lookups on their
 // nibbles, whose AND is non-zero exactly for a forbidden pair (a lead byte
@@ -75,92 +75,81 @@ constexpr std::uint8_t kTooLarge1000 = 1 << 6;
 constexpr std::uint8_t kOverlong4 = 1 << 6;  // F0 then 80..8F
 constexpr std::uint8_t kTwoContinuations = 1 << 7;
 constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoContinuations;
+constexpr std::uint8_t kLargeRow = kCarry | kTooLarge | kTooLarge1000;
 
-__attribute__((target("ssse3"))) inline __m128i table(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
-                                                       std::uint8_t b3, std::uint8_t b4, std::uint8_t b5,
-                                                       std::uint8_t b6, std::uint8_t b7, std::uint8_t b8,
-                                                       std::uint8_t b9, std::uint8_t b10, std::uint8_t b11,
-                                                       std::uint8_t b12, std::uint8_t b13, std::uint8_t b14,
-                                                       std::uint8_t b15) {
-  return _mm_setr_epi8(static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3),
-                       static_cast<char>(b4), static_cast<char>(b5), static_cast<char>(b6), static_cast<char>(b7),
-                       static_cast<char>(b8), static_cast<char>(b9), static_cast<char>(b10), static_cast<char>(b11),
-                       static_cast<char>(b12), static_cast<char>(b13), static_cast<char>(b14),
-                       static_cast<char>(b15));
+using Table = std::uint8_t[16];
+
+// By the high nibble of the first byte of a pair.
+constexpr Table kFirstHigh = {kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                              kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,
+                              kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+                              kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+// By its low nibble.
+constexpr Table kFirstLow = {kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+                             kCarry | kTooLarge, kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow,
+                             kLargeRow, kLargeRow, kLargeRow | kSurrogate, kLargeRow, kLargeRow};
+// By the high nibble of the second byte.
+constexpr Table kSecondHigh = {kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                               kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,
+                               kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,
+                               kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+                               kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+                               kTooShort, kTooShort, kTooShort, kTooShort};
+
+__attribute__((target("avx2"))) inline __m256i broadcast(const Table& table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-struct Tables {
-  __m128i firstHigh;
-  __m128i firstLow;
-  __m128i secondHigh;
-};
-
-__attribute__((target("ssse3"))) Tables makeTables() {
-  constexpr std::uint8_t kLargeRow = kCarry | kTooLarge | kTooLarge1000;
-  return Tables{
-      table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoContinuations,
-            kTwoContinuations, kTwoContinuations, kTwoContinuations, kTooShort | kOverlong2, kTooShort,
-            kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
-      table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge,
-            kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow,
-            kLargeRow | kSurrogate, kLargeRow, kLargeRow),
-      table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-            kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,
-            kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,
-            kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
-            kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort,
-            kTooShort),
-  };
+__attribute__((target("avx2"))) inline __m256i highNibbles(__m256i bytes) {
+  return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
 }
 
-__attribute__((target("ssse3"))) inline __m128i highNibbles(__m128i bytes) {
-  return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+// block shifted by n bytes, with the last n bytes of previous in front.
+template <int n>
+__attribute__((target("avx2"))) inline __m256i shifted(__m256i block, __m256i previous) {
+  return _mm256_alignr_epi8(block, _mm256_permute2x128_si256(previous, block, 0x21), 16 - n);
 }
 
-// The faults of block, whose sixteen bytes follow those of previous.
-__attribute__((target("ssse3"))) inline __m128i blockErrors(const Tables& tables, __m128i block, __m128i previous) {
-  const __m128i previous1 = _mm_alignr_epi8(block, previous, 15);
-  const __m128i previous2 = _mm_alignr_epi8(block, previous, 14);
-  const __m128i previous3 = _mm_alignr_epi8(block, previous, 13);
-  const __m128i special =
-      _mm_and_si128(_mm_and_si128(_mm_shuffle_epi8(tables.firstHigh, highNibbles(previous1)),
-                                  _mm_shuffle_epi8(tables.firstLow, _mm_and_si128(previous1, _mm_set1_epi8(0x0F)))),
-                    _mm_shuffle_epi8(tables.secondHigh, highNibbles(block)));
+// The faults of block, whose 32 bytes follow those of previous.
+__attribute__((target("avx2"))) inline __m256i blockErrors(__m256i block, __m256i previous) {
+  const __m256i previous1 = shifted<1>(block, previous);
+  const __m256i special = _mm256_and_si256(
+      _mm256_and_si256(_mm256_shuffle_epi8(broadcast(kFirstHigh), highNibbles(previous1)),
+                       _mm256_shuffle_epi8(broadcast(kFirstLow), _mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)))),
+      _mm256_shuffle_epi8(broadcast(kSecondHigh), highNibbles(block)));
   // Only a byte two after E0..FF or three after F0..FF keeps its high bit.
-  const __m128i third = _mm_subs_epu8(previous2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-  const __m128i fourth = _mm_subs_epu8(previous3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-  const __m128i mustContinue = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
-  return _mm_xor_si128(mustContinue, special);
+  const __m256i third = _mm256_subs_epu8(shifted<2>(block, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth = _mm256_subs_epu8(shifted<3>(block, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i mustContinue =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(mustContinue, special);
 }
 
-__attribute__((target("ssse3"))) bool isValid(const unsigned char* bytes, std::size_t size) noexcept {
-  static const Tables tables = makeTables();
-  __m128i previous = _mm_setzero_si128();
-  __m128i errors = _mm_setzero_si128();
+__attribute__((target("avx2"))) bool isValid(const unsigned char* bytes, std::size_t size) noexcept {
+  __m256i previous = _mm256_setzero_si256();
+  __m256i errors = _mm256_setzero_si256();
   std::size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    // An ASCII block can only be wrong for a sequence the block before left
-    // open, which the next check with a fault-free block catches as well.
-    if (_mm_movemask_epi8(block) == 0 && _mm_movemask_epi8(previous) == 0) {
-      previous = block;
-      continue;
+  for (; i + 32 <= size; i += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+    // An ASCII block after an ASCII block holds no fault; after any other
+    // block it may end a sequence that block left open.
+    if (_mm256_movemask_epi8(_mm256_or_si256(block, previous)) != 0) {
+      errors = _mm256_or_si256(errors, blockErrors(block, previous));
     }
-    errors = _mm_or_si128(errors, blockErrors(tables, block, previous));
     previous = block;
   }
   // The rest, padded with zero bytes: a sequence cut off by the end is then
   // a lead byte followed by ASCII, which the tables reject.
-  alignas(16) unsigned char last[16] = {};
+  alignas(32) unsigned char last[32] = {};
   if (size > i) std::memcpy(last, bytes + i, size - i);
-  errors = _mm_or_si128(errors, blockErrors(tables, _mm_load_si128(reinterpret_cast<const __m128i*>(last)), previous));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
+  errors = _mm256_or_si256(errors, blockErrors(_mm256_load_si256(reinterpret_cast<const __m256i*>(last)), previous));
+  return _mm256_testz_si256(errors, errors) != 0;
 }
 
 }  // namespace lookup
 
-bool hasSsse3() noexcept {
-  static const bool supported = __builtin_cpu_supports("ssse3");
+bool hasAvx2() noexcept {
+  static const bool supported = __builtin_cpu_supports("avx2");
   return supported;
 }
 
@@ -171,7 +160,7 @@ bool hasSsse3() noexcept {
 bool isValidUtf8(std::string_view text) noexcept {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if defined(__x86_64__)
-  if (hasSsse3()) return lookup::isValid(bytes, text.size());
+  if (hasAvx2()) return lookup::isValid(bytes, text.size());
 #endif
   return isValidScalar(bytes, text.size());
 }

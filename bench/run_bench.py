@@ -1,0 +1,372 @@
+#!/usr/bin/python3
+"""Runs every benchmark beside its peer in one run and prints one table.
+
+scripts/bench calls this after building the benchmarks into BUILD:
+  run_bench.py BUILD
+
+Steps: generate the pages, register the component, start nginx on a free
+port, run our programs and the peers (Node.js, BeautifulSoup + lxml, a plain
+libcurl loop, iconv alone), check that ours and Node's harvests agree on
+every generated page, count callgrind instructions, stop nginx, print the
+table and write it as JSON to BUILD/bench/results.json.
+
+Each figure is the median of several repetitions timed by the program's
+own monotonic clock with its input already in memory; "whole process"
+figures time the process from start to exit instead.
+"""
+import json
+import os
+import re
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+PYTHON = "/usr/bin/python3"  # the interpreter Debian's python3-bs4 and python3-lxml belong to
+DOMAIN = "hao-portal.cn"
+NODE_LIMIT_SECONDS = 60
+SIZES = {"100k": 100 * 1024, "1m": 1024 * 1024, "10m": 10 * 1024 * 1024}
+
+
+class Bench:
+    def __init__(self, build):
+        self.build = Path(build).resolve()
+        self.bin = self.build / "bin"
+        self.data = self.build / "bench-data"
+        self.output = self.build / "bench"
+        self.env = dict(os.environ)
+        self.env["TEVRAK_REGISTRY"] = str(self.build / "bench-registry.json")
+        self.env["TEVRAK_BENCH_DATA"] = str(self.data)
+        for name in ("http_proxy", "HTTP_PROXY", "https_proxy", "no_proxy", "NO_PROXY"):
+            self.env.pop(name, None)
+        self.rows = []
+        self.notes = []
+
+    # ---- running things
+
+    def run(self, command, env=None, timeout=None, check=True):
+        result = subprocess.run(command, env=env or self.env, capture_output=True, text=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{' '.join(map(str, command))} failed:\n{result.stderr}")
+        return result
+
+    def google_benchmark(self, program, pattern, repetitions=5, min_time=0.2, env=None):
+        """Median real time in seconds and the counters of every benchmark matching pattern."""
+        result = self.run([self.bin / program, f"--benchmark_filter={pattern}",
+                           f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
+                           f"--benchmark_min_time={min_time}", "--benchmark_format=json"], env=env)
+        medians = {}
+        for entry in json.loads(result.stdout)["benchmarks"]:
+            if entry.get("aggregate_name") != "median":
+                continue
+            name = entry["run_name"].removesuffix("/real_time")
+            unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
+            medians[name] = dict(entry, seconds=entry["real_time"] * unit)
+        return medians
+
+    def node(self, *arguments, repetitions=5, min_time=0.2, timeout=NODE_LIMIT_SECONDS):
+        env = dict(self.env, BENCH_REPETITIONS=str(repetitions), BENCH_MIN_TIME=str(min_time))
+        command = ["node", ROOT / "bench/peers/node_bench.js", *map(str, arguments)]
+        result = self.run(command, env=env, timeout=timeout)
+        return json.loads(result.stdout)
+
+    def bs4(self, page, repetitions, min_time):
+        env = dict(self.env, BENCH_REPETITIONS=str(repetitions), BENCH_MIN_TIME=str(min_time))
+        result = self.run([PYTHON, ROOT / "bench/peers/bs4_links.py", page], env=env)
+        return json.loads(result.stdout)
+
+    def whole_process(self, command, runs=5):
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            self.run(command)
+            times.append(time.perf_counter() - start)
+        return statistics.median(times)
+
+    # ---- the table
+
+    def row(self, case, what, ours, peer, peer_name, unit, higher_is_better=False):
+        """ratio is how many times ours is better: faster, or more per second."""
+        ratio = None
+        if ours is not None and peer is not None and ours > 0 and peer > 0:
+            ratio = ours / peer if higher_is_better else peer / ours
+        self.rows.append({"case": case, "what": what, "ours": ours, "peer": peer, "peer_name": peer_name,
+                          "unit": unit, "ratio": ratio})
+
+    def note(self, text):
+        self.notes.append(text)
+        print(f"  {text}", file=sys.stderr)
+
+    # ---- set-up
+
+    def prepare(self):
+        print("bench: generating pages", file=sys.stderr)
+        self.run([self.bin / "bench_pages", self.data])
+        for library in ("libTevrakPlatform.so", "libTevrakExt.so"):
+            self.run([self.bin / "tevrak", "regsvr", self.build / "lib" / library])
+
+    def page(self, name):
+        return self.data / name
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Nginx:
+    """nginx-light on 127.0.0.1 with bench/nginx.conf, a free port and a
+    temporary prefix; stopped by its process id."""
+
+    def __init__(self, root):
+        self.prefix = Path(tempfile.mkdtemp(prefix="tevrak-bench-nginx-"))
+        self.port = free_port()
+        config = (ROOT / "bench/nginx.conf").read_text()
+        for key, value in {"@PREFIX@": self.prefix, "@PORT@": self.port, "@ROOT@": root}.items():
+            config = config.replace(key, str(value))
+        (self.prefix / "nginx.conf").write_text(config)
+        self.process = subprocess.Popen(["nginx", "-p", str(self.prefix), "-c", str(self.prefix / "nginx.conf"),
+                                         "-e", str(self.prefix / "error.log")],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("nginx did not start: " + self.process.stderr.read().decode())
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=0.2):
+                    return
+            except OSError:
+                time.sleep(0.05)
+        self.stop()
+        raise RuntimeError("nginx did not listen within 10 s")
+
+    @property
+    def origin(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+# ---- the cases
+
+def harvest_cases(bench):
+    print("bench: case 1, the harvest over pages in memory", file=sys.stderr)
+    ours = bench.google_benchmark("bench_link_harvest", "harvest/|regexp/")
+    for label, size in SIZES.items():
+        page = bench.page(f"portal-{label}-utf8.html")
+        node = bench.node("harvest", page, DOMAIN)
+        mine = ours[f"harvest/portal-{label}"]["seconds"]
+        bench.row("1", f"getLinks harvest, portal {label} UTF-8, in loop", mine * 1e3, node["seconds"] * 1e3,
+                  "Node.js", "ms")
+    for label in SIZES:
+        page = bench.page(f"portal-{label}-utf8.html")
+        repetitions, min_time = (2, 0) if label == "10m" else (3, 0.2)
+        peer = bench.bs4(page, repetitions, min_time)
+        mine = ours[f"harvest/portal-{label}"]["seconds"]
+        bench.row("1", f"getLinks harvest, portal {label} UTF-8, in loop", mine * 1e3, peer["seconds"] * 1e3,
+                  "BeautifulSoup+lxml", "ms")
+    page = bench.page("portal-1m-utf8.html")
+    mine = bench.whole_process([bench.bin / "bench_harvest_once", page, DOMAIN])
+    node = bench.whole_process(["node", ROOT / "src/links/testdata/link_harvest.js", page, DOMAIN])
+    soup = bench.whole_process([PYTHON, ROOT / "bench/peers/bs4_links.py", "--once", page], runs=3)
+    bench.row("1", "getLinks harvest, portal 1m UTF-8, whole process", mine * 1e3, node * 1e3, "Node.js", "ms")
+    bench.row("1", "getLinks harvest, portal 1m UTF-8, whole process", mine * 1e3, soup * 1e3,
+              "BeautifulSoup+lxml", "ms")
+    growth(bench, "getLinks harvest, portal", [ours[f"harvest/portal-{label}"]["seconds"] for label in SIZES],
+           [bench.page(f"portal-{label}-utf8.html").stat().st_size for label in SIZES])
+    # The RegExp object alone on the link pattern (issue 2).
+    page = bench.page("portal-1m-utf8.html")
+    node = bench.node("linkpattern", page)
+    size = page.stat().st_size / 1e6
+    mine = ours["regexp/link-pattern/portal-1m"]["seconds"]
+    bench.row("issue 2", "RegExp Execute, link pattern, portal 1m", size / mine, size / node["seconds"], "Node.js",
+              "MB/s", higher_is_better=True)
+
+
+def growth(bench, what, seconds, sizes):
+    """Time per byte at 10 MB over time per byte at 100 KB: 1.0 is linear."""
+    ratio = (seconds[-1] / sizes[-1]) / (seconds[0] / sizes[0])
+    bench.rows.append({"case": "growth", "what": f"{what}, 100k to 10m, time per byte", "ours": ratio, "peer": None,
+                       "peer_name": "", "unit": "x", "ratio": None})
+
+
+def callgrind_case(bench):
+    print("bench: case 1, callgrind instructions per byte", file=sys.stderr)
+    page = bench.page("portal-1m-utf8.html")
+    with tempfile.TemporaryDirectory() as scratch:
+        result = bench.run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
+                            "--toggle-collect=*measuredHarvest*", f"--callgrind-out-file={scratch}/callgrind.out",
+                            bench.bin / "bench_harvest_once", "--warm", page, DOMAIN])
+    collected = re.search(r"Collected : (\d+)", result.stderr)
+    if not collected:
+        raise RuntimeError("callgrind printed no count:\n" + result.stderr)
+    per_byte = int(collected.group(1)) / page.stat().st_size
+    bench.rows.append({"case": "1", "what": "getLinks harvest, portal 1m, callgrind instructions per byte",
+                       "ours": per_byte, "peer": None, "peer_name": "", "unit": "instr/B", "ratio": None})
+
+
+def worst_cases(bench):
+    print("bench: the worst cases", file=sys.stderr)
+    ours = bench.google_benchmark("bench_link_harvest", "worst/", repetitions=3)
+    for kind in ("nohref", "unclosed"):
+        for label in SIZES:
+            mine = ours[f"worst/{kind}-{label}"]["seconds"]
+            bench.rows.append({"case": "worst", "what": f"harvest, {kind} {label}", "ours": mine * 1e3, "peer": None,
+                               "peer_name": "", "unit": "ms", "ratio": None})
+        growth(bench, f"harvest, {kind}", [ours[f"worst/{kind}-{label}"]["seconds"] for label in SIZES],
+               [bench.page(f"worst-{kind}-{label}.html").stat().st_size for label in SIZES])
+    mine = ours["worst/linkatend-64m"]["seconds"]
+    bench.rows.append({"case": "worst", "what": "harvest, linkatend 64m (one link found)", "ours": mine * 1e3,
+                       "peer": None, "peer_name": "", "unit": "ms", "ratio": None})
+    # For scale: Node.js on the sizes it finishes in seconds (its engine
+    # backtracks over the rest of the page on both).
+    for name in ("worst-nohref-1m", "worst-unclosed-100k"):
+        page = bench.page(f"{name}.html")
+        try:
+            node = bench.whole_process(["node", ROOT / "src/links/testdata/link_harvest.js", page, DOMAIN], runs=1)
+        except subprocess.TimeoutExpired:
+            bench.note(f"Node.js did not finish {name} within {NODE_LIMIT_SECONDS} s")
+            continue
+        mine = bench.whole_process([bench.bin / "bench_harvest_once", page, DOMAIN], runs=3)
+        bench.row("worst", f"harvest, {name.removeprefix('worst-')}, whole process", mine * 1e3, node * 1e3,
+                  "Node.js", "ms")
+
+
+def bianma_case(bench):
+    print("bench: case 2, bianma on 10 MB of GBK", file=sys.stderr)
+    ours = bench.google_benchmark("bench_bianma", ".")
+    page = bench.page("portal-10m-gbk.html")
+    size = page.stat().st_size / 1e6
+    node = bench.node("decode", page, "gbk")
+    mine = size / ours["bianma/gbk-10m"]["seconds"]
+    bench.row("2", "bianma, 10 MB GBK", mine, size / node["seconds"], "Node.js TextDecoder", "MB/s",
+              higher_is_better=True)
+    bench.row("2", "bianma, 10 MB GBK", mine, size / ours["iconv/gbk-10m"]["seconds"], "iconv alone", "MB/s",
+              higher_is_better=True)
+
+
+def http_cases(bench, nginx):
+    print("bench: case 3 and getLinks pages per second, against nginx", file=sys.stderr)
+    env = dict(bench.env, TEVRAK_BENCH_ORIGIN=nginx.origin)
+    ours = bench.google_benchmark("bench_http", ".", env=env, min_time=0.5)
+    calls = 1 / ours["gethtml/portal-100k"]["seconds"]
+    bench.row("3", "getHTML calls per second, 100 KB page, nginx", calls, 1 / ours["curl/portal-100k"]["seconds"],
+              "libcurl, one reused handle", "calls/s", higher_is_better=True)
+    node = bench.node("getlinks", nginx.origin, DOMAIN)
+    pages = 1 / ours["getlinks/portal-1m-gbk"]["seconds"]
+    bench.row("issue 4", "getLinks pages per second, 1 MB GBK home page, nginx", pages, 1 / node["seconds"],
+              "Node.js", "pages/s", higher_is_better=True)
+
+
+def audit_case(bench):
+    print("bench: case 4, the audit", file=sys.stderr)
+    program = bench.bin / "bench_audit"
+    if not program.exists():
+        bench.note("bench_audit is not built; the audit case is left out")
+        return
+    result = json.loads(bench.run([program, "--json"], timeout=600).stdout)
+    bench.row("4", f"tevrak audit, {result['partners']} partners, {result['delayMilliseconds']} ms answers",
+              result["pooledSeconds"], result["sequentialSeconds"], "--jobs 1", "s")
+
+
+def check_equal_harvests(bench):
+    """Ours and Node's harvest must be the same on every generated page."""
+    print("bench: ours and Node's harvests on every generated page", file=sys.stderr)
+    pages = [(f"portal-{label}-{charset}.html", "gbk" if charset == "gbk" else None)
+             for label in SIZES for charset in ("utf8", "gbk")]
+    # Node.js backtracks over the rest of the page on the larger worst
+    # cases, for minutes; those are compared in the test at sizes it manages.
+    pages += [(f"worst-{name}.html", None) for name in ("nohref-100k", "nohref-1m", "unclosed-100k", "linkatend-64m")]
+    compared = 0
+    for name, charset in pages:
+        page = bench.page(name)
+        extra = [charset] if charset else []
+        try:
+            node = bench.run(["node", ROOT / "src/links/testdata/link_harvest.js", page, DOMAIN, *extra],
+                             timeout=NODE_LIMIT_SECONDS).stdout
+        except subprocess.TimeoutExpired:
+            bench.note(f"equality: Node.js did not finish {name} within {NODE_LIMIT_SECONDS} s; not compared")
+            continue
+        ours = bench.run([bench.bin / "bench_harvest_once", page, DOMAIN, *extra]).stdout
+        if json.loads(ours) != json.loads(node):
+            raise RuntimeError(f"ours and Node's harvests differ on {name}")
+        compared += 1
+    bench.note(f"equality: ours and Node's harvests are identical on {compared} of {len(pages)} generated pages")
+
+
+# ---- output
+
+def format_number(value):
+    if value is None:
+        return "-"
+    if value >= 100:
+        return f"{value:,.0f}"
+    if value >= 10:
+        return f"{value:.1f}"
+    return f"{value:.2f}"
+
+
+def print_table(bench):
+    headers = ["case", "what", "unit", "ours", "peer", "peer figure", "ratio"]
+    lines = [[row["case"], row["what"], row["unit"], format_number(row["ours"]), row["peer_name"] or "-",
+              format_number(row["peer"]), "-" if row["ratio"] is None else f"{row['ratio']:.2f}x"]
+             for row in bench.rows]
+    widths = [max(len(headers[i]), *(len(line[i]) for line in lines)) for i in range(len(headers))]
+    right = {3, 5, 6}
+
+    def render(cells):
+        return "  ".join(cell.rjust(widths[i]) if i in right else cell.ljust(widths[i])
+                         for i, cell in enumerate(cells))
+
+    print(render(headers))
+    print("  ".join("-" * width for width in widths))
+    for line in lines:
+        print(render(line))
+    print("\nratio: how many times ours is better (faster, or more per second) than the peer, same run.")
+    for note in bench.notes:
+        print(f"note: {note}")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: run_bench.py BUILD", file=sys.stderr)
+        return 2
+    bench = Bench(sys.argv[1])
+    bench.prepare()
+    harvest_cases(bench)
+    callgrind_case(bench)
+    worst_cases(bench)
+    bianma_case(bench)
+    nginx = Nginx(bench.data)
+    try:
+        http_cases(bench, nginx)
+    finally:
+        nginx.stop()
+    audit_case(bench)
+    check_equal_harvests(bench)
+    print_table(bench)
+    bench.output.mkdir(parents=True, exist_ok=True)
+    commit = subprocess.run(["git", "-C", str(ROOT), "rev-parse", "HEAD"], capture_output=True, text=True)
+    results = {"commit": commit.stdout.strip(), "time": time.strftime("%Y-%m-%dT%H:%M:%S%z"), "rows": bench.rows,
+               "notes": bench.notes}
+    (bench.output / "results.json").write_text(json.dumps(results, indent=2, ensure_ascii=False) + "\n")
+    print(f"\nwritten: {bench.output / 'results.json'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
