@@ -55,7 +55,7 @@ class Bench:
             raise RuntimeError(f"{' '.join(map(str, command))} failed:\n{result.stderr}")
         return result
 
-    def google_benchmark(self, program, pattern, repetitions=5, min_time=0.2, env=None):
+    def google_benchmark(self, program, pattern, repetitions=7, min_time=0.2, env=None):
         """Median real time in seconds and the counters of every benchmark matching pattern."""
         result = self.run([self.bin / program, f"--benchmark_filter={pattern}",
                            f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
@@ -69,7 +69,7 @@ class Bench:
             medians[name] = dict(entry, seconds=entry["real_time"] * unit)
         return medians
 
-    def node(self, *arguments, repetitions=5, min_time=0.2, timeout=NODE_LIMIT_SECONDS):
+    def node(self, *arguments, repetitions=7, min_time=0.2, timeout=NODE_LIMIT_SECONDS):
         env = dict(self.env, BENCH_REPETITIONS=str(repetitions), BENCH_MIN_TIME=str(min_time))
         command = ["node", ROOT / "bench/peers/node_bench.js", *map(str, arguments)]
         result = self.run(command, env=env, timeout=timeout)

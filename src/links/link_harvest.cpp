@@ -30,26 +30,30 @@ using automation::Variant;
 
 namespace {
 
-std::string anchorText(EarlyRegExp& regExp, std::string_view text) {
+// The text without its tags: text itself when it has none, else the text
+// made in withoutTags.
+std::string_view anchorText(EarlyRegExp& regExp, std::string_view text, std::string& withoutTags) {
   regExp.setPattern(kTagPattern);
-  if (regExp.test(text)) return regExp.removeMatches(text);
-  return std::string(text);
+  if (!regExp.test(text)) return text;
+  withoutTags = regExp.removeMatches(text);
+  return withoutTags;
 }
 
 // Test followed by Execute on the same subject is Execute alone: Test
 // matches exactly when Execute finds a first match, and a search that fails
 // with a limit fails alike in both.
-std::string hostOf(EarlyRegExp& regExp, std::string_view address) {
+// The host is a part of the address, or the marker.
+std::string_view hostOf(EarlyRegExp& regExp, std::string_view address) {
   regExp.setPattern(kHostPattern);
   const std::vector<regex::Match> matches = regExp.execute(address);
   if (matches.empty()) return kMalformedHost;
-  return std::string(subMatch(matches.front(), 0, address).value_or(""));
+  return subMatch(matches.front(), 0, address).value_or("");
 }
 
 // A group of a link match as an entry holds it: Empty for a group that took
 // no part, as SubMatches gives it (the address and the text always do).
-Variant entryText(const std::optional<std::string_view>& group, std::string text) {
-  return group ? Variant(std::move(text)) : Variant();
+Variant entryText(const std::optional<std::string_view>& group, std::string_view text) {
+  return group ? Variant(text) : Variant();
 }
 
 // Steps 4 to 9 of getLinks, on an object whose flags are already set.
@@ -66,14 +70,15 @@ Variant harvestWith(const automation::Ref<automation::IDispatch>& object, std::s
 
   HarvestResult result;
   TakenHosts takenHosts;
+  std::string withoutTags;
   for (const regex::Match& match : matches) {
     const auto address = subMatch(match, 1, html);
     const auto content = subMatch(match, 2, html);
-    std::string text = anchorText(regExp, content.value_or(""));
-    const std::string host = hostOf(regExp, address.value_or(""));
+    const std::string_view text = anchorText(regExp, content.value_or(""), withoutTags);
+    const std::string_view host = hostOf(regExp, address.value_or(""));
     regExp.setPattern(exclusion);
     if (regExp.test(host) || takenHosts.contains(host)) continue;
-    result.accept(entryText(address, std::string(address.value_or(""))), entryText(content, std::move(text)));
+    result.accept(entryText(address, address.value_or("")), entryText(content, text));
     takenHosts.add(host);
   }
   return result.take();

@@ -141,7 +141,14 @@ std::string anchor(const std::string& address, const std::string& text) {
 
 std::string manyHosts(int count) {
   std::string page;
-  for (int i = 1; i <= count; ++i) page += anchor("http://p" + std::to_string(i) + ".test/", "P" + std::to_string(i));
+  for (int i = 1; i <= count; ++i) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+    // "literal" + std::string.
+    std::string host("http://p");
+    host += std::to_string(i);
+    host += ".test/";
+    page += anchor(host, std::to_string(i));
+  }
   return page;
 }
 
@@ -155,16 +162,18 @@ TEST(LinkHarvestEquality, TrickyPages) {
        "my.test"},
       {"a host inside an earlier host is taken", anchor("http://www.p.test/", "Sub") + anchor("http://p.test/", "Bare"),
        "my.test"},
-      {"an earlier host inside a later one is not", anchor("http://p.test/", "Bare") + anchor("http://www.p.test/", "Sub"),
-       "my.test"},
+      {"an earlier host inside a later one is not",
+       anchor("http://p.test/", "Bare") + anchor("http://www.p.test/", "Sub"), "my.test"},
       {"hosts found across the comma between taken hosts",
-       anchor("http://a,b.test/", "Comma") + anchor("http://b.test,c/", "Other") + anchor("http://test,a/", "Across"),
+       anchor("http://a,b.test/", "Comma") + anchor("http://b.test,c/", "Other") + anchor("http://test,a/", "New") +
+           anchor("http://x.y/", "X") + anchor("http://z.w/", "Z") + anchor("http://y,z/", "Across"),
        "my.test"},
       {"short hosts inside longer ones", anchor("http://ab.c/", "Long") + anchor("http://b/", "One") +
            anchor("http://b.c/", "Two") + anchor("http://,a/", "Across") + anchor("http://ba/", "New"),
        "my.test"},
       {"hosts that differ only in case",
-       anchor("http://WWW.P.TEST/", "Caps") + anchor("http://www.p.test/", "Small") + anchor("http://www.p.test/x", "Again"),
+       anchor("http://WWW.P.TEST/", "Caps") + anchor("http://www.p.test/", "Small") +
+           anchor("http://www.p.test/x", "Again"),
        "my.test"},
       {"the malformed host once", anchor("http:///a", "One") + anchor("http:///b", "Two"), "my.test"},
       {"tags removed from the text",

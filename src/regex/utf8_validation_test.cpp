@@ -22,7 +22,8 @@ void expectAgrees(const std::string& text) {
   for (std::size_t offset = 0; offset < 17; ++offset) {
     const std::string padded = std::string(offset, 'a') + text;
     for (const std::string& subject : {padded, padded + "bcdefghijklmnopq", padded + "\xe4\xb8\xad"}) {
-      ASSERT_EQ(isValidUtf8(subject), expected(subject)) << "bytes at " << offset << " of " << testing::PrintToString(subject);
+      ASSERT_EQ(isValidUtf8(subject), expected(subject))
+          << "bytes at " << offset << " of " << testing::PrintToString(subject);
     }
   }
 }

@@ -16,8 +16,8 @@ class HarvestResult {
  public:
   void accept(automation::Variant address, automation::Variant text) {
     entries_.resizePreserving(index_);
-    entries_.at(index_) =
-        automation::Variant(automation::VariantArray(std::vector<automation::Variant>{std::move(address), std::move(text)}));
+    entries_.at(index_) = automation::Variant(
+        automation::VariantArray(std::vector<automation::Variant>{std::move(address), std::move(text)}));
     if (index_ % 10 == 0) ++groups_;
     ++index_;
   }

@@ -118,8 +118,10 @@ __attribute__((target("avx2"))) inline __m256i blockErrors(__m256i block, __m256
                        _mm256_shuffle_epi8(broadcast(kFirstLow), _mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)))),
       _mm256_shuffle_epi8(broadcast(kSecondHigh), highNibbles(block)));
   // Only a byte two after E0..FF or three after F0..FF keeps its high bit.
-  const __m256i third = _mm256_subs_epu8(shifted<2>(block, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-  const __m256i fourth = _mm256_subs_epu8(shifted<3>(block, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i third =
+      _mm256_subs_epu8(shifted<2>(block, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth =
+      _mm256_subs_epu8(shifted<3>(block, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
   const __m256i mustContinue =
       _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
   return _mm256_xor_si256(mustContinue, special);
