@@ -1,6 +1,7 @@
 #include "host/web_application.h"
 
 #include "automation/implements.h"
+#include "host/heap_tuning.h"
 #include "host/held_object.h"
 #include "host/scripting_context.h"
 #include "host/server_object.h"
@@ -20,6 +21,6 @@ Page::Page(const Ref<ApplicationStore>& application) : server_(makeObject<Server
   });
 }
 
-WebApplication::WebApplication() : application_(makeObject<ApplicationStore>()) {}
+WebApplication::WebApplication() : application_(makeObject<ApplicationStore>()) { keepFreedMemoryForPages(); }
 
 }  // namespace tevrak::host

@@ -3,7 +3,7 @@
 // sequence and the four-byte ones that matter, each at every offset within a
 // block of sixteen (so that each straddles a block boundary somewhere), and
 // cut off at every length.
-#include "utf8_validation.h"
+#include "automation/utf8_validation.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ void expectAgrees(const std::string& text) {
   for (std::size_t offset = 0; offset < 17; ++offset) {
     const std::string padded = std::string(offset, 'a') + text;
     for (const std::string& subject : {padded, padded + "bcdefghijklmnopq", padded + "\xe4\xb8\xad"}) {
-      ASSERT_EQ(isValidUtf8(subject), expected(subject))
+      ASSERT_EQ(automation::isValidUtf8(subject), expected(subject))
           << "bytes at " << offset << " of " << testing::PrintToString(subject);
     }
   }
@@ -33,8 +33,8 @@ TEST(Utf8Validation, AgreesWithThePlainDecoderOnEveryShortSequence) {
     expectAgrees(std::string(1, static_cast<char>(first)));
     for (int second = 0; second < 256; ++second) {
       const std::string pair{static_cast<char>(first), static_cast<char>(second)};
-      if (isValidUtf8(pair) != expected(pair)) {
-        ASSERT_EQ(isValidUtf8(pair), expected(pair)) << testing::PrintToString(pair);
+      if (automation::isValidUtf8(pair) != expected(pair)) {
+        ASSERT_EQ(automation::isValidUtf8(pair), expected(pair)) << testing::PrintToString(pair);
       }
     }
   }
@@ -52,8 +52,8 @@ TEST(Utf8Validation, AgreesOnEveryThreeByteSequenceAndTheFourByteEdges) {
       for (int third = 0x70; third < 0xD0; ++third) {
         const std::string text{static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)};
         const std::string subject = "abc" + text + "def";
-        if (isValidUtf8(subject) != expected(subject)) {
-          ASSERT_EQ(isValidUtf8(subject), expected(subject)) << testing::PrintToString(text);
+        if (automation::isValidUtf8(subject) != expected(subject)) {
+          ASSERT_EQ(automation::isValidUtf8(subject), expected(subject)) << testing::PrintToString(text);
         }
       }
     }
@@ -72,12 +72,12 @@ TEST(Utf8Validation, AgreesOnEveryThreeByteSequenceAndTheFourByteEdges) {
 TEST(Utf8Validation, LongTextsWithOneFaultAnywhere) {
   std::string text;
   while (text.size() < 200) text += "<p>中文 text ünï 𝄞</p>";
-  ASSERT_TRUE(isValidUtf8(text));
+  ASSERT_TRUE(automation::isValidUtf8(text));
   for (std::size_t at = 0; at < text.size(); ++at) {
     for (char bad : {'\x80', '\xff', '\xc0'}) {
       std::string broken = text;
       broken[at] = bad;
-      ASSERT_EQ(isValidUtf8(broken), expected(broken)) << "fault at " << at;
+      ASSERT_EQ(automation::isValidUtf8(broken), expected(broken)) << "fault at " << at;
     }
   }
 }

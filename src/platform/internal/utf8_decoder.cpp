@@ -1,4 +1,8 @@
+#include <cstring>
+
 #include "decoders.h"
+
+#include "automation/utf8_validation.h"
 
 namespace tevrak::platform::internal {
 namespace {
@@ -41,15 +45,53 @@ Utf8Sequence readSequence(Bytes bytes) noexcept {
   return {length, true};
 }
 
+// The end of the run of ASCII bytes that starts at position, eight bytes
+// at a time: markup is mostly ASCII, and this loop is most of the work.
+std::size_t skipAscii(Bytes bytes, std::size_t position) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  while (position + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + position, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    position += 8;
+  }
+  while (position < bytes.size() && bytes[position] < 0x80) ++position;
+  return position;
+}
+
+constexpr bool isContinuation(std::uint8_t byte) noexcept { return (byte & 0xC0) == 0x80; }
+
+// The length of a well-formed two- or three-byte sequence at position whose
+// lead needs no range check of its second byte (most of Chinese, Japanese
+// and Korean text), or 0 when readSequence must decide.
+std::size_t commonSequenceLength(Bytes bytes, std::size_t position) noexcept {
+  const std::uint8_t lead = bytes[position];
+  const std::size_t left = bytes.size() - position;
+  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && isContinuation(bytes[position + 1]) ? 2 : 0;
+  if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED) {
+    return left >= 3 && isContinuation(bytes[position + 1]) && isContinuation(bytes[position + 2]) ? 3 : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void decodeUtf8(Bytes bytes, Utf8Output& output) {
   output.reserve(bytes.size());
+  // Most bodies are valid throughout: one fast check, one copy.
+  if (automation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    output.appendUtf8(bytes);
+    return;
+  }
   std::size_t runStart = 0;
   std::size_t position = 0;
   while (position < bytes.size()) {
     if (bytes[position] < 0x80) {
-      ++position;
+      position = skipAscii(bytes, position);
+      continue;
+    }
+    if (std::size_t length = commonSequenceLength(bytes, position)) {
+      position += length;
       continue;
     }
     const Utf8Sequence sequence = readSequence(bytes.subspan(position));

@@ -6,7 +6,7 @@
 
 #include "regex_errors.h"
 #include "utf8.h"
-#include "utf8_validation.h"
+#include "automation/utf8_validation.h"
 
 namespace tevrak::regex {
 
@@ -42,7 +42,7 @@ MatchLimits limitsFor(std::size_t subjectSize) {
 std::string_view searchedPart(std::string_view subject, const std::optional<LiteralSuffix>& suffix) {
   if (!suffix) return subject;
   const std::size_t end = suffix->searchEnd(subject);
-  if (end < subject.size() && !isValidUtf8(subject.substr(end))) return subject;
+  if (end < subject.size() && !automation::isValidUtf8(subject.substr(end))) return subject;
   return subject.substr(0, end);
 }
 
@@ -83,7 +83,7 @@ std::optional<Match> MatchSession::search(std::size_t startOffset) {
 }
 
 int MatchSession::runMatch(std::size_t startOffset) {
-  if (!subjectChecked_ && isValidUtf8(subject_)) subjectChecked_ = true;
+  if (!subjectChecked_ && automation::isValidUtf8(subject_)) subjectChecked_ = true;
   // The JIT's own entry skips the checks that pcre2_match repeats for each of
   // the many small searches; it never checks UTF-8, which we did.
   if (subjectChecked_ && pattern_.jitCompiled) {

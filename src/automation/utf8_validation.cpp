@@ -1,4 +1,4 @@
-#include "utf8_validation.h"
+#include "automation/utf8_validation.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-namespace tevrak::regex {
+namespace tevrak::automation {
 
 namespace {
 
@@ -167,4 +167,4 @@ bool isValidUtf8(std::string_view text) noexcept {
   return isValidScalar(bytes, text.size());
 }
 
-}  // namespace tevrak::regex
+}  // namespace tevrak::automation
