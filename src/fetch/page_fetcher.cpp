@@ -37,7 +37,7 @@ Variant getHTML(component::_friendLink& self, host::IServer* heldServer, Variant
   detectCharset(page, encode, steps);
   if (steps.anyFailed()) return pair(Variant(kFailureText), Variant(kFailureCharset));
   // Catching has stopped: from here a failure reaches the caller.
-  if (namesUtf8(encode)) return pair(page.responseText, encode.target());
+  if (namesUtf8(encode)) return pair(std::move(page.responseText), encode.target());
   Variant decoded = decodeThroughSelf(self, page.responseBody, encode);
   return pair(std::move(decoded), encode.target());
 }
@@ -63,7 +63,7 @@ Variant getHTML2(component::_friendLink& self, host::IServer* heldServer, Varian
   bool utf8 = true;  // a comparison that fails counts as equal
   steps.run([&] { utf8 = namesUtf8(encode); });
   // Catching stops here.
-  if (utf8) return pair(Variant::int16(0), page.responseText);
+  if (utf8) return pair(Variant::int16(0), std::move(page.responseText));
   return pair(Variant::int16(0), decodeThroughSelf(self, page.responseBody, encode));
 }
 
