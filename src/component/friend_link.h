@@ -5,14 +5,14 @@
 // used only on the thread that created it.
 #pragma once
 
-#include "automation/implements.h"
+#include "automation/dispatch_object.h"
 #include "automation/module_count.h"
 #include "host/host_interfaces.h"
 #include "interface/friend_link_interface.h"
 
 namespace tevrak::component {
 
-class friendLink final : public automation::Implements<friendLink, _friendLink> {
+class friendLink final : public automation::DispatchObject<friendLink, _friendLink> {
  public:
   explicit friendLink(automation::ModuleCount& module) : lock_(module) {}
 
@@ -28,9 +28,8 @@ class friendLink final : public automation::Implements<friendLink, _friendLink> 
   HResult getHTML2(Variant* url, Variant* encode, Variant* result) noexcept override;
   HResult bianma(Variant* body, Variant* Cset, Variant* result) noexcept override;
 
-  HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
-  HResult invoke(automation::DispId id, automation::InvokeKind kind, std::span<Variant> arguments,
-                 Variant* result) noexcept override;
+  // The eleven operations by name, dispatch id 0x60030000 + slot.
+  static const automation::DispatchTable<friendLink>& dispatchTable();
 
  private:
   void bindIntrinsics(IDispatch& context);

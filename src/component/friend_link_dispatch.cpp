@@ -29,7 +29,9 @@ Variant throughVtable(Call call) {
 
 constexpr int slot(int number) { return kFirstDispatchId + number; }
 
-const DispatchTable<friendLink>& friendLinkTable() {
+}  // namespace
+
+const DispatchTable<friendLink>& friendLink::dispatchTable() {
   static constexpr DispatchMember<friendLink> kMembers[] = {
       {"OnStartPage", slot(0), InvokeKind::Method, 1,
        [](friendLink& self, InvokeKind, Arguments a) {
@@ -82,17 +84,6 @@ const DispatchTable<friendLink>& friendLinkTable() {
   };
   static const DispatchTable<friendLink> kTable{kMembers};
   return kTable;
-}
-
-}  // namespace
-
-HResult friendLink::getIdOfName(std::string_view name, automation::DispId* id) noexcept {
-  return friendLinkTable().getIdOfName(name, id);
-}
-
-HResult friendLink::invoke(automation::DispId id, InvokeKind kind, std::span<Variant> arguments,
-                           Variant* result) noexcept {
-  return friendLinkTable().invoke(*this, id, kind, arguments, result);
 }
 
 }  // namespace tevrak::component

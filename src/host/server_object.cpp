@@ -22,8 +22,7 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
   }
 }
 
-namespace {
-const DispatchTable<ServerObject>& serverTable() {
+const DispatchTable<ServerObject>& ServerObject::dispatchTable() {
   static constexpr DispatchMember<ServerObject> kMembers[] = {
       {"CreateObject", 1, InvokeKind::Method, 1,
        [](ServerObject& self, InvokeKind, std::span<Variant> arguments) {
@@ -34,16 +33,6 @@ const DispatchTable<ServerObject>& serverTable() {
   };
   static const DispatchTable<ServerObject> kTable{kMembers};
   return kTable;
-}
-}  // namespace
-
-HResult ServerObject::getIdOfName(std::string_view name, automation::DispId* id) noexcept {
-  return serverTable().getIdOfName(name, id);
-}
-
-HResult ServerObject::invoke(automation::DispId id, InvokeKind kind, std::span<Variant> arguments,
-                             Variant* result) noexcept {
-  return serverTable().invoke(*this, id, kind, arguments, result);
 }
 
 }  // namespace tevrak::host

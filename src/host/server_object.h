@@ -4,19 +4,17 @@
 // page gets.
 #pragma once
 
-#include "automation/implements.h"
+#include "automation/dispatch_object.h"
 #include "host/host_interfaces.h"
 
 namespace tevrak::host {
 
-class ServerObject final : public automation::Implements<ServerObject, IServer> {
+class ServerObject final : public automation::DispatchObject<ServerObject, IServer> {
  public:
   HResult createObject(std::string_view progId, IDispatch** object) noexcept override;
 
   // By name: CreateObject(progId).
-  HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
-  HResult invoke(automation::DispId id, automation::InvokeKind kind, std::span<Variant> arguments,
-                 Variant* result) noexcept override;
+  static const automation::DispatchTable<ServerObject>& dispatchTable();
 };
 
 }  // namespace tevrak::host
