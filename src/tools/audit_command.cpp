@@ -11,13 +11,16 @@ struct AuditOptions {
   bool json = false;
   bool csv = false;
   std::string htmlFile;
+  unsigned paceMilliseconds = 0;
 };
 
 int runAuditCommand(const AuditOptions& options) {
   AuditOutputs outputs;
   outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
-  return runAuditSession(options.request, outputs);
+  AuditRequest request = options.request;
+  request.pace = std::chrono::milliseconds(options.paceMilliseconds);
+  return runAuditSession(request, outputs);
 }
 
 }  // namespace
@@ -43,6 +46,10 @@ CommandRunner addAuditCommand(CLI::App& app) {
   audit->add_option("--ignore", options->request.ignoredHosts, "Do not check this host or its subdomains (repeatable)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  audit->add_option("--pace", options->paceMilliseconds,
+                    "Milliseconds between two queries to one search service, over all workers (0: no pause)")
+      ->check(CLI::Range(0u, 60000u))
+      ->capture_default_str();
   return [options]() -> int { return runAuditCommand(*options); };
 }
 

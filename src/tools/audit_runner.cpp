@@ -86,9 +86,10 @@ class WorkQueue {
   std::size_t done_ = 0;
 };
 
-PartnerResult checkOrMark(PageRunner& page, const std::string& domain, const PartnerLink& link) {
+PartnerResult checkOrMark(PageRunner& page, const std::string& domain, const PartnerLink& link,
+                          QueryPacer& pacer) {
   try {
-    return checkPartner(page, domain, link);
+    return checkPartner(page, domain, link, &pacer);
   } catch (const std::exception& error) {
     // One partner's trouble marks its own row; the audit goes on.
     return uncheckedPartner(link, {"check", automation::code::kFail, error.what()});
@@ -96,7 +97,8 @@ PartnerResult checkOrMark(PageRunner& page, const std::string& domain, const Par
 }
 
 // One worker: its own page and object, made and released on this thread.
-void work(const host::WebApplication& application, const std::string& domain, WorkQueue& queue) {
+void work(const host::WebApplication& application, const std::string& domain, WorkQueue& queue,
+          QueryPacer& pacer) {
   std::optional<PageRunner> page;
   std::optional<CallFailure> setupFailure;
   try {
@@ -105,7 +107,7 @@ void work(const host::WebApplication& application, const std::string& domain, Wo
     setupFailure = CallFailure{"OnStartPage", error.code(), error.description()};
   }
   while (const PartnerLink* link = queue.take()) {
-    queue.finish(*link, page ? checkOrMark(*page, domain, *link) : uncheckedPartner(*link, *setupFailure));
+    queue.finish(*link, page ? checkOrMark(*page, domain, *link, pacer) : uncheckedPartner(*link, *setupFailure));
   }
 }
 
@@ -139,11 +141,12 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   if (observer.started) observer.started(partners.size());
 
   WorkQueue queue(partners, observer);
+  QueryPacer pacer(request.pace);
   {
     const std::size_t workerCount = std::min<std::size_t>(result.jobs, partners.size());
     std::vector<std::jthread> workers;
     for (std::size_t i = 0; i < workerCount; ++i) {
-      workers.emplace_back([&] { work(application, request.domain, queue); });
+      workers.emplace_back([&] { work(application, request.domain, queue, pacer); });
     }
   }
   result.partners = std::move(queue).results();

@@ -6,6 +6,7 @@
 // requires), all sharing the one application store.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -28,6 +29,10 @@ struct AuditRequest {
   // Partners whose host is one of these, or a subdomain of one, are not
   // checked (ASCII case ignored).
   std::vector<std::string> ignoredHosts;
+  // The shortest time between two queries to one search service (Baidu
+  // for baidu and kz, Google for guge, the PR-code service for pr), over
+  // all workers together; zero sends them as fast as the workers go.
+  std::chrono::milliseconds pace{0};
 };
 
 // Hooks for a live display. Each may be empty. partnerDone and started are

@@ -68,8 +68,9 @@ void readMarkup(const std::string& domain, PartnerResult& result) {
   result.outboundLinks = countOutboundLinks(links, result.link.host);
 }
 
-std::optional<std::string> askMetric(PageRunner& page, const char* method, const std::string& host,
-                                     PartnerResult& result) {
+std::optional<std::string> askMetric(PageRunner& page, const char* method, const char* service,
+                                     const std::string& host, PartnerResult& result, QueryPacer* pacer) {
+  if (pacer) pacer->waitTurn(service);
   // The second argument carries no meaning; pages pass anything.
   CallOutcome outcome = page.call(method, {Variant(host), Variant()});
   if (outcome.error) {
@@ -86,16 +87,17 @@ std::optional<std::string> askMetric(PageRunner& page, const char* method, const
 
 }  // namespace
 
-PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link) {
+PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link,
+                           QueryPacer* pacer) {
   PartnerResult result;
   result.link = link;
   result.fetch = fetchPage(page, link, result);
   judgeBackLink(domain, result);
   readMarkup(domain, result);
-  result.baidu = askMetric(page, "baidu", link.host, result);
-  result.kz = askMetric(page, "kz", link.host, result);
-  result.guge = askMetric(page, "guge", link.host, result);
-  result.pr = askMetric(page, "pr", link.host, result);
+  result.baidu = askMetric(page, "baidu", "baidu", link.host, result, pacer);
+  result.kz = askMetric(page, "kz", "baidu", link.host, result, pacer);
+  result.guge = askMetric(page, "guge", "google", link.host, result, pacer);
+  result.pr = askMetric(page, "pr", "pr", link.host, result, pacer);
   return result;
 }
 
