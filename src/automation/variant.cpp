@@ -58,10 +58,10 @@ const std::vector<Variant>& VariantArray::elements() const noexcept {
 
 Variant::Variant() noexcept = default;
 Variant::Variant(Storage storage) : storage_(std::move(storage)) {}
-Variant::Variant(std::string text) : storage_(std::move(text)) {}
-Variant::Variant(std::string_view text) : storage_(std::string(text)) {}
-Variant::Variant(const char* text) : storage_(std::string(text)) {}
-Variant::Variant(ByteArray bytes) : storage_(std::move(bytes)) {}
+Variant::Variant(std::string text) : storage_(std::make_shared<const std::string>(std::move(text))) {}
+Variant::Variant(std::string_view text) : storage_(std::make_shared<const std::string>(text)) {}
+Variant::Variant(const char* text) : storage_(std::make_shared<const std::string>(text)) {}
+Variant::Variant(ByteArray bytes) : storage_(std::make_shared<const ByteArray>(std::move(bytes))) {}
 Variant::Variant(VariantArray array) : storage_(std::move(array)) {}
 Variant::Variant(Ref<IDispatch> object) : storage_(std::move(object)) {}
 Variant::Variant(const Variant&) = default;
@@ -112,8 +112,11 @@ const T& exactly(const Variant& variant, const auto& storage) {
 
 std::int16_t Variant::asInt16() const { return exactly<std::int16_t>(*this, target().storage_); }
 bool Variant::asBoolean() const { return exactly<bool>(*this, target().storage_); }
-const std::string& Variant::asString() const { return exactly<std::string>(*this, target().storage_); }
-const ByteArray& Variant::asBytes() const { return exactly<ByteArray>(*this, target().storage_); }
+const std::string& Variant::asString() const { return *exactly<SharedText>(*this, target().storage_); }
+const ByteArray& Variant::asBytes() const { return *exactly<SharedBytes>(*this, target().storage_); }
+std::shared_ptr<const std::string> Variant::sharedString() const {
+  return exactly<SharedText>(*this, target().storage_);
+}
 const VariantArray& Variant::asArray() const { return exactly<VariantArray>(*this, target().storage_); }
 VariantArray& Variant::asArray() { return const_cast<VariantArray&>(std::as_const(*this).asArray()); }
 

@@ -1,10 +1,13 @@
 // Variant: the automation dynamic value. Every argument and result at an
-// object's boundary is one. Strings hold valid UTF-8. A Reference variant
+// object's boundary is one. Strings hold valid UTF-8. Strings and byte
+// arrays are immutable once made and shared between copies, so passing a
+// whole page from object to object costs no copy of its text. A Reference variant
 // points at the caller's variable: reads go through it, and write() stores
 // into it, so that a callee can hand a value back to its caller.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -64,6 +67,8 @@ class TEVRAK_EXPORT Variant {
   bool asBoolean() const;
   const std::string& asString() const;
   const ByteArray& asBytes() const;
+  // The same, shared: the text stays alive as long as the pointer does.
+  std::shared_ptr<const std::string> sharedString() const;
   const VariantArray& asArray() const;
   VariantArray& asArray();
   // Null when Empty; throws the object-required error for other kinds.
@@ -74,7 +79,9 @@ class TEVRAK_EXPORT Variant {
   std::int64_t asInt64() const;
 
  private:
-  using Storage = std::variant<std::monostate, std::int16_t, std::int32_t, double, bool, std::string, ByteArray,
+  using SharedText = std::shared_ptr<const std::string>;
+  using SharedBytes = std::shared_ptr<const ByteArray>;
+  using Storage = std::variant<std::monostate, std::int16_t, std::int32_t, double, bool, SharedText, SharedBytes,
                                VariantArray, Ref<IDispatch>, Variant*>;
   explicit Variant(Storage storage);
 

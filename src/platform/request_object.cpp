@@ -50,6 +50,7 @@ void RequestObject::open(const std::string& method, const std::string& url, bool
   request.url = prepareUrl(url);
   request_ = std::move(request);
   response_.reset();
+  responseBody_ = Variant();
   responseText_.reset();
   sendFailure_.reset();
 }
@@ -65,9 +66,11 @@ void RequestObject::send() {
   if (!request_) throw AutomationError::withCode(code::kHttpNotOpen, "send must come after open");
   request_->timeouts = timeouts_;
   response_.reset();
+  responseBody_ = Variant();
   responseText_.reset();
   try {
     response_ = performGet(*request_);
+    responseBody_ = Variant(std::move(response_->body));
     sendFailure_.reset();
   } catch (const AutomationError& failure) {
     sendFailure_ = failure;
@@ -90,11 +93,17 @@ std::string RequestObject::allResponseHeaders() const {
   return text;
 }
 
-const std::string& RequestObject::responseText() {
+const Variant& RequestObject::responseBody() const {
+  response();  // fails when there is no response
+  return responseBody_;
+}
+
+const Variant& RequestObject::responseText() {
   // Decoded once: the fetcher reads the text up to three times.
   if (!responseText_) {
     const HttpResponse& answer = response();
-    responseText_ = decodeResponseText(answer.body, findHeader(answer, "content-type").value_or(std::string()));
+    responseText_ = Variant(
+        decodeResponseText(responseBody_.asBytes(), findHeader(answer, "content-type").value_or(std::string())));
   }
   return *responseText_;
 }
@@ -148,9 +157,9 @@ const DispatchTable<RequestObject>& RequestObject::dispatchTable() {
       {"getAllResponseHeaders", 7, InvokeKind::Method, 0,
        [](RequestObject& self, InvokeKind, Arguments) { return Variant(self.allResponseHeaders()); }},
       {"responseText", 8, InvokeKind::PropertyGet, 0,
-       [](RequestObject& self, InvokeKind, Arguments) { return Variant(self.responseText()); }},
+       [](RequestObject& self, InvokeKind, Arguments) { return self.responseText(); }},
       {"responseBody", 9, InvokeKind::PropertyGet, 0,
-       [](RequestObject& self, InvokeKind, Arguments) { return Variant(self.response().body); }},
+       [](RequestObject& self, InvokeKind, Arguments) { return self.responseBody(); }},
       {"readyState", 10, InvokeKind::PropertyGet, 0,
        [](RequestObject& self, InvokeKind, Arguments) {
          return Variant::int32(static_cast<std::int32_t>(self.readyState()));

@@ -34,7 +34,9 @@ class RequestObject final : public automation::DispatchObject<RequestObject> {
   const HttpResponse& response() const;
   std::string responseHeader(std::string_view name) const;
   std::string allResponseHeaders() const;
-  const std::string& responseText();
+  // Both are made once per response and shared with every reader.
+  const automation::Variant& responseText();
+  const automation::Variant& responseBody() const;
   int readyState() const noexcept;
 
  private:
@@ -42,7 +44,8 @@ class RequestObject final : public automation::DispatchObject<RequestObject> {
   HttpTimeouts timeouts_;
   std::optional<HttpRequest> request_;
   std::optional<HttpResponse> response_;
-  std::optional<std::string> responseText_;
+  automation::Variant responseBody_;  // the body, moved out of response_
+  std::optional<automation::Variant> responseText_;
   std::optional<automation::AutomationError> sendFailure_;
 };
 

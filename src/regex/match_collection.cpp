@@ -45,7 +45,7 @@ class SubMatches final : public automation::DispatchObject<SubMatches> {
   const std::vector<std::optional<MatchSpan>>& groups() const { return list_->matches[match_].groups; }
   Variant item(std::size_t index) const {
     const auto& group = groups()[index];
-    return group ? Variant(group->in(list_->subject)) : Variant();
+    return group ? Variant(group->in(*list_->subject)) : Variant();
   }
 
   std::shared_ptr<const MatchList> list_;
@@ -59,14 +59,14 @@ class MatchObject final : public automation::DispatchObject<MatchObject> {
   static const DispatchTable<MatchObject>& dispatchTable() {
     static constexpr DispatchMember<MatchObject> kMembers[] = {
         {"Value", 0, InvokeKind::PropertyGet | InvokeKind::Method, 0,
-         [](MatchObject& self, InvokeKind, Arguments) { return Variant(self.span().in(self.list_->subject)); }},
+         [](MatchObject& self, InvokeKind, Arguments) { return Variant(self.span().in(*self.list_->subject)); }},
         {"FirstIndex", 1, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](MatchObject& self, InvokeKind, Arguments) {
-           return asInteger(utf16Length(std::string_view(self.list_->subject).substr(0, self.span().begin)));
+           return asInteger(utf16Length(std::string_view(*self.list_->subject).substr(0, self.span().begin)));
          }},
         {"Length", 2, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](MatchObject& self, InvokeKind, Arguments) {
-           return asInteger(utf16Length(self.span().in(self.list_->subject)));
+           return asInteger(utf16Length(self.span().in(*self.list_->subject)));
          }},
         {"SubMatches", 3, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](MatchObject& self, InvokeKind, Arguments) {

@@ -16,7 +16,7 @@
 namespace tevrak::regex {
 
 struct MatchList {
-  std::string subject;
+  std::shared_ptr<const std::string> subject;  // never null
   std::vector<Match> matches;
 };
 

@@ -68,10 +68,10 @@ std::vector<Match> RegExpObject::matches(std::string_view subject) {
   return found;
 }
 
-Variant RegExpObject::execute(std::string subject) {
+Variant RegExpObject::execute(std::shared_ptr<const std::string> subject) {
   auto list = std::make_shared<MatchList>();
   list->subject = std::move(subject);
-  list->matches = matches(list->subject);
+  list->matches = matches(*list->subject);
   return Variant(makeMatchCollection(std::move(list)));
 }
 
@@ -122,7 +122,11 @@ const DispatchTable<RegExpObject>& regExpTable() {
          return withText(a[0], [&](std::string_view subject) { return Variant::boolean(self.test(subject)); });
        }},
       {"Execute", 5, InvokeKind::Method, 1,
-       [](RegExpObject& self, InvokeKind, Arguments a) { return self.execute(automation::toText(a[0])); }},
+       [](RegExpObject& self, InvokeKind, Arguments a) {
+         // The matches keep the caller's text itself, not a copy of it.
+         if (a[0].kind() == automation::VariantKind::String) return self.execute(a[0].sharedString());
+         return self.execute(std::make_shared<const std::string>(automation::toText(a[0])));
+       }},
       {"Replace", 6, InvokeKind::Method, 2,
        [](RegExpObject& self, InvokeKind, Arguments a) {
          return withText(a[0], [&](std::string_view subject) {

@@ -10,6 +10,7 @@
 // early-bound through IRegExp (regexp_interface.h).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ class RegExpObject final : public automation::Implements<RegExpObject, IRegExp> 
   bool global() const noexcept { return global_; }
 
   bool test(std::string_view subject);
-  automation::Variant execute(std::string subject);
+  automation::Variant execute(std::shared_ptr<const std::string> subject);
   std::vector<Match> matches(std::string_view subject);
   std::string replace(std::string_view subject, std::string_view replacement);
 
