@@ -18,6 +18,7 @@
 #include "curl_loop.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
+#include "platform/http_exchange.h"
 #include "tools/page_runner.h"
 
 namespace {
@@ -59,6 +60,15 @@ void getHtml(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The exchange layer alone, without the request object and the fetcher.
+void exchangeOnly(benchmark::State& state) {
+  platform::HttpRequest request{pageUrl(), {{"User-Agent", "bench"}}, {}};
+  std::size_t bodySize = 0;
+  for (auto _ : state) bodySize = platform::performGet(request).body.size();
+  state.counters["body_bytes"] = static_cast<double>(bodySize);
+  state.SetItemsProcessed(state.iterations());
+}
+
 void curlLoop(benchmark::State& state) {
   bench::CurlLoop loop(pageUrl());
   std::size_t bodySize = 0;
@@ -95,6 +105,7 @@ int main(int argc, char** argv) {
   }
   ::unsetenv("http_proxy");
   benchmark::RegisterBenchmark("gethtml/portal-100k", getHtml)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("exchange/portal-100k", exchangeOnly)->UseRealTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("curl/portal-100k", curlLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("getlinks/portal-1m-gbk", getLinks)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

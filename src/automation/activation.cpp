@@ -11,6 +11,7 @@
 
 #include "automation/class_factory.h"
 #include "automation/error_info.h"
+#include "automation/file_change_watch.h"
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 
@@ -36,39 +37,68 @@ class ActivationState {
     return state;
   }
 
-  std::optional<ClassRegistration> findClass(const Guid& classId) {
+  // The registration of a class named by class id, or by programmatic id
+  // (ASCII case ignored) or its "{...}" text when classId is null; the
+  // registry file is checked for changes once per question.
+  std::optional<ClassRegistration> findClass(const Guid* classId, std::string_view name = {}) {
     std::lock_guard lock(mutex_);
     refreshSnapshot();
-    auto found = snapshot_.classes.find(classId);
+    const std::optional<Guid> named = classId ? std::nullopt : findProgId(name);
+    if (!classId && !named) return std::nullopt;
+    auto found = snapshot_.classes.find(classId ? *classId : *named);
     if (found == snapshot_.classes.end()) return std::nullopt;
     return found->second;
   }
 
-  std::optional<Guid> findProgId(std::string_view progId) {
+  // The class-object entry point of a registered server library, loaded on
+  // first use. A library already loaded stays in use even if its file has
+  // gone from the disk since.
+  GetClassObjectFunction classObjectEntry(const Guid& classId, const std::filesystem::path& file) {
     std::lock_guard lock(mutex_);
-    refreshSnapshot();
-    for (const auto& [classId, registration] : snapshot_.classes) {
-      if (registration.progId.size() == progId.size() && equalsProgId(registration.progId, progId)) return classId;
+    LoadedLibrary& loaded = libraries_[file];
+    if (!loaded.library) {
+      if (!std::filesystem::exists(file)) {
+        libraries_.erase(file);
+        throw AutomationError::withCode(code::kModuleNotFound, "The server library of class " + formatGuid(classId) +
+                                                                   " is missing: " + file.string());
+      }
+      try {
+        loaded.library = SharedLibrary::open(file);
+        loaded.getClassObject = reinterpret_cast<GetClassObjectFunction>(loaded.library->symbol(kGetClassObjectName));
+      } catch (...) {
+        libraries_.erase(file);
+        throw;
+      }
     }
-    return std::nullopt;
-  }
-
-  std::shared_ptr<SharedLibrary> library(const std::filesystem::path& file) {
-    std::lock_guard lock(mutex_);
-    auto& slot = libraries_[file];
-    if (!slot) slot = SharedLibrary::open(file);
-    return slot;
+    return loaded.getClassObject;
   }
 
   void freeUnused() {
     std::lock_guard lock(mutex_);
     for (auto it = libraries_.begin(); it != libraries_.end();) {
-      auto canUnload = reinterpret_cast<CanUnloadNowFunction>(trySymbol(*it->second, kCanUnloadNowName));
+      auto canUnload = reinterpret_cast<CanUnloadNowFunction>(trySymbol(*it->second.library, kCanUnloadNowName));
       it = canUnload && canUnload() == code::kOk ? libraries_.erase(it) : std::next(it);
     }
   }
 
  private:
+  struct LoadedLibrary {
+    std::shared_ptr<SharedLibrary> library;
+    GetClassObjectFunction getClassObject = nullptr;
+  };
+
+  // Called with the lock held, after refreshSnapshot.
+  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const {
+    if (!progIdOrClassId.empty() && progIdOrClassId.front() == '{') {
+      if (auto guid = parseGuid(progIdOrClassId)) return *guid;
+    }
+    for (const auto& [classId, registration] : snapshot_.classes) {
+      if (registration.progId.size() == progIdOrClassId.size() && equalsProgId(registration.progId, progIdOrClassId))
+        return classId;
+    }
+    return std::nullopt;
+  }
+
   static bool equalsProgId(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
       char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
@@ -88,6 +118,8 @@ class ActivationState {
 
   void refreshSnapshot() {
     std::filesystem::path path = RegistryFile::defaultPath();
+    if (!watch_ || watch_->file() != path) watch_.emplace(path);
+    if (!watch_->mayHaveChanged() && path == snapshot_.path) return;
     struct stat status {};
     bool exists = ::stat(path.c_str(), &status) == 0;
     off_t size = exists ? status.st_size : -1;
@@ -102,22 +134,17 @@ class ActivationState {
   }
 
   std::mutex mutex_;
+  std::optional<FileChangeWatch> watch_;
   RegistrySnapshot snapshot_;
-  std::map<std::filesystem::path, std::shared_ptr<SharedLibrary>> libraries_;
+  std::map<std::filesystem::path, LoadedLibrary> libraries_;
 };
 
-}  // namespace
+AutomationError invalidClassString(std::string_view name) {
+  return AutomationError::withCode(code::kInvalidClassString, "Invalid class string: " + std::string(name));
+}
 
-Ref<IUnknown> createInstance(const Guid& classId, const Guid& iid) {
-  ActivationState& state = ActivationState::instance();
-  std::optional<ClassRegistration> registration = state.findClass(classId);
-  if (!registration) throw AutomationError::classNotRegistered(formatGuid(classId));
-  if (!std::filesystem::exists(registration->server)) {
-    throw AutomationError::withCode(code::kModuleNotFound, "The server library of class " + formatGuid(classId) +
-                                                               " is missing: " + registration->server.string());
-  }
-  std::shared_ptr<SharedLibrary> library = state.library(registration->server);
-  auto getClassObject = reinterpret_cast<GetClassObjectFunction>(library->symbol(kGetClassObjectName));
+Ref<IUnknown> instanceOf(const Guid& classId, const ClassRegistration& registration, const Guid& iid) {
+  GetClassObjectFunction getClassObject = ActivationState::instance().classObjectEntry(classId, registration.server);
   Ref<IClassFactory> factory;
   check(getClassObject(&classId, &IClassFactory::kIid, factory.putVoid()));
   Ref<IUnknown> object;
@@ -125,17 +152,33 @@ Ref<IUnknown> createInstance(const Guid& classId, const Guid& iid) {
   return object;
 }
 
+}  // namespace
+
+Ref<IUnknown> createInstance(const Guid& classId, const Guid& iid) {
+  std::optional<ClassRegistration> registration = ActivationState::instance().findClass(&classId);
+  if (!registration) throw AutomationError::classNotRegistered(formatGuid(classId));
+  return instanceOf(classId, *registration, iid);
+}
+
 Guid classIdFromName(std::string_view progIdOrClassId) {
+  if (auto registration = ActivationState::instance().findClass(nullptr, progIdOrClassId)) return registration->classId;
   if (!progIdOrClassId.empty() && progIdOrClassId.front() == '{') {
     if (auto guid = parseGuid(progIdOrClassId)) return *guid;
   }
-  if (auto classId = ActivationState::instance().findProgId(progIdOrClassId)) return *classId;
-  throw AutomationError::withCode(code::kInvalidClassString, "Invalid class string: " + std::string(progIdOrClassId));
+  throw invalidClassString(progIdOrClassId);
 }
 
 Ref<IDispatch> createObject(std::string_view progIdOrClassId) {
-  Guid classId = classIdFromName(progIdOrClassId);
-  Ref<IUnknown> object = createInstance(classId, IDispatch::kIid);
+  std::optional<ClassRegistration> registration = ActivationState::instance().findClass(nullptr, progIdOrClassId);
+  if (!registration) {
+    // A well-formed class id that is not registered says so; an unknown
+    // name is an invalid class string.
+    if (!progIdOrClassId.empty() && progIdOrClassId.front() == '{') {
+      if (auto guid = parseGuid(progIdOrClassId)) throw AutomationError::classNotRegistered(formatGuid(*guid));
+    }
+    throw invalidClassString(progIdOrClassId);
+  }
+  Ref<IUnknown> object = instanceOf(registration->classId, *registration, IDispatch::kIid);
   return Ref<IDispatch>::adopt(static_cast<IDispatch*>(object.detach()));
 }
 

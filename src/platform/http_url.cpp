@@ -79,8 +79,12 @@ std::string asciiAuthority(std::string_view url, std::string_view authority) {
 }
 
 // libcurl's own parser has the last word, so that nothing reaches a transfer
-// that libcurl would refuse there with a less precise error.
+// that libcurl would refuse there with a less precise error. The address
+// this thread checked last is remembered: the request object checks it when
+// it is opened and again when it is sent.
 void checkWithCurl(std::string_view original, const std::string& url) {
+  thread_local std::string lastAccepted;
+  if (url == lastAccepted) return;
   struct Cleanup {
     void operator()(CURLU* handle) const noexcept { curl_url_cleanup(handle); }
   };
@@ -88,6 +92,7 @@ void checkWithCurl(std::string_view original, const std::string& url) {
   if (!handle) throw AutomationError::outOfMemory();
   const CURLUcode result = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0);
   if (result != CURLUE_OK) throw invalidUrl(original, std::string("(curl_url_set: ") + curl_url_strerror(result) + ")");
+  lastAccepted = url;
 }
 
 }  // namespace

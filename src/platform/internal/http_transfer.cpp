@@ -3,12 +3,14 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string_view>
 
+#include "automation/text_compare.h"
 #include "http_failure.h"
 
 namespace tevrak::platform::internal {
@@ -93,8 +95,11 @@ class TransferState {
  private:
   void appendBody(std::string_view bytes) {
     deadlines_.bytesArrived(Clock::now());
-    if (bytes.size() > bodyLimit_ - response_.body.size()) throw bodyTooLarge(bodyLimit_);
-    response_.body.insert(response_.body.end(), bytes.begin(), bytes.end());
+    std::vector<std::uint8_t>& body = response_.body;
+    if (bytes.size() > bodyLimit_ - body.size()) throw bodyTooLarge(bodyLimit_);
+    if (body.empty() && expectedLength_ > bytes.size()) body.reserve(expectedLength_);
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    body.insert(body.end(), first, first + bytes.size());
   }
 
   void takeHeaderLine(std::string_view line) {
@@ -111,6 +116,7 @@ class TransferState {
     if (headersComplete_) return;  // trailer fields after a chunked body
     if (trimSpaces(line).empty()) {
       headersComplete_ = true;
+      expectedLength_ = announcedLength();
       return;
     }
     if ((line.front() == ' ' || line.front() == '\t') && !response_.headers.empty()) {
@@ -126,6 +132,21 @@ class TransferState {
                                    std::string(trimSpaces(line.substr(colon + 1))));
   }
 
+  // The body size that the response announces, for reserving its buffer
+  // once. Capped, so that a false announcement costs little before the body
+  // limit or a time-out ends the transfer.
+  std::size_t announcedLength() const {
+    constexpr std::uint64_t kLargestReservation = 16u << 20;
+    for (const auto& [name, value] : response_.headers) {
+      if (!automation::equalsIgnoringAsciiCase(name, "Content-Length")) continue;
+      std::uint64_t length = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+      if (error != std::errc() || end != value.data() + value.size()) return 0;
+      return static_cast<std::size_t>(std::min({length, bodyLimit_, kLargestReservation}));
+    }
+    return 0;
+  }
+
   void noteOutgoing(std::string_view bytes) {
     if (deadlines_.phase() != HttpPhase::Sending) return;
     outgoingTail_.append(bytes.substr(bytes.size() - std::min<std::size_t>(bytes.size(), 4)));
@@ -138,6 +159,7 @@ class TransferState {
   std::uint64_t bodyLimit_;
   HttpResponse response_;
   bool headersComplete_ = false;
+  std::size_t expectedLength_ = 0;
   std::string outgoingTail_;
   std::exception_ptr failure_;
 };
@@ -152,6 +174,7 @@ void configure(CurlEasy& easy, const std::string& url, const std::vector<std::st
   easy.setOption(CURLOPT_PROTOCOLS_STR, "http,https");
   easy.setOption(CURLOPT_NOSIGNAL, 1L);
   easy.setOption(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  easy.setOption(CURLOPT_BUFFERSIZE, 256L * 1024);
   easy.setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
   easy.setHeaders(headerLines);
 

@@ -77,12 +77,12 @@ std::size_t commonSequenceLength(Bytes bytes, std::size_t position) noexcept {
 }  // namespace
 
 void decodeUtf8(Bytes bytes, Utf8Output& output) {
-  output.reserve(bytes.size());
   // Most bodies are valid throughout: one fast check, one copy.
   if (automation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
     output.appendUtf8(bytes);
     return;
   }
+  output.reserve(bytes.size());
   std::size_t runStart = 0;
   std::size_t position = 0;
   while (position < bytes.size()) {

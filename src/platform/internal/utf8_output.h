@@ -62,6 +62,13 @@ class Utf8Output {
   // Bytes that are already UTF-8 (a run that a validator has checked).
   void appendUtf8(std::span<const unsigned char> bytes) {
     if (bytes.empty()) return;  // memcpy must not see the null data of an empty span
+    if (length_ == 0 && buffer_.size() < bytes.size()) {
+      // The whole text at once (a body valid throughout): one copy, without
+      // first filling the room with zeros.
+      buffer_.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      length_ = bytes.size();
+      return;
+    }
     ensureRoom(bytes.size());
     std::memcpy(buffer_.data() + length_, bytes.data(), bytes.size());
     length_ += bytes.size();

@@ -1,0 +1,79 @@
+#include "automation/file_change_watch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace tevrak::automation {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileChangeWatchTest : public ::testing::Test {
+ protected:
+  FileChangeWatchTest() : folder_(fs::temp_directory_path() / ("tevrak-watch-" + std::to_string(::getpid()))) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  ~FileChangeWatchTest() override { fs::remove_all(folder_); }
+
+  static void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+  fs::path folder_;
+};
+
+TEST_F(FileChangeWatchTest, SeesWritesAndReplacementsOfItsFileOnly) {
+  const fs::path file = folder_ / "registry.json";
+  write(file, "{}");
+  FileChangeWatch watch(file);
+  EXPECT_TRUE(watch.mayHaveChanged()) << "a new watch knows nothing yet";
+  EXPECT_FALSE(watch.mayHaveChanged());
+
+  write(folder_ / "registry.json.lock", "");
+  write(folder_ / "other.json", "{}");
+  EXPECT_FALSE(watch.mayHaveChanged()) << "other files of the folder";
+
+  write(file, "{\"classes\":{}}");
+  EXPECT_TRUE(watch.mayHaveChanged()) << "written in place";
+  EXPECT_FALSE(watch.mayHaveChanged());
+
+  write(folder_ / "registry.json.tmp", "{}");
+  fs::rename(folder_ / "registry.json.tmp", file);
+  EXPECT_TRUE(watch.mayHaveChanged()) << "replaced by rename";
+  EXPECT_FALSE(watch.mayHaveChanged());
+
+  fs::remove(file);
+  EXPECT_TRUE(watch.mayHaveChanged()) << "removed";
+  write(file, "{}");
+  EXPECT_TRUE(watch.mayHaveChanged()) << "made anew";
+}
+
+TEST_F(FileChangeWatchTest, AnswersYesWhereItCannotWatch) {
+  const fs::path target = folder_ / "target.json";
+  write(target, "{}");
+  fs::create_symlink(target, folder_ / "link.json");
+  FileChangeWatch linked(folder_ / "link.json");
+  FileChangeWatch missingFolder(folder_ / "not-yet" / "registry.json");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(linked.mayHaveChanged());
+    EXPECT_TRUE(missingFolder.mayHaveChanged());
+  }
+  // Once the folder exists, the watch starts.
+  fs::create_directories(folder_ / "not-yet");
+  EXPECT_TRUE(missingFolder.mayHaveChanged());
+  EXPECT_FALSE(missingFolder.mayHaveChanged());
+}
+
+TEST_F(FileChangeWatchTest, TheFolderGoingAwayEndsTheWatch) {
+  const fs::path inner = folder_ / "inner";
+  fs::create_directories(inner);
+  FileChangeWatch watch(inner / "registry.json");
+  EXPECT_TRUE(watch.mayHaveChanged());
+  EXPECT_FALSE(watch.mayHaveChanged());
+  fs::rename(inner, folder_ / "moved");
+  EXPECT_TRUE(watch.mayHaveChanged());
+}
+
+}  // namespace
+}  // namespace tevrak::automation
