@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -117,9 +118,10 @@ class ActivationState {
   }
 
   void refreshSnapshot() {
-    std::filesystem::path path = RegistryFile::defaultPath();
-    if (!watch_ || watch_->file() != path) watch_.emplace(path);
-    if (!watch_->mayHaveChanged() && path == snapshot_.path) return;
+    const std::filesystem::path& path = registryPath();
+    // (Paths compared as text: path's own comparison splits them.)
+    if (!watch_ || watch_->file().native() != path.native()) watch_.emplace(path);
+    if (!watch_->mayHaveChanged() && path.native() == snapshot_.path.native()) return;
     struct stat status {};
     bool exists = ::stat(path.c_str(), &status) == 0;
     off_t size = exists ? status.st_size : -1;
@@ -133,7 +135,25 @@ class ActivationState {
     snapshot_ = std::move(fresh);
   }
 
+  // The registry's path, made anew only when a variable it comes from has
+  // changed: reading the variables is cheap, building the path is not.
+  const std::filesystem::path& registryPath() {
+    std::string key;
+    for (const char* name : {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      key += value ? value : "";
+      key += '\0';
+    }
+    if (key != registryPathKey_ || registryPath_.empty()) {
+      registryPath_ = RegistryFile::defaultPath();
+      registryPathKey_ = std::move(key);
+    }
+    return registryPath_;
+  }
+
   std::mutex mutex_;
+  std::string registryPathKey_;
+  std::filesystem::path registryPath_;
   std::optional<FileChangeWatch> watch_;
   RegistrySnapshot snapshot_;
   std::map<std::filesystem::path, LoadedLibrary> libraries_;

@@ -1,11 +1,14 @@
 #include "automation/file_change_watch.h"
 
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace tevrak::automation {
 
@@ -14,6 +17,18 @@ void closeWatchDescriptor(int descriptor) noexcept { ::close(descriptor); }
 }  // namespace internal
 
 namespace {
+
+// Counts the forks of this process, as seen in each child: a child shares
+// its parent's inotify queue, so a watch made before a fork is not used
+// after it. (Asking getpid on every question would cost a system call.)
+std::atomic<unsigned> forkGeneration{0};
+
+unsigned currentForkGeneration() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1); }); });
+  return forkGeneration.load(std::memory_order_relaxed);
+}
+
 constexpr std::uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                         IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 // Events that say the watch itself can no longer be trusted.
@@ -25,7 +40,7 @@ FileChangeWatch::FileChangeWatch(std::filesystem::path file)
 
 void FileChangeWatch::startWatching() {
   inotify_.reset();
-  owner_ = ::getpid();
+  generation_ = currentForkGeneration();
   // A link's target may live in another folder, whose events the watch
   // would not see.
   struct stat status {};
@@ -68,7 +83,7 @@ bool FileChangeWatch::drainEvents() {
 
 bool FileChangeWatch::mayHaveChanged() {
   if (unwatchable_) return true;
-  if (!inotify_ || owner_ != ::getpid()) {
+  if (!inotify_ || generation_ != currentForkGeneration()) {
     // The watch is set up before the caller looks at the file, so that no
     // change after that look goes unseen.
     startWatching();

@@ -6,8 +6,6 @@
 // answers yes and the caller falls back to looking at the file.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 
@@ -41,7 +39,7 @@ class TEVRAK_EXPORT FileChangeWatch {
   std::string name_;
   UniqueHandle<int, internal::closeWatchDescriptor, -1> inotify_;
   bool unwatchable_ = false;
-  pid_t owner_ = 0;  // the process that set the watch up: a child must not share its queue
+  unsigned generation_ = 0;  // forks before the watch was set up: a child must not share its queue
 };
 
 }  // namespace tevrak::automation

@@ -1,6 +1,7 @@
 #include "automation/file_change_watch.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -63,6 +64,21 @@ TEST_F(FileChangeWatchTest, AnswersYesWhereItCannotWatch) {
   fs::create_directories(folder_ / "not-yet");
   EXPECT_TRUE(missingFolder.mayHaveChanged());
   EXPECT_FALSE(missingFolder.mayHaveChanged());
+}
+
+TEST_F(FileChangeWatchTest, AForkedChildDoesNotTrustItsParentsWatch) {
+  const fs::path file = folder_ / "registry.json";
+  write(file, "{}");
+  FileChangeWatch watch(file);
+  EXPECT_TRUE(watch.mayHaveChanged());
+  EXPECT_FALSE(watch.mayHaveChanged());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(watch.mayHaveChanged() && !watch.mayHaveChanged() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(watch.mayHaveChanged()) << "the parent's own watch is still good";
 }
 
 TEST_F(FileChangeWatchTest, TheFolderGoingAwayEndsTheWatch) {

@@ -68,6 +68,13 @@ void CurlMulti::act(curl_socket_t socket, int events) {
   check("curl_multi_socket_action", curl_multi_socket_action(handle_.get(), socket, events, &running));
 }
 
+bool CurlMulti::waitsToWrite() const noexcept {
+  for (const auto& [socket, interest] : watched_) {
+    if (interest & CURL_POLL_OUT) return true;
+  }
+  return false;
+}
+
 std::optional<CURLcode> CurlMulti::takeResult(CURL* easy) {
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(handle_.get(), &queued)) {

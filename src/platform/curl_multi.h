@@ -47,6 +47,8 @@ class CurlMulti {
 
   // The sockets libcurl wants watched, with CURL_POLL_* interest.
   const std::map<curl_socket_t, int>& watchedSockets() const noexcept { return watched_; }
+  // Whether libcurl waits for a socket to take more bytes.
+  bool waitsToWrite() const noexcept;
   // When libcurl wants act(CURL_SOCKET_TIMEOUT, 0), if it does.
   std::optional<Clock::time_point> timerDue() const noexcept { return timerDue_; }
 

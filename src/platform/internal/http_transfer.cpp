@@ -62,29 +62,22 @@ class TransferState {
     return CURL_SOCKOPT_OK;
   }
 
+  // Called once the connection is made or reused, just before libcurl
+  // writes the request.
   static int onConnected(void* self, char*, char*, int, int) noexcept {
     auto& state = *static_cast<TransferState*>(self);
     state.deadlines_.connected(Clock::now());
-    state.outgoingTail_.clear();
+    state.connected_ = true;
     return CURL_PREREQFUNC_OK;
   }
 
-  // The debug stream is the one place libcurl shows the request bytes as
-  // they leave, which is how the send phase knows that it has ended.
-  static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self) noexcept {
-    auto& state = *static_cast<TransferState*>(self);
-    try {
-      if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) {
-        state.noteOutgoing(std::string_view(data, size));
-      } else if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) {
-        state.deadlines_.bytesArrived(Clock::now());
-      }
-    } catch (...) {
-      // libcurl ignores what this callback returns, so the failure waits
-      // for the end of the transfer.
-      state.failure_ = std::current_exception();
+  // libcurl writes the request right after onConnected and asks to watch
+  // its socket for writing for as long as part of it is still unsent, so
+  // once it no longer asks, the send phase has ended.
+  void noteProgress(const CurlMulti& multi) {
+    if (connected_ && deadlines_.phase() == HttpPhase::Sending && !multi.waitsToWrite()) {
+      deadlines_.requestSent(Clock::now());
     }
-    return 0;
   }
 
   void rethrowFailure() const {
@@ -147,20 +140,12 @@ class TransferState {
     return 0;
   }
 
-  void noteOutgoing(std::string_view bytes) {
-    if (deadlines_.phase() != HttpPhase::Sending) return;
-    outgoingTail_.append(bytes.substr(bytes.size() - std::min<std::size_t>(bytes.size(), 4)));
-    if (outgoingTail_.size() > 4) outgoingTail_.erase(0, outgoingTail_.size() - 4);
-    // A GET has no body, so the request ends with the empty line.
-    if (outgoingTail_ == "\r\n\r\n") deadlines_.requestSent(Clock::now());
-  }
-
   HttpDeadlines& deadlines_;
   std::uint64_t bodyLimit_;
   HttpResponse response_;
   bool headersComplete_ = false;
   std::size_t expectedLength_ = 0;
-  std::string outgoingTail_;
+  bool connected_ = false;
   std::exception_ptr failure_;
 };
 
@@ -196,9 +181,6 @@ void configure(CurlEasy& easy, const std::string& url, const std::vector<std::st
   easy.setOption(CURLOPT_SOCKOPTDATA, &state);
   easy.setOption(CURLOPT_PREREQFUNCTION, &TransferState::onConnected);
   easy.setOption(CURLOPT_PREREQDATA, &state);
-  easy.setOption(CURLOPT_DEBUGFUNCTION, &TransferState::onDebug);
-  easy.setOption(CURLOPT_DEBUGDATA, &state);
-  easy.setOption(CURLOPT_VERBOSE, 1L);  // needed for the debug stream; nothing is printed
 }
 
 short pollEvents(int curlInterest) {
@@ -249,9 +231,10 @@ void driveOnce(CurlMulti& multi, HttpDeadlines& deadlines) {
   if (const auto due = multi.timerDue(); due && *due <= Clock::now()) multi.act(CURL_SOCKET_TIMEOUT, 0);
 }
 
-CURLcode runToCompletion(CurlMulti& multi, CurlEasy& easy, HttpDeadlines& deadlines) {
+CURLcode runToCompletion(CurlMulti& multi, CurlEasy& easy, HttpDeadlines& deadlines, TransferState& state) {
   multi.act(CURL_SOCKET_TIMEOUT, 0);
   for (;;) {
+    state.noteProgress(multi);
     if (const auto result = multi.takeResult(easy.get())) return *result;
     if (auto timeout = deadlines.expired(Clock::now())) throw std::move(*timeout);
     driveOnce(multi, deadlines);
@@ -268,7 +251,7 @@ TransferResult transferOnce(HttpSession& session, const std::string& url, const 
   CURLcode result;
   {
     CurlMulti::Attachment attachment(session.multi, session.easy);
-    result = runToCompletion(session.multi, session.easy, deadlines);
+    result = runToCompletion(session.multi, session.easy, deadlines, state);
   }
   state.rethrowFailure();
   if (result == CURLE_OPERATION_TIMEDOUT) throw deadlines.timeoutError();
