@@ -61,7 +61,13 @@ Variant::Variant(Storage storage) : storage_(std::move(storage)) {}
 Variant::Variant(std::string text) : storage_(std::make_shared<const std::string>(std::move(text))) {}
 Variant::Variant(std::string_view text) : storage_(std::make_shared<const std::string>(text)) {}
 Variant::Variant(const char* text) : storage_(std::make_shared<const std::string>(text)) {}
-Variant::Variant(ByteArray bytes) : storage_(std::make_shared<const ByteArray>(std::move(bytes))) {}
+Variant::Variant(ByteArray bytes)
+    : storage_(std::make_shared<const ByteStorage>(ByteStorage{std::string(bytes.begin(), bytes.end())})) {}
+
+Variant Variant::bytes(std::string data) {
+  return Variant(Storage(std::make_shared<const ByteStorage>(ByteStorage{std::move(data)})));
+}
+
 Variant::Variant(VariantArray array) : storage_(std::move(array)) {}
 Variant::Variant(Ref<IDispatch> object) : storage_(std::move(object)) {}
 Variant::Variant(const Variant&) = default;
@@ -113,7 +119,15 @@ const T& exactly(const Variant& variant, const auto& storage) {
 std::int16_t Variant::asInt16() const { return exactly<std::int16_t>(*this, target().storage_); }
 bool Variant::asBoolean() const { return exactly<bool>(*this, target().storage_); }
 const std::string& Variant::asString() const { return *exactly<SharedText>(*this, target().storage_); }
-const ByteArray& Variant::asBytes() const { return *exactly<SharedBytes>(*this, target().storage_); }
+Variant Variant::textSharingBytes(const Variant& bytes) {
+  const SharedBytes& storage = exactly<SharedBytes>(bytes, bytes.target().storage_);
+  return Variant(Storage(SharedText(storage, &storage->data)));
+}
+
+std::span<const std::uint8_t> Variant::asBytes() const {
+  const std::string& data = exactly<SharedBytes>(*this, target().storage_)->data;
+  return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
+}
 std::shared_ptr<const std::string> Variant::sharedString() const {
   return exactly<SharedText>(*this, target().storage_);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,6 +33,11 @@ class TEVRAK_EXPORT Variant {
   Variant(std::string_view text);
   Variant(const char* text);
   Variant(ByteArray bytes);
+  // A byte array of exactly these bytes, kept without a copy.
+  static Variant bytes(std::string data);
+  // A string over the very bytes of the byte array `bytes`, shared with it
+  // rather than copied; the bytes must be valid UTF-8.
+  static Variant textSharingBytes(const Variant& bytes);
   Variant(VariantArray array);
   Variant(Ref<IDispatch> object);
 
@@ -66,7 +72,7 @@ class TEVRAK_EXPORT Variant {
   std::int16_t asInt16() const;
   bool asBoolean() const;
   const std::string& asString() const;
-  const ByteArray& asBytes() const;
+  std::span<const std::uint8_t> asBytes() const;
   // The same, shared: the text stays alive as long as the pointer does.
   std::shared_ptr<const std::string> sharedString() const;
   const VariantArray& asArray() const;
@@ -80,7 +86,11 @@ class TEVRAK_EXPORT Variant {
 
  private:
   using SharedText = std::shared_ptr<const std::string>;
-  using SharedBytes = std::shared_ptr<const ByteArray>;
+  // Bytes are kept as chars, so that a string can share them.
+  struct ByteStorage {
+    std::string data;
+  };
+  using SharedBytes = std::shared_ptr<const ByteStorage>;
   using Storage = std::variant<std::monostate, std::int16_t, std::int32_t, double, bool, SharedText, SharedBytes,
                                VariantArray, Ref<IDispatch>, Variant*>;
   explicit Variant(Storage storage);

@@ -145,7 +145,6 @@ AutomationError failureOf(const std::string& url, HttpTimeouts timeouts = kQuick
   return AutomationError::failure("no error");
 }
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 Response answer(int status, std::string reason, localweb::HeaderList headers, std::string body) {
   Response response;
@@ -226,17 +225,17 @@ TEST_F(HttpExchangeTest, ReportsStatusHeadersAndTheBodyUnchanged) {
   for (const auto& [path, body] : bodies) {
     const HttpResponse response = get(server.origin() + path);
     EXPECT_EQ(response.status, 200) << path;
-    EXPECT_EQ(text(response.body), body) << path;
+    EXPECT_EQ(response.body, body) << path;
     EXPECT_EQ(findHeader(response, "content-length"), std::to_string(body.size())) << path;
   }
-  EXPECT_EQ(text(get(server.origin() + "/chunked").body), large);
+  EXPECT_EQ(get(server.origin() + "/chunked").body, large);
 
   const HttpResponse missing = get(server.origin() + "/missing");
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.statusText, "Not Found");
   EXPECT_EQ(findHeader(missing, "X-TWICE"), "1, 2");
   EXPECT_EQ(findHeader(missing, "x-spaced"), "v");
-  EXPECT_EQ(text(missing.body), "gone");
+  EXPECT_EQ(missing.body, "gone");
   EXPECT_EQ(missing.finalUrl, server.origin() + "/missing");
 }
 
@@ -285,7 +284,7 @@ TEST_F(HttpExchangeTest, FollowsUpToTenRedirectsAndReportsTheFinalResponse) {
   for (int hops : {1, 3, 10}) {
     const HttpResponse response = get(server.origin() + "/hop/" + std::to_string(hops));
     EXPECT_EQ(response.status, 200) << hops;
-    EXPECT_EQ(text(response.body), "landed") << hops;
+    EXPECT_EQ(response.body, "landed") << hops;
     EXPECT_EQ(findHeader(response, "X-Final"), "yes") << hops;
     EXPECT_EQ(findHeader(response, "X-Hop"), std::nullopt) << hops;  // no header of a 301 leaks through
     EXPECT_EQ(response.finalUrl, server.origin() + "/hop/0") << hops;
@@ -310,12 +309,12 @@ TEST_F(HttpExchangeTest, ServesManyHostsThroughTheProxyAndRedirectsBetweenThem) 
   environment_.set("http_proxy", server.origin());
 
   for (const std::string host : {"a.test", "www.example.com", "sub.domain.example.org:8081"}) {
-    EXPECT_EQ(text(get("http://" + host + "/page?x=1").body), host.substr(0, host.find(':')) + " /page?x=1");
+    EXPECT_EQ(get("http://" + host + "/page?x=1").body, host.substr(0, host.find(':')) + " /page?x=1");
   }
 
   const HttpHeaders headers{{"Cookie", "secret=1"}, {"Authorization", "Basic eDp5"}, {"X-Custom", "kept"}};
   const HttpResponse response = get("http://one.test/start", headers);
-  EXPECT_EQ(text(response.body), "two.test /landing?from=one");
+  EXPECT_EQ(response.body, "two.test /landing?from=one");
   EXPECT_EQ(response.finalUrl, "http://two.test:8080/landing?from=one");
   const auto requests = log.all();
   ASSERT_EQ(requests.size(), 5u);
@@ -331,7 +330,7 @@ TEST_F(HttpExchangeTest, ReusesTheConnectionForConsecutiveRequestsOnAThread) {
     log.add(request);
     writer.send(answer(200, "OK", {}, request.path));
   });
-  for (const char* path : {"/1", "/2", "/3"}) EXPECT_EQ(text(get(server.origin() + path).body), path);
+  for (const char* path : {"/1", "/2", "/3"}) EXPECT_EQ(get(server.origin() + path).body, path);
   const auto requests = log.all();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1].connectionId, requests[0].connectionId);
@@ -348,7 +347,7 @@ TEST_F(HttpExchangeTest, ThreadsExchangeAtTheSameTimeEachOnItsOwnConnection) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 5; ++i) {
         const std::string path = "/" + std::to_string(t) + "/" + std::to_string(i);
-        if (text(get(server.origin() + path).body) == path) ++matched;
+        if (get(server.origin() + path).body == path) ++matched;
       }
     });
   }

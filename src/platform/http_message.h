@@ -37,7 +37,7 @@ struct HttpResponse {
   int status = 0;
   std::string statusText;  // the reason phrase, e.g. "Not Found"
   HttpHeaders headers;     // in wire order, values without surrounding spaces
-  std::vector<std::uint8_t> body;  // as received: no content decoding
+  std::string body;                // the bytes as received: no content decoding
   std::string finalUrl;            // the address that gave this response
 };
 

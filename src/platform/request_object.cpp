@@ -70,7 +70,7 @@ void RequestObject::send() {
   responseText_.reset();
   try {
     response_ = performGet(*request_);
-    responseBody_ = Variant(std::move(response_->body));
+    responseBody_ = Variant::bytes(std::move(response_->body));
     sendFailure_.reset();
   } catch (const AutomationError& failure) {
     sendFailure_ = failure;
@@ -102,8 +102,12 @@ const Variant& RequestObject::responseText() {
   // Decoded once: the fetcher reads the text up to three times.
   if (!responseText_) {
     const HttpResponse& answer = response();
-    responseText_ = Variant(
-        decodeResponseText(responseBody_.asBytes(), findHeader(answer, "content-type").value_or(std::string())));
+    if (decodesToItself(responseBody_.asBytes())) {
+      responseText_ = Variant::textSharingBytes(responseBody_);  // most pages: no copy
+    } else {
+      responseText_ = Variant(
+          decodeResponseText(responseBody_.asBytes(), findHeader(answer, "content-type").value_or(std::string())));
+    }
   }
   return *responseText_;
 }

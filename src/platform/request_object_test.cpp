@@ -58,8 +58,8 @@ TEST_F(RequestObjectTest, SendsOnlyTheHeadersAskedForAndReadsTheAnswer) {
   EXPECT_EQ(automation::toText(callMethod(request_, "getResponseHeader", "CONTENT-TYPE")), "text/html");
   // Not UTF-8: the bytes become U+FFFD and the ASCII markup survives.
   EXPECT_EQ(automation::toText(getProperty(request_, "responseText")), "<meta charset=gbk>\xEF\xBF\xBD\xEF\xBF\xBD");
-  automation::ByteArray body = getProperty(request_, "responseBody").asBytes();
-  EXPECT_EQ(std::string(body.begin(), body.end()), "<meta charset=gbk>\xD6\xD0");
+  const Variant body = getProperty(request_, "responseBody");
+  EXPECT_EQ(std::string(body.asBytes().begin(), body.asBytes().end()), "<meta charset=gbk>\xD6\xD0");
 }
 
 TEST_F(RequestObjectTest, AbsentHeaderIsEmptyText) {

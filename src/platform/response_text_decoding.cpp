@@ -1,5 +1,6 @@
 #include "platform/response_text_decoding.h"
 
+#include "automation/utf8_validation.h"
 #include "platform/text_decoder.h"
 
 namespace tevrak::platform {
@@ -8,6 +9,13 @@ std::string decodeResponseText(std::span<const std::uint8_t> body, std::string_v
   if (body.size() >= 2 && body[0] == 0xFF && body[1] == 0xFE) return decodeText(body, Encoding::Utf16Le);
   if (body.size() >= 2 && body[0] == 0xFE && body[1] == 0xFF) return decodeText(body, Encoding::Utf16Be);
   return decodeText(body, Encoding::Utf8);
+}
+
+bool decodesToItself(std::span<const std::uint8_t> body) {
+  const bool utf16Mark = body.size() >= 2 && ((body[0] == 0xFF && body[1] == 0xFE) || (body[0] == 0xFE && body[1] == 0xFF));
+  const bool utf8Mark = body.size() >= 3 && body[0] == 0xEF && body[1] == 0xBB && body[2] == 0xBF;
+  return !utf16Mark && !utf8Mark &&
+         automation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 
 }  // namespace tevrak::platform

@@ -22,4 +22,8 @@ namespace tevrak::platform {
 // change the result.
 std::string decodeResponseText(std::span<const std::uint8_t> body, std::string_view contentType);
 
+// Whether decodeResponseText gives back the body's own bytes: valid UTF-8
+// with no byte-order mark, so the text can share the body's storage.
+bool decodesToItself(std::span<const std::uint8_t> body);
+
 }  // namespace tevrak::platform

@@ -28,8 +28,12 @@ TEST(ResponseTextDecodingTest, Utf16NeedsAByteOrderMarkAndEverythingElseIsUtf8) 
       {"", "text/html", ""},
   };
   for (const auto& c : cases) {
-    const std::string text = decodeResponseText(fromHex(c.body), c.contentType);
+    const auto body = fromHex(c.body);
+    const std::string text = decodeResponseText(body, c.contentType);
     EXPECT_EQ(text, c.text) << c.body << " / " << c.contentType;
+    // The request object shares the body's bytes as text exactly when the
+    // decoding would give them back unchanged.
+    EXPECT_EQ(decodesToItself(body), text == std::string(body.begin(), body.end())) << c.body;
   }
 }
 

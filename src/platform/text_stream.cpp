@@ -58,7 +58,7 @@ void TextStream::write(const Variant& buffer) {
   requireOpen();
   if (type_ != StreamType::Binary) throw notAllowed("Write needs a stream of Type 1; use WriteText for text");
   if (buffer.kind() != automation::VariantKind::Bytes) throw argumentsError("Write needs a byte array");
-  const automation::ByteArray& data = buffer.asBytes();
+  const std::span<const std::uint8_t> data = buffer.asBytes();
   if (position_ + data.size() > bytes_.size()) bytes_.resize(position_ + data.size());
   std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
   position_ += data.size();

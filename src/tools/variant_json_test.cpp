@@ -27,7 +27,8 @@ TEST(VariantJsonTest, FromJsonPicksTheNarrowestInteger) {
   EXPECT_EQ(variantFromJson(Json(-32768)).kind(), VariantKind::Int16);
   EXPECT_EQ(variantFromJson(Json(40000)).kind(), VariantKind::Int32);
   EXPECT_EQ(variantFromJson(Json(5000000000LL)).kind(), VariantKind::Double);
-  EXPECT_EQ(variantFromJson(Json::parse(R"({"bytes":"/wBh"})")).asBytes(), (automation::ByteArray{0xFF, 0, 'a'}));
+  const automation::Variant bytes = variantFromJson(Json::parse(R"({"bytes":"/wBh"})"));
+  EXPECT_EQ(automation::ByteArray(bytes.asBytes().begin(), bytes.asBytes().end()), (automation::ByteArray{0xFF, 0, 'a'}));
   Variant array = variantFromJson(Json::parse(R"([1, "x", null])"));
   EXPECT_EQ(array.asArray().upperBound(), 2);
   EXPECT_THROW(variantFromJson(Json::parse(R"({"bytes":"*"})")), std::invalid_argument);

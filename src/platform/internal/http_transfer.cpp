@@ -88,11 +88,10 @@ class TransferState {
  private:
   void appendBody(std::string_view bytes) {
     deadlines_.bytesArrived(Clock::now());
-    std::vector<std::uint8_t>& body = response_.body;
+    std::string& body = response_.body;
     if (bytes.size() > bodyLimit_ - body.size()) throw bodyTooLarge(bodyLimit_);
     if (body.empty() && expectedLength_ > bytes.size()) body.reserve(expectedLength_);
-    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    body.insert(body.end(), first, first + bytes.size());
+    body.append(bytes);
   }
 
   void takeHeaderLine(std::string_view line) {

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
 namespace tevrak::tools {
 
-std::string encodeBase64(const std::vector<std::uint8_t>& bytes);
+std::string encodeBase64(std::span<const std::uint8_t> bytes);
 // nullopt for text that is not base64.
 std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
 
