@@ -28,7 +28,8 @@ struct RegistrySnapshot {
   ino_t inode = 0;
   off_t size = -1;
   timespec modified{};
-  std::map<Guid, ClassRegistration> classes;
+  // Shared, so that a lookup hands out a registration without copying it.
+  std::map<Guid, std::shared_ptr<const ClassRegistration>> classes;
 };
 
 class ActivationState {
@@ -41,13 +42,13 @@ class ActivationState {
   // The registration of a class named by class id, or by programmatic id
   // (ASCII case ignored) or its "{...}" text when classId is null; the
   // registry file is checked for changes once per question.
-  std::optional<ClassRegistration> findClass(const Guid* classId, std::string_view name = {}) {
+  std::shared_ptr<const ClassRegistration> findClass(const Guid* classId, std::string_view name = {}) {
     std::lock_guard lock(mutex_);
     refreshSnapshot();
     const std::optional<Guid> named = classId ? std::nullopt : findProgId(name);
-    if (!classId && !named) return std::nullopt;
+    if (!classId && !named) return nullptr;
     auto found = snapshot_.classes.find(classId ? *classId : *named);
-    if (found == snapshot_.classes.end()) return std::nullopt;
+    if (found == snapshot_.classes.end()) return nullptr;
     return found->second;
   }
 
@@ -56,10 +57,10 @@ class ActivationState {
   // gone from the disk since.
   GetClassObjectFunction classObjectEntry(const Guid& classId, const std::filesystem::path& file) {
     std::lock_guard lock(mutex_);
-    LoadedLibrary& loaded = libraries_[file];
+    LoadedLibrary& loaded = libraries_[file.native()];
     if (!loaded.library) {
       if (!std::filesystem::exists(file)) {
-        libraries_.erase(file);
+        libraries_.erase(file.native());
         throw AutomationError::withCode(code::kModuleNotFound, "The server library of class " + formatGuid(classId) +
                                                                    " is missing: " + file.string());
       }
@@ -67,7 +68,7 @@ class ActivationState {
         loaded.library = SharedLibrary::open(file);
         loaded.getClassObject = reinterpret_cast<GetClassObjectFunction>(loaded.library->symbol(kGetClassObjectName));
       } catch (...) {
-        libraries_.erase(file);
+        libraries_.erase(file.native());
         throw;
       }
     }
@@ -94,7 +95,7 @@ class ActivationState {
       if (auto guid = parseGuid(progIdOrClassId)) return *guid;
     }
     for (const auto& [classId, registration] : snapshot_.classes) {
-      if (registration.progId.size() == progIdOrClassId.size() && equalsProgId(registration.progId, progIdOrClassId))
+      if (registration->progId.size() == progIdOrClassId.size() && equalsProgId(registration->progId, progIdOrClassId))
         return classId;
     }
     return std::nullopt;
@@ -130,7 +131,10 @@ class ActivationState {
       return;
     RegistrySnapshot fresh{path, status.st_ino, size, status.st_mtim, {}};
     if (exists) {
-      for (auto& registration : RegistryFile(path).classes()) fresh.classes.emplace(registration.classId, registration);
+      for (auto& registration : RegistryFile(path).classes()) {
+        const Guid classId = registration.classId;
+        fresh.classes.emplace(classId, std::make_shared<const ClassRegistration>(std::move(registration)));
+      }
     }
     snapshot_ = std::move(fresh);
   }
@@ -138,11 +142,13 @@ class ActivationState {
   // The registry's path, made anew only when a variable it comes from has
   // changed: reading the variables is cheap, building the path is not.
   const std::filesystem::path& registryPath() {
+    // The first variable that is set decides; the rest are not read.
     std::string key;
     for (const char* name : {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"}) {
       const char* value = std::getenv(name);
       key += value ? value : "";
       key += '\0';
+      if (value && *value) break;
     }
     if (key != registryPathKey_ || registryPath_.empty()) {
       registryPath_ = RegistryFile::defaultPath();
@@ -156,7 +162,7 @@ class ActivationState {
   std::filesystem::path registryPath_;
   std::optional<FileChangeWatch> watch_;
   RegistrySnapshot snapshot_;
-  std::map<std::filesystem::path, LoadedLibrary> libraries_;
+  std::map<std::string, LoadedLibrary, std::less<>> libraries_;  // by the library's path
 };
 
 AutomationError invalidClassString(std::string_view name) {
@@ -175,7 +181,7 @@ Ref<IUnknown> instanceOf(const Guid& classId, const ClassRegistration& registrat
 }  // namespace
 
 Ref<IUnknown> createInstance(const Guid& classId, const Guid& iid) {
-  std::optional<ClassRegistration> registration = ActivationState::instance().findClass(&classId);
+  const auto registration = ActivationState::instance().findClass(&classId);
   if (!registration) throw AutomationError::classNotRegistered(formatGuid(classId));
   return instanceOf(classId, *registration, iid);
 }
@@ -189,7 +195,7 @@ Guid classIdFromName(std::string_view progIdOrClassId) {
 }
 
 Ref<IDispatch> createObject(std::string_view progIdOrClassId) {
-  std::optional<ClassRegistration> registration = ActivationState::instance().findClass(nullptr, progIdOrClassId);
+  const auto registration = ActivationState::instance().findClass(nullptr, progIdOrClassId);
   if (!registration) {
     // A well-formed class id that is not registered says so; an unknown
     // name is an invalid class string.
