@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "automation/activation.h"
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
 #include "bench_data.h"
@@ -61,27 +60,14 @@ void getHtml(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// The exchange layer alone, without the request object and the fetcher.
+// The exchange layer alone, under the page host's heap settings, without
+// the request object and the fetcher.
 void exchangeOnly(benchmark::State& state) {
+  host::WebApplication application;
   platform::HttpRequest request{pageUrl(), {{"User-Agent", "bench"}}, {}};
   std::size_t bodySize = 0;
   for (auto _ : state) bodySize = platform::performGet(request).body.size();
   state.counters["body_bytes"] = static_cast<double>(bodySize);
-  state.SetItemsProcessed(state.iterations());
-}
-
-void requestObject(benchmark::State& state) {
-  host::WebApplication application;
-  const int steps = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    auto request = automation::createObject("MSXML2.serverXMLHTTP");
-    automation::callMethod(request, "open", "GET", Variant(pageUrl()), Variant::boolean(false));
-    automation::callMethod(request, "setRequestHeader", "User-Agent", "x");
-    automation::callMethod(request, "send");
-    if (steps >= 1) automation::callMethod(request, "getResponseHeader", "content-type");
-    if (steps >= 2) Variant text = automation::getProperty(request, "responseText");
-    if (steps >= 3) Variant body = automation::getProperty(request, "responseBody");
-  }
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -121,9 +107,8 @@ int main(int argc, char** argv) {
   }
   ::unsetenv("http_proxy");
   benchmark::RegisterBenchmark("gethtml/portal-100k", getHtml)->UseRealTime()->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("exchange/portal-100k", exchangeOnly)->UseRealTime()->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("request", requestObject)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("curl/portal-100k", curlLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("exchange/portal-100k", exchangeOnly)->UseRealTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("getlinks/portal-1m-gbk", getLinks)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -55,11 +55,11 @@ class Bench:
             raise RuntimeError(f"{' '.join(map(str, command))} failed:\n{result.stderr}")
         return result
 
-    def google_benchmark(self, program, pattern, repetitions=7, min_time=0.2, env=None):
+    def google_benchmark(self, program, pattern, repetitions=7, min_time=0.2, env=None, cpu=None):
         """Median real time in seconds and the counters of every benchmark matching pattern."""
-        result = self.run([self.bin / program, f"--benchmark_filter={pattern}",
-                           f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
-                           f"--benchmark_min_time={min_time}", "--benchmark_format=json"], env=env)
+        result = self.run(pinned(cpu, [self.bin / program, f"--benchmark_filter={pattern}",
+                                       f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
+                                       f"--benchmark_min_time={min_time}", "--benchmark_format=json"]), env=env)
         medians = {}
         for entry in json.loads(result.stdout)["benchmarks"]:
             if entry.get("aggregate_name") != "median":
@@ -114,6 +114,18 @@ class Bench:
         return self.data / name
 
 
+def pinned_pair():
+    """Two CPUs for the server and the client of the HTTP cases, or None.
+    Left to itself the scheduler sometimes puts the two on one core, and a
+    run then measures that placement more than either program."""
+    cpus = sorted(os.sched_getaffinity(0))
+    return (cpus[-2], cpus[-1]) if len(cpus) >= 4 else None
+
+
+def pinned(cpu, command):
+    return command if cpu is None else ["taskset", "-c", str(cpu), *map(str, command)]
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -124,15 +136,15 @@ class Nginx:
     """nginx-light on 127.0.0.1 with bench/nginx.conf, a free port and a
     temporary prefix; stopped by its process id."""
 
-    def __init__(self, root):
+    def __init__(self, root, cpu=None):
         self.prefix = Path(tempfile.mkdtemp(prefix="tevrak-bench-nginx-"))
         self.port = free_port()
         config = (ROOT / "bench/nginx.conf").read_text()
         for key, value in {"@PREFIX@": self.prefix, "@PORT@": self.port, "@ROOT@": root}.items():
             config = config.replace(key, str(value))
         (self.prefix / "nginx.conf").write_text(config)
-        self.process = subprocess.Popen(["nginx", "-p", str(self.prefix), "-c", str(self.prefix / "nginx.conf"),
-                                         "-e", str(self.prefix / "error.log")],
+        self.process = subprocess.Popen(pinned(cpu, ["nginx", "-p", str(self.prefix), "-c",
+                                                     str(self.prefix / "nginx.conf"), "-e", str(self.prefix / "error.log")]),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -259,13 +271,17 @@ def bianma_case(bench):
               higher_is_better=True)
 
 
-def http_cases(bench, nginx):
+def http_cases(bench, nginx, client_cpu):
     print("bench: case 3 and getLinks pages per second, against nginx", file=sys.stderr)
     env = dict(bench.env, TEVRAK_BENCH_ORIGIN=nginx.origin)
-    ours = bench.google_benchmark("bench_http", ".", env=env, min_time=0.5)
+    ours = bench.google_benchmark("bench_http", ".", env=env, min_time=0.5, cpu=client_cpu)
     calls = 1 / ours["gethtml/portal-100k"]["seconds"]
     bench.row("3", "getHTML calls per second, 100 KB page, nginx", calls, 1 / ours["curl/portal-100k"]["seconds"],
               "libcurl, one reused handle", "calls/s", higher_is_better=True)
+    # The exchange layer under getHTML on its own: what the request object,
+    # the charset detection and the decoding add is the gap between the rows.
+    bench.row("3", "the HTTP exchange alone, 100 KB page, nginx", 1 / ours["exchange/portal-100k"]["seconds"],
+              1 / ours["curl/portal-100k"]["seconds"], "libcurl, one reused handle", "calls/s", higher_is_better=True)
     node = bench.node("getlinks", nginx.origin, DOMAIN)
     pages = 1 / ours["getlinks/portal-1m-gbk"]["seconds"]
     bench.row("issue 4", "getLinks pages per second, 1 MB GBK home page, nginx", pages, 1 / node["seconds"],
@@ -351,9 +367,10 @@ def main():
     callgrind_case(bench)
     worst_cases(bench)
     bianma_case(bench)
-    nginx = Nginx(bench.data)
+    server_cpu, client_cpu = pinned_pair() or (None, None)
+    nginx = Nginx(bench.data, server_cpu)
     try:
-        http_cases(bench, nginx)
+        http_cases(bench, nginx, client_cpu)
     finally:
         nginx.stop()
     audit_case(bench)
