@@ -9,6 +9,7 @@
 #include "literal_suffix.h"
 #include "pcre2_wrapper.h"
 #include "regex/compiled_pattern.h"
+#include "regex/subject.h"
 #include "search_scratch.h"
 
 namespace tevrak::regex {
@@ -26,29 +27,37 @@ struct PatternCode {
 
 class MatchSession {
  public:
-  // pattern and subject must outlive the session.
-  MatchSession(const PatternCode& pattern, std::string_view subject);
+  // pattern and the subject's text must outlive the session.
+  MatchSession(const PatternCode& pattern, Subject subject);
 
-  // The next match, or std::nullopt when there are no more. The search after
-  // a match starts where it ended; after an empty match it starts one
-  // character further, without first looking for a longer match at the same
-  // place (ECMAScript advances lastIndex and searches again). Throws
-  // AutomationError code::kOutOfStackSpace when a search exceeds the limits.
+  // Finds the next match, or returns false when there are no more. The
+  // search after a match starts where it ended; after an empty match it
+  // starts one character further, without first looking for a longer match
+  // at the same place (ECMAScript advances lastIndex and searches again).
+  // Throws AutomationError code::kOutOfStackSpace when a search exceeds the
+  // limits.
+  bool advance();
+
+  // The match advance() found, written over match (its groups keep their
+  // storage).
+  void read(Match& match) const;
+
+  // advance() and read() in one: the next match, or std::nullopt.
   std::optional<Match> next();
 
  private:
-  std::optional<Match> search(std::size_t startOffset);
+  bool search(std::size_t startOffset);
   int runMatch(std::size_t startOffset);
-  Match readMatch() const;
 
   const PatternCode& pattern_;
   std::string_view subject_;
   std::size_t position_ = 0;
   bool finished_ = false;
   // The first search validates the subject as UTF-8 (with our own faster
-  // check, leaving it to PCRE2 only to report a fault); the others skip the
-  // check, which would otherwise make a global search quadratic.
-  bool subjectChecked_ = false;
+  // check, leaving it to PCRE2 only to report a fault) unless it is known to
+  // be valid; the others skip the check, which would otherwise make a global
+  // search quadratic.
+  bool subjectChecked_;
   SearchScratch::Loan scratch_;
   pcre2_match_data* data_;  // both lent by scratch_
   pcre2_match_context* context_;
