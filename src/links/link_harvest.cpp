@@ -22,6 +22,7 @@
 #include "early_regexp.h"
 #include "harvest_patterns.h"
 #include "harvest_result.h"
+#include "link_matches.h"
 #include "page_text.h"
 #include "taken_hosts.h"
 
@@ -71,7 +72,9 @@ Variant harvestWith(const automation::Ref<automation::IDispatch>& object, std::s
   const regex::Subject page = regex::Subject::checked(html);
   // Execute alone, as in hostOf; the spans point into html, which outlives
   // them.
-  const std::vector<regex::Match> matches = regExp.execute(page);
+  LinkMatches linkMatches;
+  std::vector<regex::Match>& matches = linkMatches.get();
+  regExp.execute(page, matches);
   if (matches.empty()) return noLinksResult();
 
   HarvestResult result;

@@ -34,8 +34,9 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
   // Without the JIT the interpreter matches the same way, only slower.
   const bool jitCompiled = jitCompile(outcome.code.get());
   const std::size_t groups = captureCount(outcome.code.get());
-  auto code = std::make_shared<const Code>(
-      Code{PatternCode{std::move(outcome.code), groups, jitCompiled, LiteralSuffix::of(pattern, options)}});
+  const std::size_t minLength = minimumLength(outcome.code.get());
+  auto code = std::make_shared<const Code>(Code{
+      PatternCode{std::move(outcome.code), groups, minLength, jitCompiled, LiteralSuffix::of(pattern, options)}});
   cache.add(pattern, options, code);
   return CompiledPattern(std::move(code), groups);
 }

@@ -114,6 +114,25 @@ TEST(Subject, ASearchAnswersAlikeWhetherOrNotItsSubjectIsKnownValid) {
   }
 }
 
+TEST(Subject, ASubjectShorterThanAnyMatchIsStillCheckedUnlessKnownValid) {
+  struct Row {
+    std::string_view pattern;
+    std::string text;
+  };
+  const std::vector<Row> rows = {
+      {"abc", "\xff"},
+      {"abc", "a\xe4"},
+      {"中文", "\xe4\xb8"},
+      {"<a>", "\xc3"},
+  };
+  for (const Row& row : rows) {
+    const auto pattern = CompiledPattern::compile(row.pattern, kPlain);
+    const std::vector<std::string> seen = outcome(pattern, row.text);
+    EXPECT_EQ(seen, std::vector<std::string>{"error " + std::to_string(automation::code::kInvalidArgument)})
+        << "/" << row.pattern << "/ on " << testing::PrintToString(row.text);
+  }
+}
+
 TEST(Subject, MatchesIntoAReusedVectorLeaveNothingOfWhatItHeld) {
   const auto groups = CompiledPattern::compile("(a)(b)?", kPlain);
   const auto none = CompiledPattern::compile("x", kPlain);

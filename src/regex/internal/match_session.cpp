@@ -54,17 +54,20 @@ MatchSession::MatchSession(const PatternCode& pattern, Subject subject)
       subject_(searchedPart(subject, pattern.suffix)),
       subjectChecked_(subject.knownValid()),
       data_(scratch_->matchData(static_cast<std::uint32_t>(pattern.groupCount + 1))),
-      context_(scratch_->context(limitsFor(subject.text().size()))) {}
+      context_(scratch_->context(limitsFor(subject.text().size()))),
+      pairs_(ovector(data_).first(2 * (pattern.groupCount + 1))) {}
 
 bool MatchSession::advance() {
   if (finished_) return false;
-  if (!search(position_)) {
+  // Only a subject already checked: the first search of any other reports
+  // a fault in it, however short it is.
+  const bool tooShort = subjectChecked_ && subject_.size() - position_ < pattern_.minLength;
+  if (tooShort || !search(position_)) {
     finished_ = true;
     return false;
   }
-  const auto pairs = ovector(data_);
-  const std::size_t begin = pairs[0];
-  const std::size_t end = pairs[1];
+  const std::size_t begin = pairs_[0];
+  const std::size_t end = pairs_[1];
   if (end > begin) {
     position_ = end;
   } else if (end < subject_.size()) {
@@ -108,16 +111,16 @@ int MatchSession::runMatch(std::size_t startOffset) {
 }
 
 void MatchSession::read(Match& match) const {
-  // The scratch data may hold more pairs than the pattern has groups.
-  const auto pairs = ovector(data_).first(2 * (pattern_.groupCount + 1));
-  match.whole = MatchSpan{pairs[0], pairs[1]};
+  // The scratch data may hold more pairs than the pattern has groups; pairs_
+  // has only the pattern's.
+  match.whole = MatchSpan{pairs_[0], pairs_[1]};
   match.groups.resize(pattern_.groupCount);
   for (std::size_t group = 0; group < pattern_.groupCount; ++group) {
-    const std::size_t begin = pairs[2 * group + 2];
+    const std::size_t begin = pairs_[2 * group + 2];
     if (begin == PCRE2_UNSET) {
       match.groups[group] = std::nullopt;
     } else {
-      match.groups[group] = MatchSpan{begin, pairs[2 * group + 3]};
+      match.groups[group] = MatchSpan{begin, pairs_[2 * group + 3]};
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "literal_suffix.h"
@@ -19,6 +20,10 @@ namespace tevrak::regex {
 struct PatternCode {
   CodeOwner code;
   std::size_t groupCount = 0;
+  // Fewer bytes than this are left after a global search's last match as a
+  // rule, and the library would refuse them at once; the session does not
+  // call it for them.
+  std::size_t minLength = 0;
   bool jitCompiled = false;
   // Lets a session search only up to the suffix's last occurrence in the
   // subject (the limits stay those of the whole subject).
@@ -61,6 +66,9 @@ class MatchSession {
   SearchScratch::Loan scratch_;
   pcre2_match_data* data_;  // both lent by scratch_
   pcre2_match_context* context_;
+  // The offset pairs of data_, which stay in place: asked for once, not at
+  // every match.
+  std::span<const PCRE2_SIZE> pairs_;
 };
 
 }  // namespace tevrak::regex
