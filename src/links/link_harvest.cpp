@@ -17,10 +17,12 @@
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
 #include "regex/regexp_client.h"
+#include "regex/subject.h"
 
 #include "early_regexp.h"
 #include "harvest_patterns.h"
 #include "harvest_result.h"
+#include "link_matches.h"
 #include "page_text.h"
 #include "taken_hosts.h"
 
@@ -32,9 +34,9 @@ namespace {
 
 // The text without its tags: text itself when it has none, else the text
 // made in withoutTags.
-std::string_view anchorText(EarlyRegExp& regExp, std::string_view text, std::string& withoutTags) {
+std::string_view anchorText(EarlyRegExp& regExp, regex::Subject text, std::string& withoutTags) {
   regExp.setPattern(kTagPattern);
-  if (!regExp.test(text)) return text;
+  if (!regExp.test(text)) return text.text();
   withoutTags = regExp.removeMatches(text);
   return withoutTags;
 }
@@ -42,17 +44,18 @@ std::string_view anchorText(EarlyRegExp& regExp, std::string_view text, std::str
 // Test followed by Execute on the same subject is Execute alone: Test
 // matches exactly when Execute finds a first match, and a search that fails
 // with a limit fails alike in both.
-// The host is a part of the address, or the marker.
-std::string_view hostOf(EarlyRegExp& regExp, std::string_view address) {
+// The host is a part of the address, or the marker. matches is the harvest's
+// one vector for these searches, so that they allocate nothing.
+regex::Subject hostOf(EarlyRegExp& regExp, regex::Subject address, std::vector<regex::Match>& matches) {
   regExp.setPattern(kHostPattern);
-  const std::vector<regex::Match> matches = regExp.execute(address);
+  regExp.execute(address, matches);
   if (matches.empty()) return kMalformedHost;
   return subMatch(matches.front(), 0, address).value_or("");
 }
 
 // A group of a link match as an entry holds it: Empty for a group that took
 // no part, as SubMatches gives it (the address and the text always do).
-Variant entryText(const std::optional<std::string_view>& group, std::string_view text) {
+Variant entryText(const std::optional<regex::Subject>& group, std::string_view text) {
   return group ? Variant(text) : Variant();
 }
 
@@ -63,23 +66,30 @@ Variant harvestWith(const automation::Ref<automation::IDispatch>& object, std::s
   const std::string exclusion = exclusionPattern(domain);
 
   regExp.setPattern(kLinkPattern);
+  // The page is checked once here; the addresses, texts and hosts, parts of
+  // it cut at match boundaries, are then searched without a check of their
+  // own.
+  const regex::Subject page = regex::Subject::checked(html);
   // Execute alone, as in hostOf; the spans point into html, which outlives
   // them.
-  const std::vector<regex::Match> matches = regExp.execute(html);
+  LinkMatches linkMatches;
+  std::vector<regex::Match>& matches = linkMatches.get();
+  regExp.execute(page, matches);
   if (matches.empty()) return noLinksResult();
 
   HarvestResult result;
   TakenHosts takenHosts;
   std::string withoutTags;
+  std::vector<regex::Match> hostMatches;
   for (const regex::Match& match : matches) {
-    const auto address = subMatch(match, 1, html);
-    const auto content = subMatch(match, 2, html);
+    const auto address = subMatch(match, 1, page);
+    const auto content = subMatch(match, 2, page);
     const std::string_view text = anchorText(regExp, content.value_or(""), withoutTags);
-    const std::string_view host = hostOf(regExp, address.value_or(""));
+    const regex::Subject host = hostOf(regExp, address.value_or(""), hostMatches);
     regExp.setPattern(exclusion);
-    if (regExp.test(host) || takenHosts.contains(host)) continue;
-    result.accept(entryText(address, address.value_or("")), entryText(content, text));
-    takenHosts.add(host);
+    if (regExp.test(host) || takenHosts.contains(host.text())) continue;
+    result.accept(entryText(address, address.value_or("").text()), entryText(content, text));
+    takenHosts.add(host.text());
   }
   return result.take();
 }

@@ -34,41 +34,60 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
   // Without the JIT the interpreter matches the same way, only slower.
   const bool jitCompiled = jitCompile(outcome.code.get());
   const std::size_t groups = captureCount(outcome.code.get());
-  auto code = std::make_shared<const Code>(
-      Code{PatternCode{std::move(outcome.code), groups, jitCompiled, LiteralSuffix::of(pattern, options)}});
+  const std::size_t minLength = minimumLength(outcome.code.get());
+  auto code = std::make_shared<const Code>(Code{
+      PatternCode{std::move(outcome.code), groups, minLength, jitCompiled, LiteralSuffix::of(pattern, options)}});
   cache.add(pattern, options, code);
   return CompiledPattern(std::move(code), groups);
 }
 
-bool CompiledPattern::test(std::string_view subject) const {
-  return firstMatch(subject).has_value();
+bool CompiledPattern::test(Subject subject) const {
+  // The match is found but never read.
+  MatchSession session(code_->pattern, subject);
+  return session.advance();
 }
 
-std::optional<Match> CompiledPattern::firstMatch(std::string_view subject) const {
+std::optional<Match> CompiledPattern::firstMatch(Subject subject) const {
   MatchSession session(code_->pattern, subject);
   return session.next();
 }
 
-std::vector<Match> CompiledPattern::allMatches(std::string_view subject) const {
-  MatchSession session(code_->pattern, subject);
+std::vector<Match> CompiledPattern::allMatches(Subject subject) const {
   std::vector<Match> matches;
-  while (auto match = session.next()) matches.push_back(std::move(*match));
+  allMatches(subject, matches);
   return matches;
 }
 
-std::string CompiledPattern::replace(std::string_view subject, std::string_view replacement,
-                                     ReplaceScope scope) const {
+void CompiledPattern::allMatches(Subject subject, std::vector<Match>& matches) const {
+  try {
+    MatchSession session(code_->pattern, subject);
+    std::size_t count = 0;
+    while (session.advance()) {
+      if (count == matches.size()) matches.emplace_back();
+      session.read(matches[count++]);
+    }
+    matches.resize(count);
+  } catch (...) {
+    matches.clear();
+    throw;
+  }
+}
+
+std::string CompiledPattern::replace(Subject subject, std::string_view replacement, ReplaceScope scope) const {
   const ReplacementTemplate expansion(replacement, groupCount_);
   MatchSession session(code_->pattern, subject);
+  const std::string_view text = subject.text();
   std::string result;
   std::size_t copied = 0;
-  while (auto match = session.next()) {
-    result += subject.substr(copied, match->whole.begin - copied);
-    expansion.expand(result, subject, *match);
-    copied = match->whole.end;
+  Match match;
+  while (session.advance()) {
+    session.read(match);
+    result += text.substr(copied, match.whole.begin - copied);
+    expansion.expand(result, text, match);
+    copied = match.whole.end;
     if (scope == ReplaceScope::First) break;
   }
-  result += subject.substr(copied);
+  result += text.substr(copied);
   return result;
 }
 

@@ -39,6 +39,8 @@
 #include <string_view>
 #include <vector>
 
+#include "regex/subject.h"
+
 namespace tevrak::regex {
 
 struct PatternOptions {
@@ -75,22 +77,25 @@ class CompiledPattern {
   // "Expected ')' in regular expression at position 4: missing closing parenthesis".
   static CompiledPattern compile(std::string_view pattern, PatternOptions options);
 
-  bool test(std::string_view subject) const;
+  bool test(Subject subject) const;
 
   // The leftmost match, or std::nullopt when there is none.
-  std::optional<Match> firstMatch(std::string_view subject) const;
+  std::optional<Match> firstMatch(Subject subject) const;
 
   // Every match from left to right, as a global search sees them: the next
   // search starts where the last match ended, or one character further when
   // that match was empty.
-  std::vector<Match> allMatches(std::string_view subject) const;
+  std::vector<Match> allMatches(Subject subject) const;
+  // The same matches in place of those in matches, whose elements keep their
+  // storage: a caller that searches many short subjects allocates nothing
+  // after the first. When the search fails, matches is left empty.
+  void allMatches(Subject subject, std::vector<Match>& matches) const;
 
   // The subject with the first or every match replaced by the expansion of
   // replacement, in which $1..$99 stand for a group, $& for the match, $` for
   // the text before it, $' for the text after it and $$ for "$". Any other "$"
   // is copied as it stands, as is a group number the pattern does not have.
-  std::string replace(std::string_view subject, std::string_view replacement,
-                      ReplaceScope scope) const;
+  std::string replace(Subject subject, std::string_view replacement, ReplaceScope scope) const;
 
   // The number of capturing groups, which is also Match::groups.size().
   std::size_t groupCount() const noexcept { return groupCount_; }

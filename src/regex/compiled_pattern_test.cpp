@@ -77,6 +77,12 @@ TEST(CompiledPattern, GlobalMatchesFollowJavaScriptRules) {
   check("", kPlain, "\u4e2da", {"@0", "@3", "@4"});
   check("a*?", kPlain, "aa", {"@0", "@1", "@2"});
   check("a*", kPlain, "baa", {"@0", "aa@1", "@3"});
+  // The last match ends the subject or leaves just enough of it (no match is
+  // shorter than the pattern's minimum, which counts characters).
+  check("ab", kPlain, "abab", {"ab@0", "ab@2"});
+  check("ab", kPlain, "ababa", {"ab@0", "ab@2"});
+  check("中.", kPlain, "中a中文", {"中a@0", "中文@4"});
+  check("(a)?\\1b", kPlain, "xb", {"b(-)@1"});
   // Lazy quantifiers, counted repetition, literal braces and brackets.
   check("<.+?>", kPlain, "<a><b>", {"<a>@0", "<b>@3"});
   check("\\d{4}-\\d{1,2}", kPlain, "2009-1-15 12345-678", {"2009-1@0", "2345-67@11"});

@@ -3,7 +3,8 @@
 // dispatch interface with plain types: subjects are read where they stand,
 // and Execute answers with byte spans of its subject instead of a collection
 // of objects, so walking the matches of a page makes no object per match.
-// The subject of executeText must outlive the spans.
+// The subject of executeText must outlive the spans. A subject known to be
+// valid UTF-8 (regex/subject.h) is searched without a new check.
 //
 // Each method behaves as the member of the same name reached by Invoke: the
 // same compilation, flags and errors. A failure returns its status and
@@ -17,6 +18,7 @@
 
 #include "automation/dispatch.h"
 #include "regex/compiled_pattern.h"
+#include "regex/subject.h"
 
 namespace tevrak::regex {
 
@@ -31,13 +33,14 @@ class IRegExp : public automation::IDispatch {
   virtual automation::HResult putMultiLine(bool value) noexcept = 0;
 
   // Test: *matched says whether the pattern matches anywhere in subject.
-  virtual automation::HResult testText(std::string_view subject, bool* matched) noexcept = 0;
+  virtual automation::HResult testText(Subject subject, bool* matched) noexcept = 0;
   // Execute: every match from left to right when Global is set, else the
-  // first one; *matches is replaced.
-  virtual automation::HResult executeText(std::string_view subject, std::vector<Match>* matches) noexcept = 0;
+  // first one; *matches is replaced (emptied on failure), and its elements
+  // are reused, so a caller that keeps one vector allocates once.
+  virtual automation::HResult executeText(Subject subject, std::vector<Match>* matches) noexcept = 0;
   // Replace: subject with the first match, or every match when Global is
   // set, replaced; *result is replaced.
-  virtual automation::HResult replaceText(std::string_view subject, std::string_view replacement,
+  virtual automation::HResult replaceText(Subject subject, std::string_view replacement,
                                           std::string* result) noexcept = 0;
 
  protected:

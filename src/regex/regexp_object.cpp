@@ -58,24 +58,28 @@ const CompiledPattern& RegExpObject::compiled() {
   return *current_;
 }
 
-bool RegExpObject::test(std::string_view subject) { return compiled().test(subject); }
+bool RegExpObject::test(Subject subject) { return compiled().test(subject); }
 
-std::vector<Match> RegExpObject::matches(std::string_view subject) {
-  const CompiledPattern& pattern = compiled();
-  if (global_) return pattern.allMatches(subject);
-  std::vector<Match> found;
-  if (auto first = pattern.firstMatch(subject)) found.push_back(std::move(*first));
-  return found;
+void RegExpObject::matches(Subject subject, std::vector<Match>& found) {
+  try {
+    const CompiledPattern& pattern = compiled();
+    if (global_) return pattern.allMatches(subject, found);
+    found.clear();
+    if (auto first = pattern.firstMatch(subject)) found.push_back(std::move(*first));
+  } catch (...) {
+    found.clear();
+    throw;
+  }
 }
 
 Variant RegExpObject::execute(std::shared_ptr<const std::string> subject) {
   auto list = std::make_shared<MatchList>();
   list->subject = std::move(subject);
-  list->matches = matches(*list->subject);
+  matches(*list->subject, list->matches);
   return Variant(makeMatchCollection(std::move(list)));
 }
 
-std::string RegExpObject::replace(std::string_view subject, std::string_view replacement) {
+std::string RegExpObject::replace(Subject subject, std::string_view replacement) {
   return compiled().replace(subject, replacement, global_ ? ReplaceScope::All : ReplaceScope::First);
 }
 
@@ -176,17 +180,17 @@ automation::HResult RegExpObject::putMultiLine(bool value) noexcept {
   return guarded([&] { setMultiLine(value); });
 }
 
-automation::HResult RegExpObject::testText(std::string_view subject, bool* matched) noexcept {
+automation::HResult RegExpObject::testText(Subject subject, bool* matched) noexcept {
   if (!matched) return automation::code::kPointer;
   return guarded([&] { *matched = test(subject); });
 }
 
-automation::HResult RegExpObject::executeText(std::string_view subject, std::vector<Match>* found) noexcept {
+automation::HResult RegExpObject::executeText(Subject subject, std::vector<Match>* found) noexcept {
   if (!found) return automation::code::kPointer;
-  return guarded([&] { *found = matches(subject); });
+  return guarded([&] { matches(subject, *found); });
 }
 
-automation::HResult RegExpObject::replaceText(std::string_view subject, std::string_view replacement,
+automation::HResult RegExpObject::replaceText(Subject subject, std::string_view replacement,
                                               std::string* result) noexcept {
   if (!result) return automation::code::kPointer;
   return guarded([&] { *result = replace(subject, replacement); });

@@ -35,9 +35,9 @@ class RegExpObject final : public automation::Implements<RegExpObject, IRegExp> 
   automation::HResult putIgnoreCase(bool value) noexcept override;
   automation::HResult putGlobal(bool value) noexcept override;
   automation::HResult putMultiLine(bool value) noexcept override;
-  automation::HResult testText(std::string_view subject, bool* matched) noexcept override;
-  automation::HResult executeText(std::string_view subject, std::vector<Match>* matches) noexcept override;
-  automation::HResult replaceText(std::string_view subject, std::string_view replacement,
+  automation::HResult testText(Subject subject, bool* matched) noexcept override;
+  automation::HResult executeText(Subject subject, std::vector<Match>* matches) noexcept override;
+  automation::HResult replaceText(Subject subject, std::string_view replacement,
                                   std::string* result) noexcept override;
 
   void setPattern(std::string pattern);
@@ -49,10 +49,11 @@ class RegExpObject final : public automation::Implements<RegExpObject, IRegExp> 
   void setGlobal(bool value) noexcept { global_ = value; }
   bool global() const noexcept { return global_; }
 
-  bool test(std::string_view subject);
+  bool test(Subject subject);
   automation::Variant execute(std::shared_ptr<const std::string> subject);
-  std::vector<Match> matches(std::string_view subject);
-  std::string replace(std::string_view subject, std::string_view replacement);
+  // Replaces matches, reusing its elements (emptied on failure).
+  void matches(Subject subject, std::vector<Match>& matches);
+  std::string replace(Subject subject, std::string_view replacement);
 
  private:
   struct CompiledEntry {

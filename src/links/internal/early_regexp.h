@@ -11,6 +11,7 @@
 #include "automation/error_info.h"
 #include "automation/ref.h"
 #include "regex/regexp_interface.h"
+#include "regex/subject.h"
 
 namespace tevrak::links {
 
@@ -22,20 +23,25 @@ class EarlyRegExp {
 
   void setPattern(std::string_view pattern) { automation::check(object_->putPattern(pattern)); }
 
-  bool test(std::string_view subject) {
+  bool test(regex::Subject subject) {
     bool matched = false;
     automation::check(object_->testText(subject, &matched));
     return matched;
   }
 
   // Spans into subject, which must outlive them.
-  std::vector<regex::Match> execute(std::string_view subject) {
+  std::vector<regex::Match> execute(regex::Subject subject) {
     std::vector<regex::Match> matches;
-    automation::check(object_->executeText(subject, &matches));
+    execute(subject, matches);
     return matches;
   }
 
-  std::string removeMatches(std::string_view subject) {
+  // The same into matches, whose storage is reused.
+  void execute(regex::Subject subject, std::vector<regex::Match>& matches) {
+    automation::check(object_->executeText(subject, &matches));
+  }
+
+  std::string removeMatches(regex::Subject subject) {
     std::string result;
     automation::check(object_->replaceText(subject, "", &result));
     return result;
@@ -46,11 +52,12 @@ class EarlyRegExp {
 };
 
 // The text of capturing group index + 1 of a match, as SubMatches numbers
-// them; std::nullopt for a group that took no part.
-inline std::optional<std::string_view> subMatch(const regex::Match& match, std::size_t index,
-                                                std::string_view subject) {
+// them, a part of subject that is known valid UTF-8 when subject is;
+// std::nullopt for a group that took no part.
+inline std::optional<regex::Subject> subMatch(const regex::Match& match, std::size_t index,
+                                              regex::Subject subject) {
   if (index >= match.groups.size() || !match.groups[index]) return std::nullopt;
-  return match.groups[index]->in(subject);
+  return subject.part(match.groups[index]->begin, match.groups[index]->end);
 }
 
 }  // namespace tevrak::links

@@ -39,47 +39,60 @@ MatchLimits limitsFor(std::size_t subjectSize) {
 // occurrence no match can end; but when the text there is not valid UTF-8
 // the whole subject is searched, so that PCRE2 reports the fault just as for
 // any other subject.
-std::string_view searchedPart(std::string_view subject, const std::optional<LiteralSuffix>& suffix) {
-  if (!suffix) return subject;
-  const std::size_t end = suffix->searchEnd(subject);
-  if (end < subject.size() && !automation::isValidUtf8(subject.substr(end))) return subject;
-  return subject.substr(0, end);
+std::string_view searchedPart(Subject subject, const std::optional<LiteralSuffix>& suffix) {
+  const std::string_view text = subject.text();
+  if (!suffix) return text;
+  const std::size_t end = suffix->searchEnd(text);
+  if (end < text.size() && !subject.knownValid() && !automation::isValidUtf8(text.substr(end))) return text;
+  return text.substr(0, end);
 }
 
 }  // namespace
 
-MatchSession::MatchSession(const PatternCode& pattern, std::string_view subject)
+MatchSession::MatchSession(const PatternCode& pattern, Subject subject)
     : pattern_(pattern),
       subject_(searchedPart(subject, pattern.suffix)),
+      subjectChecked_(subject.knownValid()),
       data_(scratch_->matchData(static_cast<std::uint32_t>(pattern.groupCount + 1))),
-      context_(scratch_->context(limitsFor(subject.size()))) {}
+      context_(scratch_->context(limitsFor(subject.text().size()))),
+      pairs_(ovector(data_).first(2 * (pattern.groupCount + 1))) {}
 
-std::optional<Match> MatchSession::next() {
-  if (finished_) return std::nullopt;
-  auto match = search(position_);
-  if (!match) {
+bool MatchSession::advance() {
+  if (finished_) return false;
+  // Only a subject already checked: the first search of any other reports
+  // a fault in it, however short it is.
+  const bool tooShort = subjectChecked_ && subject_.size() - position_ < pattern_.minLength;
+  if (tooShort || !search(position_)) {
     finished_ = true;
-    return std::nullopt;
+    return false;
   }
-  const std::size_t end = match->whole.end;
-  if (end > match->whole.begin) {
+  const std::size_t begin = pairs_[0];
+  const std::size_t end = pairs_[1];
+  if (end > begin) {
     position_ = end;
   } else if (end < subject_.size()) {
     position_ = end + utf8SequenceLength(static_cast<unsigned char>(subject_[end]));
   } else {
     finished_ = true;
   }
+  return true;
+}
+
+std::optional<Match> MatchSession::next() {
+  if (!advance()) return std::nullopt;
+  Match match;
+  read(match);
   return match;
 }
 
-std::optional<Match> MatchSession::search(std::size_t startOffset) {
+bool MatchSession::search(std::size_t startOffset) {
   int result = runMatch(startOffset);
   if (result == PCRE2_ERROR_JIT_STACKLIMIT && scratch_->addJitStack(kJitStackStart, kJitStackMax)) {
     result = runMatch(startOffset);
   }
-  if (result == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (result == PCRE2_ERROR_NOMATCH) return false;
   if (result < 0) throw matchError(result);
-  return readMatch();
+  return true;
 }
 
 int MatchSession::runMatch(std::size_t startOffset) {
@@ -97,20 +110,19 @@ int MatchSession::runMatch(std::size_t startOffset) {
   return result;
 }
 
-Match MatchSession::readMatch() const {
-  // The scratch data may hold more pairs than the pattern has groups.
-  const auto pairs = ovector(data_).first(2 * (pattern_.groupCount + 1));
-  Match match;
-  match.whole = MatchSpan{pairs[0], pairs[1]};
-  match.groups.reserve(pattern_.groupCount);
-  for (std::size_t i = 2; i + 1 < pairs.size(); i += 2) {
-    if (pairs[i] == PCRE2_UNSET) {
-      match.groups.emplace_back(std::nullopt);
+void MatchSession::read(Match& match) const {
+  // The scratch data may hold more pairs than the pattern has groups; pairs_
+  // has only the pattern's.
+  match.whole = MatchSpan{pairs_[0], pairs_[1]};
+  match.groups.resize(pattern_.groupCount);
+  for (std::size_t group = 0; group < pattern_.groupCount; ++group) {
+    const std::size_t begin = pairs_[2 * group + 2];
+    if (begin == PCRE2_UNSET) {
+      match.groups[group] = std::nullopt;
     } else {
-      match.groups.emplace_back(MatchSpan{pairs[i], pairs[i + 1]});
+      match.groups[group] = MatchSpan{begin, pairs_[2 * group + 3]};
     }
   }
-  return match;
 }
 
 }  // namespace tevrak::regex

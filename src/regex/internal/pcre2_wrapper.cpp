@@ -49,6 +49,15 @@ std::size_t captureCount(const pcre2_code* code) {
   return count;
 }
 
+std::size_t minimumLength(const pcre2_code* code) {
+  std::uint32_t length = 0;
+  const int result = pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &length);
+  if (result != 0) {
+    throw AutomationError::failure("pcre2_pattern_info: " + errorMessage(result));
+  }
+  return length;
+}
+
 MatchDataOwner createMatchData(const pcre2_code* code) {
   MatchDataOwner data(pcre2_match_data_create_from_pattern(code, nullptr));
   if (!data) throw AutomationError::outOfMemory();

@@ -54,6 +54,10 @@ bool jitCompile(pcre2_code* code) noexcept;
 // pcre2_pattern_info(PCRE2_INFO_CAPTURECOUNT).
 std::size_t captureCount(const pcre2_code* code);
 
+// pcre2_pattern_info(PCRE2_INFO_MINLENGTH): no match is shorter, in
+// characters, so none fits in fewer bytes either.
+std::size_t minimumLength(const pcre2_code* code);
+
 // Match data with room for every group of code. Throws on allocation failure.
 MatchDataOwner createMatchData(const pcre2_code* code);
 // Match data with room for pairs offset pairs (whole match included).
