@@ -16,10 +16,10 @@
 
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
+#include "regex/early_regexp.h"
 #include "regex/regexp_client.h"
 #include "regex/subject.h"
 
-#include "early_regexp.h"
 #include "harvest_patterns.h"
 #include "harvest_result.h"
 #include "link_matches.h"
@@ -29,6 +29,8 @@
 namespace tevrak::links {
 
 using automation::Variant;
+using regex::EarlyRegExp;
+using regex::subMatch;
 
 namespace {
 

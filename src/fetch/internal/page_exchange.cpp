@@ -1,7 +1,13 @@
 #include "page_exchange.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
+#include "regex/early_regexp.h"
 #include "regex/regexp_client.h"
 
 namespace tevrak::fetch {
@@ -27,14 +33,33 @@ Ref<automation::IDispatch> createRequest(host::IServer* heldServer) {
 
 // The first captured group of the first match, without the spaces at its
 // two ends (only U+0020: tabs and line breaks stay).
-std::string firstGroupTrimmed(const Ref<automation::IDispatch>& regExp, const Variant& subject) {
-  Variant matches = automation::callMethod(regExp, "Execute", subject);
-  Variant match = automation::callMethod(matches.asObject(), "Item", Variant::int16(0));
-  Variant subMatches = automation::getProperty(match.asObject(), "SubMatches");
-  std::string group = automation::toText(automation::callMethod(subMatches.asObject(), "Item", Variant::int16(0)));
-  std::size_t first = group.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return group.substr(first, group.find_last_not_of(' ') - first + 1);
+std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subject) {
+  const std::vector<regex::Match> matches = regExp.execute(subject);
+  if (matches.empty()) {
+    // As the matches collection answers Item(0) when it is empty.
+    throw AutomationError::withCode(automation::code::kInvalidProcedureCall,
+                                    "Invalid procedure call or argument: index 0");
+  }
+  std::string_view group = regex::subMatch(matches.front(), 0, subject).value_or(regex::Subject("")).text();
+  const std::size_t first = group.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
+}
+
+// Runs use on the text that the RegExp object would read from value by
+// name: a string where it stands, any other value converted.
+template <typename Use>
+auto onText(const Variant& value, Use use) {
+  if (value.kind() == automation::VariantKind::String) return use(std::string_view(value.asString()));
+  const std::string text = automation::toText(value);
+  return use(std::string_view(text));
+}
+
+// The charset detection's RegExp object, reached through its early-bound
+// interface; a step that finds none fails as a call on Nothing does.
+regex::EarlyRegExp& use(std::optional<regex::EarlyRegExp>& regExp) {
+  if (!regExp) throw AutomationError::objectNotSet();
+  return *regExp;
 }
 
 }  // namespace
@@ -66,30 +91,34 @@ PageExchange exchangePage(FetcherKind kind, host::IServer* heldServer, const Var
 }
 
 void detectCharset(const PageExchange& page, Variant& encode, CaughtSteps& steps) {
-  Ref<automation::IDispatch> regExp;
-  steps.run([&] { regExp = regex::createRegExp(); });
-  steps.run([&] { automation::putProperty(regExp, "IgnoreCase", Variant::boolean(true)); });
-  steps.run([&] { automation::putProperty(regExp, "Global", Variant::boolean(true)); });
-  steps.run([&] { automation::putProperty(regExp, "Pattern", "charset=(.+)"); });
+  std::optional<regex::EarlyRegExp> regExp;
+  steps.run([&] { regExp.emplace(regex::createRegExp()); });
+  steps.run([&] { use(regExp).setIgnoreCase(true); });
+  steps.run([&] { use(regExp).setGlobal(true); });
+  steps.run([&] { use(regExp).setPattern("charset=(.+)"); });
 
-  bool headerDeclares = steps.test(
-      [&] { return automation::toBoolean(automation::callMethod(regExp, "Test", page.contentType)); });
+  bool headerDeclares = steps.test([&] {
+    return onText(page.contentType, [&](std::string_view text) { return use(regExp).test(text); });
+  });
   if (headerDeclares) {
-    steps.run([&] { encode.write(Variant(firstGroupTrimmed(regExp, page.contentType))); });
+    steps.run([&] {
+      encode.write(Variant(
+          onText(page.contentType, [&](std::string_view text) { return firstGroupTrimmed(use(regExp), text); })));
+    });
     return;  // the content type wins: the markup is not searched
   }
 
-  steps.run([&] { automation::putProperty(regExp, "MultiLine", Variant::boolean(true)); });
-  steps.run([&] { automation::putProperty(regExp, "Pattern", "charset=([^><\"']+)"); });
+  steps.run([&] { use(regExp).setMultiLine(true); });
+  steps.run([&] { use(regExp).setPattern("charset=([^><\"']+)"); });
   // The markup stage reads the response text from the request object anew.
   bool markupDeclares = steps.test([&] {
-    Variant text = automation::getProperty(page.request, "responseText");
-    return automation::toBoolean(automation::callMethod(regExp, "Test", text));
+    const Variant text = automation::getProperty(page.request, "responseText");
+    return onText(text, [&](std::string_view subject) { return use(regExp).test(subject); });
   });
   if (markupDeclares) {
     steps.run([&] {
-      Variant text = automation::getProperty(page.request, "responseText");
-      encode.write(Variant(firstGroupTrimmed(regExp, text)));
+      const Variant text = automation::getProperty(page.request, "responseText");
+      encode.write(Variant(onText(text, [&](std::string_view subject) { return firstGroupTrimmed(use(regExp), subject); })));
     });
   }
 }
