@@ -140,25 +140,30 @@ class ActivationState {
   }
 
   // The registry's path, made anew only when a variable it comes from has
-  // changed: reading the variables is cheap, building the path is not.
+  // changed: comparing the variables is cheap, building the path is not.
+  // The first variable that is set decides; the rest are not read.
   const std::filesystem::path& registryPath() {
-    // The first variable that is set decides; the rest are not read.
-    std::string key;
-    for (const char* name : {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"}) {
-      const char* value = std::getenv(name);
-      key += value ? value : "";
-      key += '\0';
-      if (value && *value) break;
+    static constexpr const char* kNames[] = {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"};
+    bool same = !registryPath_.empty();
+    std::size_t decided = std::size(kNames);
+    const char* values[std::size(kNames)] = {};
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      values[i] = std::getenv(kNames[i]);
+      same = same && registryVariables_[i] == (values[i] ? values[i] : "");
+      if (values[i] && *values[i]) {
+        decided = i;
+        break;
+      }
     }
-    if (key != registryPathKey_ || registryPath_.empty()) {
+    if (!same) {
+      for (std::size_t i = 0; i < std::size(kNames); ++i) registryVariables_[i] = i <= decided && values[i] ? values[i] : "";
       registryPath_ = RegistryFile::defaultPath();
-      registryPathKey_ = std::move(key);
     }
     return registryPath_;
   }
 
   std::mutex mutex_;
-  std::string registryPathKey_;
+  std::string registryVariables_[3];
   std::filesystem::path registryPath_;
   std::optional<FileChangeWatch> watch_;
   RegistrySnapshot snapshot_;
