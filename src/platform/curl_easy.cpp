@@ -34,11 +34,6 @@ void CurlEasy::attachErrorBuffer() noexcept {
   curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, errorBuffer_.data());
 }
 
-void CurlEasy::reset() noexcept {
-  curl_easy_reset(handle_.get());
-  headers_.reset();
-  attachErrorBuffer();
-}
 
 void CurlEasy::setHeaders(const std::vector<std::string>& lines) {
   std::unique_ptr<curl_slist, FreeList> list;

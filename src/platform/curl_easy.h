@@ -30,9 +30,9 @@ class CurlEasy {
 
   CURL* get() const noexcept { return handle_.get(); }
 
-  // Back to the options of a new handle, keeping the connections and caches
-  // it holds; the header list is dropped and the error buffer cleared.
-  void reset() noexcept;
+  // Empties the error detail, so that a new transfer's failure is not
+  // described by an earlier one's.
+  void clearErrorDetail() noexcept { errorBuffer_[0] = '\0'; }
 
   template <typename Value>
   void setOption(CURLoption option, Value value) {

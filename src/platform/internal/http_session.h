@@ -9,7 +9,8 @@ namespace tevrak::platform::internal {
 
 struct HttpSession {
   CurlMulti multi;  // holds the connection cache
-  CurlEasy easy;    // reset before each request; declared last, so destroyed first
+  CurlEasy easy;    // declared last, so destroyed first
+  bool configured = false;  // the options common to every request are set on easy
 };
 
 // This thread's session, made on first use.

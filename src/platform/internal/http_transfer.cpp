@@ -148,17 +148,32 @@ class TransferState {
   std::exception_ptr failure_;
 };
 
-void configure(CurlEasy& easy, const std::string& url, const std::vector<std::string>& headerLines,
-               TransferState& state, const HttpDeadlines& deadlines, std::uint64_t bodyLimit) {
-  const HttpTimeouts& timeouts = deadlines.timeouts();
-  easy.reset();
-  easy.setOption(CURLOPT_URL, url.c_str());
+// What stays the same from one transfer to the next is set once per
+// handle; curl_easy_reset would only have it set again.
+void configureOnce(HttpSession& session) {
+  if (session.configured) return;
+  CurlEasy& easy = session.easy;
   easy.setOption(CURLOPT_HTTPGET, 1L);
   easy.setOption(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   easy.setOption(CURLOPT_PROTOCOLS_STR, "http,https");
   easy.setOption(CURLOPT_NOSIGNAL, 1L);
   easy.setOption(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // One read takes in a page of a few hundred kilobytes whole.
   easy.setOption(CURLOPT_BUFFERSIZE, 256L * 1024);
+  easy.setOption(CURLOPT_WRITEFUNCTION, &TransferState::onBody);
+  easy.setOption(CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
+  easy.setOption(CURLOPT_SOCKOPTFUNCTION, &TransferState::onSocketOption);
+  easy.setOption(CURLOPT_PREREQFUNCTION, &TransferState::onConnected);
+  session.configured = true;
+}
+
+void configure(HttpSession& session, const std::string& url, const std::vector<std::string>& headerLines,
+               TransferState& state, const HttpDeadlines& deadlines, std::uint64_t bodyLimit) {
+  configureOnce(session);
+  CurlEasy& easy = session.easy;
+  const HttpTimeouts& timeouts = deadlines.timeouts();
+  easy.clearErrorDetail();
+  easy.setOption(CURLOPT_URL, url.c_str());
   easy.setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
   easy.setHeaders(headerLines);
 
@@ -172,13 +187,10 @@ void configure(CurlEasy& easy, const std::string& url, const std::vector<std::st
   easy.setOption(CURLOPT_CONNECTTIMEOUT_MS, connectBackstop);
   easy.setOption(CURLOPT_TIMEOUT_MS, remaining ? static_cast<long>(remaining->count()) : 0L);
 
-  easy.setOption(CURLOPT_WRITEFUNCTION, &TransferState::onBody);
+  // The callbacks' state is this transfer's own.
   easy.setOption(CURLOPT_WRITEDATA, &state);
-  easy.setOption(CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
   easy.setOption(CURLOPT_HEADERDATA, &state);
-  easy.setOption(CURLOPT_SOCKOPTFUNCTION, &TransferState::onSocketOption);
   easy.setOption(CURLOPT_SOCKOPTDATA, &state);
-  easy.setOption(CURLOPT_PREREQFUNCTION, &TransferState::onConnected);
   easy.setOption(CURLOPT_PREREQDATA, &state);
 }
 
@@ -245,7 +257,7 @@ CURLcode runToCompletion(CurlMulti& multi, CurlEasy& easy, HttpDeadlines& deadli
 TransferResult transferOnce(HttpSession& session, const std::string& url, const std::vector<std::string>& headerLines,
                             HttpDeadlines& deadlines, std::uint64_t bodyLimit) {
   TransferState state(deadlines, bodyLimit);
-  configure(session.easy, url, headerLines, state, deadlines, bodyLimit);
+  configure(session, url, headerLines, state, deadlines, bodyLimit);
   deadlines.beginRequest(Clock::now());
   CURLcode result;
   {
