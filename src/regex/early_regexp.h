@@ -45,6 +45,13 @@ class EarlyRegExp {
     automation::check(object_->executeText(subject, &matches));
   }
 
+  // Execute's first match, without searching past it.
+  std::optional<Match> firstMatch(Subject subject) {
+    std::optional<Match> match;
+    automation::check(object_->firstMatchText(subject, &match));
+    return match;
+  }
+
   std::string removeMatches(Subject subject) {
     std::string result;
     automation::check(object_->replaceText(subject, "", &result));

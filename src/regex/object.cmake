@@ -3,3 +3,9 @@
 add_library(tevrak_regex_object STATIC regexp_object.cpp match_collection.cpp)
 target_include_directories(tevrak_regex_object PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tevrak_regex_object PUBLIC tevrak_regex_engine tevrak_automation)
+
+# The object as callers reach it, through activation: its by-name and
+# early-bound faces side by side.
+tevrak_test(regex_object_faces_test
+  SOURCES regexp_object_faces_test.cpp
+  LIBRARIES tevrak_automation)

@@ -12,6 +12,7 @@
 // automation::check() raises the same code and description.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ namespace tevrak::regex {
 
 class IRegExp : public automation::IDispatch {
  public:
-  static constexpr automation::Guid kIid = automation::makeGuid("{E539A8E5-FC13-4A07-8AF0-6B663C15B900}");
+  static constexpr automation::Guid kIid = automation::makeGuid("{4F83C681-27CB-4756-A7D7-465DAAD57921}");
   using Base = automation::IDispatch;
 
   virtual automation::HResult putPattern(std::string_view pattern) noexcept = 0;
@@ -38,6 +39,9 @@ class IRegExp : public automation::IDispatch {
   // first one; *matches is replaced (emptied on failure), and its elements
   // are reused, so a caller that keeps one vector allocates once.
   virtual automation::HResult executeText(Subject subject, std::vector<Match>* matches) noexcept = 0;
+  // Execute's first match, Item(0), found without searching past it: the
+  // same whether Global is set or not; std::nullopt when there is none.
+  virtual automation::HResult firstMatchText(Subject subject, std::optional<Match>* match) noexcept = 0;
   // Replace: subject with the first match, or every match when Global is
   // set, replaced; *result is replaced.
   virtual automation::HResult replaceText(Subject subject, std::string_view replacement,

@@ -190,6 +190,12 @@ automation::HResult RegExpObject::executeText(Subject subject, std::vector<Match
   return guarded([&] { matches(subject, *found); });
 }
 
+automation::HResult RegExpObject::firstMatchText(Subject subject, std::optional<Match>* match) noexcept {
+  if (!match) return automation::code::kPointer;
+  match->reset();
+  return guarded([&] { *match = compiled().firstMatch(subject); });
+}
+
 automation::HResult RegExpObject::replaceText(Subject subject, std::string_view replacement,
                                               std::string* result) noexcept {
   if (!result) return automation::code::kPointer;

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
@@ -34,13 +33,14 @@ Ref<automation::IDispatch> createRequest(host::IServer* heldServer) {
 // The first captured group of the first match, without the spaces at its
 // two ends (only U+0020: tabs and line breaks stay).
 std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subject) {
-  const std::vector<regex::Match> matches = regExp.execute(subject);
-  if (matches.empty()) {
+  // Execute, then Item(0): only the first match is needed.
+  const std::optional<regex::Match> match = regExp.firstMatch(subject);
+  if (!match) {
     // As the matches collection answers Item(0) when it is empty.
     throw AutomationError::withCode(automation::code::kInvalidProcedureCall,
                                     "Invalid procedure call or argument: index 0");
   }
-  std::string_view group = regex::subMatch(matches.front(), 0, subject).value_or(regex::Subject("")).text();
+  std::string_view group = regex::subMatch(*match, 0, subject).value_or(regex::Subject("")).text();
   const std::size_t first = group.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
