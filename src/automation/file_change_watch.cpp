@@ -50,7 +50,12 @@ void FileChangeWatch::startWatching() {
   }
   const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
   UniqueHandle<int, internal::closeWatchDescriptor, -1> inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (!inotify) return;
+  if (!inotify) {
+    // Out of inotify instances (a per-user limit): trying again at every
+    // question would only add system calls.
+    unwatchable_ = true;
+    return;
+  }
   if (::inotify_add_watch(inotify.get(), folder.c_str(), kFolderEvents | IN_ONLYDIR) < 0) return;
   inotify_ = std::move(inotify);
 }

@@ -2,8 +2,9 @@
 // may have changed since the last question. It watches the file's folder
 // with inotify, so a replacement by rename is seen as well as a write; a
 // question costs one non-blocking read. Where no watch can be kept (no such
-// folder, a symbolic link, no inotify, a forked child), every question
-// answers yes and the caller falls back to looking at the file.
+// folder, a symbolic link, no inotify instance left), every question
+// answers yes and the caller falls back to looking at the file. A forked
+// child sets up a watch of its own.
 #pragma once
 
 #include <filesystem>
