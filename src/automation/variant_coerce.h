@@ -15,6 +15,15 @@ namespace tevrak::automation {
 // CStr: Empty is "", numbers are decimal text, Booleans "True"/"False".
 TEVRAK_EXPORT std::string toText(const Variant& value);
 
+// Calls use with the text of value: a string is read where it stands,
+// without a copy (a page's text, say); any other value is converted first.
+template <typename Use>
+decltype(auto) withText(const Variant& value, Use use) {
+  if (value.kind() == VariantKind::String) return use(std::string_view(value.asString()));
+  const std::string text = toText(value);
+  return use(std::string_view(text));
+}
+
 // CBool: Empty is false, numbers are true when not 0, strings "True",
 // "False" (any case) or numeric text.
 TEVRAK_EXPORT bool toBoolean(const Variant& value);

@@ -114,8 +114,7 @@ Variant getLinks(component::_friendLink& self, Variant& dm) {
   const auto regExp = createLinkRegExp();
   const Variant html = fetchPageText(self, url);
   // The page's text is read where it stands; the fetcher gives a string.
-  if (html.kind() == automation::VariantKind::String) return harvestWith(regExp, html.asString(), domain);
-  return harvestWith(regExp, automation::toText(html), domain);
+  return automation::withText(html, [&](std::string_view text) { return harvestWith(regExp, text, domain); });
 }
 
 Variant harvestLinks(std::string_view pageText, std::string_view domain) {

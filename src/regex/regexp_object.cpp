@@ -87,15 +87,6 @@ namespace {
 
 using Arguments = std::span<Variant>;
 
-// Test and Replace only read their subject: a string (a page's text passed by
-// reference, say) is read where it stands instead of being copied.
-template <typename Use>
-Variant withText(const Variant& subject, Use use) {
-  if (subject.kind() == automation::VariantKind::String) return use(subject.asString());
-  const std::string text = automation::toText(subject);
-  return use(text);
-}
-
 template <auto Getter, auto Setter>
 Variant flagProperty(RegExpObject& self, InvokeKind kind, Arguments arguments) {
   if (kind == InvokeKind::PropertyPut) {
@@ -123,7 +114,8 @@ const DispatchTable<RegExpObject>& regExpTable() {
        flagProperty<&RegExpObject::multiLine, &RegExpObject::setMultiLine>},
       {"Test", 4, InvokeKind::Method, 1,
        [](RegExpObject& self, InvokeKind, Arguments a) {
-         return withText(a[0], [&](std::string_view subject) { return Variant::boolean(self.test(subject)); });
+         return automation::withText(a[0],
+                                     [&](std::string_view subject) { return Variant::boolean(self.test(subject)); });
        }},
       {"Execute", 5, InvokeKind::Method, 1,
        [](RegExpObject& self, InvokeKind, Arguments a) {
@@ -133,7 +125,7 @@ const DispatchTable<RegExpObject>& regExpTable() {
        }},
       {"Replace", 6, InvokeKind::Method, 2,
        [](RegExpObject& self, InvokeKind, Arguments a) {
-         return withText(a[0], [&](std::string_view subject) {
+         return automation::withText(a[0], [&](std::string_view subject) {
            return Variant(self.replace(subject, automation::toText(a[1])));
          });
        }},

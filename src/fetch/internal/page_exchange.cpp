@@ -46,15 +46,6 @@ std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subje
   return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
 }
 
-// Runs use on the text that the RegExp object would read from value by
-// name: a string where it stands, any other value converted.
-template <typename Use>
-auto onText(const Variant& value, Use use) {
-  if (value.kind() == automation::VariantKind::String) return use(std::string_view(value.asString()));
-  const std::string text = automation::toText(value);
-  return use(std::string_view(text));
-}
-
 // The charset detection's RegExp object, reached through its early-bound
 // interface; a step that finds none fails as a call on Nothing does.
 regex::EarlyRegExp& use(std::optional<regex::EarlyRegExp>& regExp) {
@@ -98,12 +89,12 @@ void detectCharset(const PageExchange& page, Variant& encode, CaughtSteps& steps
   steps.run([&] { use(regExp).setPattern("charset=(.+)"); });
 
   bool headerDeclares = steps.test([&] {
-    return onText(page.contentType, [&](std::string_view text) { return use(regExp).test(text); });
+    return automation::withText(page.contentType, [&](std::string_view text) { return use(regExp).test(text); });
   });
   if (headerDeclares) {
     steps.run([&] {
-      encode.write(Variant(
-          onText(page.contentType, [&](std::string_view text) { return firstGroupTrimmed(use(regExp), text); })));
+      encode.write(Variant(automation::withText(
+          page.contentType, [&](std::string_view text) { return firstGroupTrimmed(use(regExp), text); })));
     });
     return;  // the content type wins: the markup is not searched
   }
@@ -113,12 +104,13 @@ void detectCharset(const PageExchange& page, Variant& encode, CaughtSteps& steps
   // The markup stage reads the response text from the request object anew.
   bool markupDeclares = steps.test([&] {
     const Variant text = automation::getProperty(page.request, "responseText");
-    return onText(text, [&](std::string_view subject) { return use(regExp).test(subject); });
+    return automation::withText(text, [&](std::string_view subject) { return use(regExp).test(subject); });
   });
   if (markupDeclares) {
     steps.run([&] {
       const Variant text = automation::getProperty(page.request, "responseText");
-      encode.write(Variant(onText(text, [&](std::string_view subject) { return firstGroupTrimmed(use(regExp), subject); })));
+      encode.write(Variant(automation::withText(
+          text, [&](std::string_view subject) { return firstGroupTrimmed(use(regExp), subject); })));
     });
   }
 }
