@@ -3,18 +3,12 @@
 
 #include "tools/audit_session.h"
 #include "tools/commands.h"
+#include "tools/sample_web_hosts.h"
 #include "tools/sample_web_server.h"
 
 namespace tevrak::tools {
 
 namespace {
-
-// The sample web's home site and the stand-ins for the outside services;
-// sampleweb/routes.txt answers for these names.
-constexpr const char* kSampleHome = "chayuan.example";
-constexpr const char* kBaiduStandIn = "baidu.sample.test";
-constexpr const char* kGoogleStandIn = "google.sample.test";
-constexpr const char* kPrCodeStandIn = "prcode.sample.test";
 
 struct DemoOptions {
   std::string sampleWeb = TEVRAK_SAMPLEWEB_DIR;

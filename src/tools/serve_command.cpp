@@ -1,0 +1,90 @@
+// tevrak serve: the web server for script pages, on this machine's
+// loopback address unless told otherwise.
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+#include "tools/commands.h"
+#include "tools/sample_web_hosts.h"
+#include "tools/sample_web_server.h"
+#include "web/shutdown_signals.h"
+#include "web/web_server.h"
+
+namespace tevrak::tools {
+
+namespace {
+
+struct ServeCommandOptions {
+  std::string listen = "127.0.0.1:8080";
+  unsigned jobs = 16;
+  std::string pages = TEVRAK_SAMPLEPAGES_DIR;
+  double scriptTimeout = 60;
+  bool demo = false;
+};
+
+int runServe(const ServeCommandOptions& options) {
+  web::ServeOptions serve;
+  try {
+    serve.listen = web::parseListenAddress(options.listen);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak serve: " << error.description() << "\n";
+    return kExitUsage;
+  }
+  serve.jobs = options.jobs;
+  serve.pages = options.pages;
+  serve.linkImages = TEVRAK_LINKIMG_DIR;
+  serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
+
+  // Before any thread starts, so that no worker takes the signals.
+  std::optional<web::WebServer> server;
+  web::ShutdownSignals signals([&server] {
+    if (server) server->stop();
+  });
+  std::optional<SampleWebServer> sampleWeb;
+  try {
+    if (options.demo) {
+      sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
+      // For this process only, before any request is made.
+      useHttpProxy(sampleWeb->origin());
+      useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
+    }
+    server.emplace(serve);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak serve: " << error.description() << "\n";
+    return kExitUsage;
+  }
+  std::cerr << "serve: the pages of " << options.pages << " at " << server->origin() << "/\n";
+  if (sampleWeb) {
+    std::cerr << "serve: the bundled sample web answers every request of the pages; try " << server->origin()
+              << "/links.page?domain=" << kSampleHome << "\n";
+  }
+  server->run();
+  std::cerr << "serve: stopped\n";
+  return kExitSuccess;
+}
+
+}  // namespace
+
+CommandRunner addServeCommand(CLI::App& app) {
+  auto options = std::make_shared<ServeCommandOptions>();
+  CLI::App* serve = app.add_subcommand("serve", "Serve script pages that call the component over HTTP");
+  serve->footer(
+      "Files ending in .page are script pages: text with <% code %> and <%= expression %> in\n"
+      "JavaScript, with the host's objects Server, Request, Response, Application and Session;\n"
+      "Server.CreateObject(\"TevrakExt.friendLink\") gives the component. Other files of the\n"
+      "folder are served as they are. Beyond loopback, error details go to the log only.\n"
+      "Ctrl-C (or SIGTERM) stops the server once the requests in hand are answered.");
+  serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")->capture_default_str();
+  serve->add_option("-j,--jobs", options->jobs, "Requests answered at the same time (worker threads)")
+      ->check(CLI::Range(1u, 256u))
+      ->capture_default_str();
+  serve->add_option("--pages", options->pages, "The folder of script pages")->capture_default_str();
+  serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run before it is stopped")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->capture_default_str();
+  serve->add_flag("--demo", options->demo,
+                  "Make the bundled sample web the HTTP proxy of this process (no network needed)");
+  return [options]() -> int { return runServe(*options); };
+}
+
+}  // namespace tevrak::tools
