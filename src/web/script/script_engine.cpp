@@ -46,6 +46,20 @@ duk_ret_t runInGlobalEnvironment(duk_context* context, void* data) {
   return 0;
 }
 
+// The compiler's own message names the script's line ("... (line 12)"); the
+// page's line is the one a webmaster can find.
+std::string withPageLine(std::string message, const PageTemplate& page) {
+  constexpr std::string_view kLine = "(line ";
+  std::size_t at = message.rfind(kLine);
+  if (at == std::string::npos) return message;
+  std::size_t digits = at + kLine.size();
+  std::size_t end = digits;
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+  if (end == digits) return message;
+  int line = std::stoi(message.substr(digits, end - digits));
+  return message.replace(digits, end - digits, std::to_string(page.pageLine(line)));
+}
+
 std::string secondsText(std::chrono::milliseconds limit) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(limit.count()) / 1000.0);
@@ -83,7 +97,7 @@ PageOutcome ScriptEngine::run(const PageSource& source, const PageRequest& reque
       reported.timedOut = stopped == StopReason::TimedOut;
       reported.message = reported.timedOut ? "the script ran longer than " + secondsText(services.scriptTimeout) +
                                                  " s and was stopped"
-                                           : failure.message;
+                                           : withPageLine(failure.message, page);
     }
     duk_pop(heap);  // the page's thread and all it made
   }
