@@ -38,7 +38,10 @@ file(COPY_FILE ${duktape_out}/duk_config.h.new ${duktape_out}/duk_config.h ONLY_
 file(COPY_FILE ${duktape_dir}/duktape.h ${duktape_out}/duktape.h ONLY_IF_DIFFERENT)
 file(COPY_FILE ${duktape_dir}/duktape.c ${duktape_out}/duktape.cpp ONLY_IF_DIFFERENT)
 
-add_library(tevrak_duktape STATIC ${duktape_out}/duktape.cpp)
+# The deadline that the check reads lives with the engine, so that every
+# program linking the engine has the check's definition.
+add_library(tevrak_duktape STATIC ${duktape_out}/duktape.cpp ${CMAKE_CURRENT_SOURCE_DIR}/script_deadline.cpp)
+target_include_directories(tevrak_duktape PRIVATE ${PROJECT_SOURCE_DIR}/src)
 # The engine's own source is not ours to warn about; and its pointer tricks
 # are outside what UBSan accepts, while AddressSanitizer still watches it.
 set(duktape_options -w)
