@@ -1,5 +1,7 @@
 #include "web/script/script_deadline.h"
 
+#include "web/script/engine_heap_data.h"
+
 namespace tevrak::web::script {
 
 void ScriptDeadline::start(Clock::duration limit) noexcept {
@@ -23,9 +25,9 @@ StopReason ScriptDeadline::reason() const noexcept {
 
 }  // namespace tevrak::web::script
 
-// The engine's execution-time check (see duktape.cmake); the heap's data is
-// the deadline of that heap's script.
+// The engine's execution-time check (see duktape.cmake), for the heap whose
+// data this is.
 int tevrakScriptShouldStop(void* heapData) {
-  const auto* deadline = static_cast<const tevrak::web::script::ScriptDeadline*>(heapData);
-  return deadline && deadline->reason() != tevrak::web::script::StopReason::None ? 1 : 0;
+  const auto* data = static_cast<const tevrak::web::script::EngineHeapData*>(heapData);
+  return data && data->deadline.reason() != tevrak::web::script::StopReason::None ? 1 : 0;
 }

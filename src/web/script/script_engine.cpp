@@ -70,7 +70,9 @@ std::string secondsText(std::chrono::milliseconds limit) {
 
 void ScriptEngine::destroyHeap(duk_hthread* heap) noexcept { duk_destroy_heap(heap); }
 
-ScriptEngine::ScriptEngine() : heap_(duk_create_heap(nullptr, nullptr, nullptr, &deadline_, fatal)) {
+ScriptEngine::ScriptEngine(std::size_t memoryLimit)
+    : heapData_(memoryLimit),
+      heap_(duk_create_heap(HeapBudget::allocate, HeapBudget::reallocate, HeapBudget::release, &heapData_, fatal)) {
   if (!heap_) throw automation::AutomationError::outOfMemory();
 }
 
@@ -80,15 +82,15 @@ PageOutcome ScriptEngine::run(const PageSource& source, const PageRequest& reque
   PageOutcome outcome;
   duk_context* heap = heap_.get();
   {
-    PageRun run(request, outcome.response, services, deadline_);
+    PageRun run(request, outcome.response, services, heapData_.deadline);
     CurrentPageRun current(run);
     duk_push_thread_new_globalenv(heap);
     duk_context* context = duk_get_context(heap, -1);
     CompiledPage compiled{source, script};
-    deadline_.start(services.scriptTimeout);
+    heapData_.deadline.start(services.scriptTimeout);
     duk_int_t status = duk_safe_call(context, runInGlobalEnvironment, &compiled, 0, 1);
-    StopReason stopped = deadline_.reason();
-    deadline_.clear();
+    StopReason stopped = heapData_.deadline.reason();
+    heapData_.deadline.clear();
     if (status != DUK_EXEC_SUCCESS && !run.ended()) {
       ScriptFailure failure = readScriptFailure(context, -1, source.name);
       PageFailure& reported = outcome.failure.emplace();

@@ -13,7 +13,7 @@
 #include "web/script/page_request.h"
 #include "web/script/page_response.h"
 #include "web/script/page_services.h"
-#include "web/script/script_deadline.h"
+#include "web/script/engine_heap_data.h"
 
 struct duk_hthread;
 
@@ -39,8 +39,11 @@ struct PageOutcome {
 
 class ScriptEngine {
  public:
+  // The memory a heap may hold unless told otherwise.
+  static constexpr std::size_t kDefaultMemoryLimit = 256u * 1024 * 1024;
+
   // Throws AutomationError (out of memory) when the heap cannot be made.
-  ScriptEngine();
+  explicit ScriptEngine(std::size_t memoryLimit = kDefaultMemoryLimit);
   ScriptEngine(const ScriptEngine&) = delete;
   ScriptEngine& operator=(const ScriptEngine&) = delete;
 
@@ -53,7 +56,7 @@ class ScriptEngine {
   static void destroyHeap(duk_hthread* heap) noexcept;
 
   // Before the heap, which keeps a pointer to it.
-  ScriptDeadline deadline_;
+  EngineHeapData heapData_;
   automation::UniqueHandle<duk_hthread*, &ScriptEngine::destroyHeap, std::intptr_t{0}> heap_;
 };
 

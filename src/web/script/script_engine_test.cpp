@@ -104,6 +104,22 @@ TEST_F(ScriptEngineTest, AnEndlessLoopIsStoppedAndTheEngineGoesOn) {
   EXPECT_EQ(body("<%= 1 + 1 %>"), "2");
 }
 
+TEST(ScriptEngineMemory, APageThatGrowsWithoutEndFailsAndTheEngineGoesOn) {
+  host::WebApplication application;
+  SessionStore sessions;
+  PageServices services{application, sessions, 20000ms};
+  ScriptEngine engine(16u * 1024 * 1024);
+  PageOutcome grown = engine.run(PageSource{"grow.page", "<% var s = 'x', all = [];\nfor (;;) { s = s + s; all.push(s); } %>"},
+                                 PageRequest{}, services);
+  ASSERT_TRUE(grown.failure);
+  EXPECT_FALSE(grown.failure->timedOut);
+  EXPECT_EQ(grown.failure->line, 2);
+  EXPECT_NE(grown.failure->message.find("alloc failed"), std::string::npos) << grown.failure->message;
+  PageOutcome after = engine.run(PageSource{"after.page", "<%= [1, 2, 3].join('') %>"}, PageRequest{}, services);
+  ASSERT_FALSE(after.failure);
+  EXPECT_EQ(after.response.body, "123");
+}
+
 TEST_F(ScriptEngineTest, PagesDoNotSeeEachOthersGlobals) {
   EXPECT_EQ(body("<% var leftOver = 1; Object.prototype.polluted = 1; %>"), "");
   EXPECT_EQ(body("<%= typeof leftOver %> <%= typeof ({}).polluted %>"), "undefined undefined");
