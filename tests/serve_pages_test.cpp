@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -52,7 +53,8 @@ class ServedPages : public ::testing::Test {
     serving_ = {};
   }
 
-  void start(std::chrono::milliseconds scriptTimeout = 60s, unsigned jobs = 4) {
+  void start(std::chrono::milliseconds scriptTimeout = 60s, unsigned jobs = 4,
+             const std::function<void(web::WebServer&)>& beforeRun = {}) {
     web::ServeOptions options;
     options.listen = {"127.0.0.1", 0};
     options.jobs = jobs;
@@ -60,6 +62,7 @@ class ServedPages : public ::testing::Test {
     options.linkImages = testing::sourceDirectory() / "linkimg";
     options.scriptTimeout = scriptTimeout;
     server_.emplace(options);
+    if (beforeRun) beforeRun(*server_);
     serving_ = std::jthread([this] { server_->run(); });
   }
 
@@ -263,6 +266,21 @@ TEST_F(ServedPages, NothingOutsideTheFolderIsServed) {
   ASSERT_TRUE(index);
   EXPECT_NE(index->body.find("href=\"/links.page\""), std::string::npos);
   EXPECT_EQ(index->body.find("hidden"), std::string::npos);
+}
+
+TEST_F(ServedPages, RoutesAddedBeforeRunComeBeforeThePages) {
+  writePage("healthz", "a file of the folder");
+  start(60s, 2, [](web::WebServer& server) {
+    server.http().Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("ok", "text/plain");
+    });
+  });
+  auto health = get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->body, "ok");
+  auto page = get("/links.page");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
 }
 
 // 32 requests at a time on links.page (each runs about 70 calls of the

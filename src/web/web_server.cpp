@@ -4,6 +4,7 @@
 
 #include "automation/automation_error.h"
 #include "web/script/server_encoding.h"
+#include "log_text.h"
 #include "web/static_files.h"
 
 namespace tevrak::web {
@@ -33,7 +34,19 @@ WebServer::WebServer(const ServeOptions& options)
   http_.set_payload_max_length(kLargestRequestBody);
   http_.set_read_timeout(std::chrono::seconds(15));
   http_.set_write_timeout(std::chrono::seconds(15));
-  addPageRoutes();
+  // A handler that throws (an unreadable page, a heap that cannot be made)
+  // answers without the library's own header, which would carry the text.
+  http_.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+      logLine("serve: " + request.method + " " + request.path + ": " + thrown.what());
+    } catch (...) {
+      logLine("serve: " + request.method + " " + request.path + ": an unknown error");
+    }
+    response.status = 500;
+    response.set_content("Internal Server Error\n", "text/plain; charset=utf-8");
+  });
   const std::string& host = options.listen.host;
   if (options.listen.port == 0) {
     port_ = http_.bind_to_any_port(host);
@@ -55,6 +68,8 @@ void WebServer::run() {
     if (stopping_ || state_ != State::Idle) return;
     state_ = State::Running;
   }
+  // Last, so that the routes added to http() before come first.
+  addPageRoutes();
   http_.listen_after_bind();
   std::lock_guard guard(mutex_);
   state_ = State::Finished;

@@ -1,8 +1,8 @@
 // WebServer: `tevrak serve`'s HTTP server, on cpp-httplib with a pool of
 // worker threads. It serves the script pages of its page folder (and the
 // files beside them, and the link images at /linkimg/), sharing one web
-// application among all of them. More routes (an API, say) can be added to
-// http() before run().
+// application among all of them. Routes added to http() before run() (an
+// API, say) come before the pages, which take every other path.
 #pragma once
 
 #include <httplib.h>
