@@ -17,7 +17,7 @@ TEST(PageTemplate, TurnsTextCodeAndExpressionsIntoScript) {
       {"<%= x %>", "__tevrakWrite(( x \n));"},
       // A trailing comment in a block or an expression ends at our newline.
       {"<% x = 1 // one %>y", " x = 1 // one \n__tevrakWrite(\"y\");"},
-      {"<%@ Language=JScript %>z", "__tevrakWrite(\"z\");"},
+      {"<%@ Language=JavaScript %>z", "__tevrakWrite(\"z\");"},
       {"q\"\\\r\t", "__tevrakWrite(\"q\\\"\\\\\\r\\x09\");"},
       {"\xE2\x80\xA8", "__tevrakWrite(\"\\u2028\");"},
       // Left open: the rest is code, and the compiler reports it.

@@ -28,7 +28,7 @@ class ScriptEngineTest : public ::testing::Test {
 };
 
 TEST_F(ScriptEngineTest, WritesTextExpressionsAndResponseWrites) {
-  EXPECT_EQ(body("<%@ Language=\"JScript\" %>a<% var x = 6 * 7 %>b<%= x %>c<% Response.Write('d' + x) %>"), "ab42cd42");
+  EXPECT_EQ(body("<%@ Language=\"JavaScript\" %>a<% var x = 6 * 7 %>b<%= x %>c<% Response.Write('d' + x) %>"), "ab42cd42");
   EXPECT_EQ(body("<% for (var i = 0; i < 3; i++) { %><li><%= i %></li><% } %>"), "<li>0</li><li>1</li><li>2</li>");
   EXPECT_EQ(body("<%= '茶' + String.fromCharCode(0xD83D, 0xDE00) + String.fromCharCode(0xD800) %>"),
             "茶\xF0\x9F\x98\x80\xEF\xBF\xBD");
@@ -68,7 +68,7 @@ TEST_F(ScriptEngineTest, ReportsTheLineOfThePage) {
   };
   const Case cases[] = {
       {"<p>\n<p>\n<% null.x %>", 3, "TypeError"},
-      {"<%@ Language=JScript %>\n<p>one</p>\n<p>two</p>\n<% var s = 'open\n%>", 4, "SyntaxError"},
+      {"<%@ Language=JavaScript %>\n<p>one</p>\n<p>two</p>\n<% var s = 'open\n%>", 4, "SyntaxError"},
       {"<% function f() {\n  throw new Error('mine');\n}\n%>text\n<% f() %>", 2, "Error: mine"},
       {"\n\n<%= undefinedName %>", 3, "ReferenceError"},
       // An automation error, raised in a native call of line 2.
