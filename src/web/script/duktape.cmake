@@ -42,13 +42,9 @@ file(COPY_FILE ${duktape_dir}/duktape.c ${duktape_out}/duktape.cpp ONLY_IF_DIFFE
 # program linking the engine has the check's definition.
 add_library(tevrak_duktape STATIC ${duktape_out}/duktape.cpp ${CMAKE_CURRENT_SOURCE_DIR}/script_deadline.cpp)
 target_include_directories(tevrak_duktape PRIVATE ${PROJECT_SOURCE_DIR}/src)
-# The engine's own source is not ours to warn about; and its pointer tricks
-# are outside what UBSan accepts, while AddressSanitizer still watches it.
-set(duktape_options -w)
-if(TEVRAK_SANITIZE)
-  list(APPEND duktape_options -fno-sanitize=undefined)
-endif()
-set_source_files_properties(${duktape_out}/duktape.cpp PROPERTIES COMPILE_OPTIONS "${duktape_options}")
+# The engine's own source is not ours to warn about (the sanitizers still
+# watch it in build-asan/).
+set_source_files_properties(${duktape_out}/duktape.cpp PROPERTIES COMPILE_OPTIONS -w)
 # Our copy of duktape.h comes before the system's, whose configuration differs.
 target_include_directories(tevrak_duktape SYSTEM BEFORE PUBLIC ${duktape_out})
 target_link_libraries(tevrak_duktape PRIVATE m)
