@@ -69,21 +69,21 @@ CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
   CLI::App* serve = app.add_subcommand("serve", "Serve script pages that call the component over HTTP");
   serve->footer(
-      "Files ending in .page are script pages: text with <% code %> and <%= expression %> in\n"
-      "JavaScript, with the host's objects Server, Request, Response, Application and Session;\n"
-      "Server.CreateObject(\"TevrakExt.friendLink\") gives the component. Other files of the\n"
-      "folder are served as they are. Beyond loopback, error details go to the log only.\n"
-      "Ctrl-C (or SIGTERM) stops the server once the requests in hand are answered.");
+      "Files ending in .page are script pages: text with <% code %> and <%= expr %>\n"
+      "in JavaScript, with the host's objects Server, Request, Response, Application\n"
+      "and Session; Server.CreateObject(\"TevrakExt.friendLink\") gives the component.\n"
+      "Other files of the folder are served as they are. Beyond loopback, error\n"
+      "details go to the log only. Ctrl-C (or SIGTERM) stops the server once the\n"
+      "requests in hand are answered.");
   serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")->capture_default_str();
-  serve->add_option("-j,--jobs", options->jobs, "Requests answered at the same time (worker threads)")
+  serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
   serve->add_option("--pages", options->pages, "The folder of script pages")->capture_default_str();
-  serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run before it is stopped")
+  serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run")
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
-  serve->add_flag("--demo", options->demo,
-                  "Make the bundled sample web the HTTP proxy of this process (no network needed)");
+  serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
   return [options]() -> int { return runServe(*options); };
 }
 
