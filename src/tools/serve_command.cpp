@@ -2,6 +2,7 @@
 // loopback address unless told otherwise.
 #include <cmath>
 #include <iostream>
+#include <mutex>
 #include <optional>
 
 #include "tools/commands.h"
@@ -35,10 +36,17 @@ int runServe(const ServeCommandOptions& options) {
   serve.linkImages = TEVRAK_LINKIMG_DIR;
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
 
-  // Before any thread starts, so that no worker takes the signals.
+  // The signal's thread stops the server once it is there; a signal that
+  // comes before then keeps it from starting.
   std::optional<web::WebServer> server;
-  web::ShutdownSignals signals([&server] {
-    if (server) server->stop();
+  std::mutex serverMutex;
+  web::WebServer* running = nullptr;
+  bool stopRequested = false;
+  // Before any thread starts, so that no worker takes the signals.
+  web::ShutdownSignals signals([&] {
+    std::lock_guard guard(serverMutex);
+    stopRequested = true;
+    if (running) running->stop();
   });
   std::optional<SampleWebServer> sampleWeb;
   try {
@@ -58,7 +66,15 @@ int runServe(const ServeCommandOptions& options) {
     std::cerr << "serve: the bundled sample web answers every request of the pages; try " << server->origin()
               << "/links.page?domain=" << kSampleHome << "\n";
   }
-  server->run();
+  {
+    std::lock_guard guard(serverMutex);
+    if (!stopRequested) running = &*server;
+  }
+  if (running) server->run();
+  {
+    std::lock_guard guard(serverMutex);
+    running = nullptr;
+  }
   std::cerr << "serve: stopped\n";
   return kExitSuccess;
 }
