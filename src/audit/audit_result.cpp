@@ -1,6 +1,6 @@
-#include "tools/audit_result.h"
+#include "audit/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 PartnerVerdict verdictOf(const PartnerResult& partner) {
   if (partner.fetch.outcome != FetchOutcome::Page || partner.fetch.httpStatus != 200) return PartnerVerdict::Failed;
@@ -33,4 +33,4 @@ AuditSummary summarize(const AuditResult& result) {
   return summary;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

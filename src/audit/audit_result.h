@@ -11,7 +11,7 @@
 
 #include "automation/error_codes.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 struct PartnerLink {
   int index = 0;  // the entry's position in getLinks' entries, from 1
@@ -109,4 +109,4 @@ struct AuditSummary {
 
 AuditSummary summarize(const AuditResult& result);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

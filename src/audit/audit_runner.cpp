@@ -1,4 +1,4 @@
-#include "tools/audit_runner.h"
+#include "audit/audit_runner.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,14 +7,18 @@
 #include <optional>
 #include <thread>
 
+#include "audit/partner_check.h"
+#include "audit/partner_list.h"
+#include "audit/status_pair_reading.h"
 #include "automation/variant_coerce.h"
+#include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
-#include "tools/page_runner.h"
-#include "tools/partner_check.h"
-#include "tools/partner_list.h"
-#include "tools/status_pair_reading.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
+
+using host::Binding;
+using host::CallOutcome;
+using host::PageRunner;
 
 using automation::AutomationError;
 using automation::Variant;
@@ -157,4 +161,4 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   return result;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

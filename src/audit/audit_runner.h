@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "audit/audit_result.h"
 #include "host/web_application.h"
-#include "tools/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 // The checks wait on the network, not on the processor, so the default
 // exceeds the core count of small machines; it stays low enough not to
@@ -53,4 +53,4 @@ struct AuditObserver {
 AuditResult runAudit(const host::WebApplication& application, const AuditRequest& request,
                      const AuditObserver& observer = {});
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -1,4 +1,4 @@
-#include "tools/audit_runner.h"
+#include "audit/audit_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,14 @@
 #include <set>
 #include <thread>
 
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_server.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
+
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
+using localweb::useHttpProxy;
+using localweb::useServiceHosts;
 namespace {
 
 std::filesystem::path sampleWebTable() {
@@ -179,4 +184,4 @@ TEST_F(SampleWebAudit, AHomePageThatCannotBeFetchedIsToldApart) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

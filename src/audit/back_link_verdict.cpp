@@ -1,10 +1,10 @@
-#include "tools/back_link_verdict.h"
+#include "audit/back_link_verdict.h"
 
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
 #include "regex/regexp_client.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 using automation::Variant;
 
@@ -17,4 +17,4 @@ bool backLinkVerdict(const std::string& domain, const std::string& pageText) {
   return automation::toBoolean(automation::callMethod(regExp, "Test", Variant(pageText)));
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 // The text wl tests after a failed fetch.
 inline constexpr const char* kFailedFetchText = "错误";
@@ -16,4 +16,4 @@ inline constexpr const char* kFailedFetchText = "错误";
 // the object cannot be created.
 bool backLinkVerdict(const std::string& domain, const std::string& pageText);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -1,9 +1,9 @@
-#include "tools/page_links.h"
+#include "audit/page_links.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 namespace {
 
@@ -224,4 +224,4 @@ std::size_t countOutboundLinks(const PageLinks& links, std::string_view pageHost
   return count;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

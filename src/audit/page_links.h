@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 struct PageAnchor {
   std::string href;  // as written, surrounding spaces trimmed
@@ -49,4 +49,4 @@ std::size_t countOutboundLinks(const PageLinks& links, std::string_view pageHost
 // query or fragment; nullopt for relative addresses and other schemes.
 std::optional<std::string> hostOfAddress(std::string_view address);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

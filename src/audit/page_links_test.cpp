@@ -1,8 +1,8 @@
-#include "tools/page_links.h"
+#include "audit/page_links.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 namespace {
 
 constexpr const char* kDomain = "chayuan.example";
@@ -97,4 +97,4 @@ TEST(PageLinksTest, HostOfAddress) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -1,13 +1,16 @@
-#include "tools/partner_check.h"
+#include "audit/partner_check.h"
 
 #include <chrono>
 
+#include "audit/back_link_verdict.h"
+#include "audit/page_links.h"
+#include "audit/status_pair_reading.h"
 #include "automation/variant_coerce.h"
-#include "tools/back_link_verdict.h"
-#include "tools/page_links.h"
-#include "tools/status_pair_reading.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
+
+using host::CallOutcome;
+using host::PageRunner;
 
 using automation::Variant;
 
@@ -110,4 +113,4 @@ PartnerResult uncheckedPartner(const PartnerLink& link, CallFailure failure) {
   return result;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -1,12 +1,22 @@
-#include "tools/partner_check.h"
+#include "audit/partner_check.h"
 
 #include <gtest/gtest.h>
 
 
 #include "interface/friend_link_identity.h"
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_server.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
+
+using localweb::SampleRoute;
+
+using host::Binding;
+using host::CallOutcome;
+using host::PageRunner;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
+using localweb::useHttpProxy;
+using localweb::useServiceHosts;
 namespace {
 
 using namespace std::chrono_literals;
@@ -129,4 +139,4 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

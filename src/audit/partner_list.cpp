@@ -1,9 +1,9 @@
-#include "tools/partner_list.h"
+#include "audit/partner_list.h"
 
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 using automation::Variant;
 
@@ -39,4 +39,4 @@ PartnerList readPartnerList(const Variant& result) {
   return list;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

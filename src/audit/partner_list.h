@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "audit/audit_result.h"
 #include "automation/variant.h"
-#include "tools/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 struct PartnerList {
   std::vector<PartnerLink> links;  // entries 1 to count; empty for a count of -1 or 0
@@ -26,4 +26,4 @@ PartnerList readPartnerList(const automation::Variant& result);
 // too; the whole address when it lacks the scheme.
 std::string partnerHost(std::string_view address);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

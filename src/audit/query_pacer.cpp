@@ -1,8 +1,8 @@
-#include "tools/query_pacer.h"
+#include "audit/query_pacer.h"
 
 #include <thread>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 QueryPacer::Clock::time_point QueryPacer::reserve(std::string_view service, Clock::time_point now) {
   if (interval_.count() <= 0) return now;
@@ -19,4 +19,4 @@ void QueryPacer::waitTurn(std::string_view service) {
   std::this_thread::sleep_until(slot);
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 class QueryPacer {
  public:
@@ -31,4 +31,4 @@ class QueryPacer {
   std::map<std::string, Clock::time_point, std::less<>> nextSlot_;
 };
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

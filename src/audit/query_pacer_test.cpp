@@ -1,8 +1,8 @@
-#include "tools/query_pacer.h"
+#include "audit/query_pacer.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 namespace {
 
 using std::chrono::milliseconds;
@@ -25,4 +25,4 @@ TEST(QueryPacerTest, ZeroIntervalNeverWaits) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

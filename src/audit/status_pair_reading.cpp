@@ -1,11 +1,11 @@
-#include "tools/status_pair_reading.h"
+#include "audit/status_pair_reading.h"
 
 #include <charconv>
 #include <string_view>
 
 #include "automation/variant_coerce.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 using automation::Variant;
 using automation::VariantKind;
@@ -61,4 +61,4 @@ PageFetch readStatusPair(const Variant& pair) {
   return failedFetch(FetchOutcome::RequestFailed, text);
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "automation/variant.h"
-#include "tools/audit_result.h"
+#include "audit/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 
 // Any other value gives a failure that says so; this never throws.
 // elapsed is left at 0 for the caller to fill in.
 PageFetch readStatusPair(const automation::Variant& pair);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

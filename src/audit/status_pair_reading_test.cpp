@@ -1,8 +1,8 @@
-#include "tools/status_pair_reading.h"
+#include "audit/status_pair_reading.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::tools {
+namespace tevrak::audit {
 namespace {
 
 using automation::Variant;
@@ -54,4 +54,4 @@ TEST(StatusPairReadingTest, OtherValuesAreUndecodableFetches) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit

@@ -91,9 +91,15 @@ std::string describeCode(HResult value) {
     case code::kClassNotAvailable: return "ClassFactory cannot supply requested class";
     default: break;
   }
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "Error 0x%08X", value);
+  return "Error " + formatCode(value);
+}
+
+std::string formatCode(HResult code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", code);
   return buffer;
 }
+
+std::string AutomationError::errorLine() const { return "error " + formatCode(code_) + ": " + description_; }
 
 }  // namespace tevrak::automation

@@ -35,6 +35,8 @@ class TEVRAK_EXPORT AutomationError : public std::exception {
   HResult code() const noexcept { return code_; }
   const std::string& description() const noexcept { return description_; }
   const char* what() const noexcept override { return description_.c_str(); }
+  // The one-line form a program prints: "error 0xXXXXXXXX: DESCRIPTION".
+  std::string errorLine() const;
 
  private:
   AutomationError(HResult code, std::string description);
@@ -42,6 +44,9 @@ class TEVRAK_EXPORT AutomationError : public std::exception {
   HResult code_;
   std::string description_;
 };
+
+// "0x%08X": how a code is written wherever people read it.
+TEVRAK_EXPORT std::string formatCode(HResult code);
 
 // The standard description of a code, used where a status arrives without one.
 TEVRAK_EXPORT std::string describeCode(HResult code);

@@ -1,6 +1,6 @@
-#include "base64.h"
+#include "automation/base64.h"
 
-namespace tevrak::tools {
+namespace tevrak::automation {
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -56,4 +56,4 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
   return bytes;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::automation

@@ -8,10 +8,12 @@
 #include <span>
 #include <vector>
 
-namespace tevrak::tools {
+#include "automation/export.h"
 
-std::string encodeBase64(std::span<const std::uint8_t> bytes);
+namespace tevrak::automation {
+
+TEVRAK_EXPORT std::string encodeBase64(std::span<const std::uint8_t> bytes);
 // nullopt for text that is not base64.
-std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
+TEVRAK_EXPORT std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::automation

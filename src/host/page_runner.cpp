@@ -1,11 +1,11 @@
-#include "tools/page_runner.h"
+#include "host/page_runner.h"
 
 #include <array>
 
 #include "automation/activation.h"
 #include "automation/dispatch_client.h"
 
-namespace tevrak::tools {
+namespace tevrak::host {
 
 using automation::AutomationError;
 using automation::InvokeKind;
@@ -45,4 +45,4 @@ CallOutcome PageRunner::call(std::string_view method, std::vector<Variant> argum
   return outcome;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::host

@@ -13,7 +13,7 @@
 #include "automation/variant.h"
 #include "host/web_application.h"
 
-namespace tevrak::tools {
+namespace tevrak::host {
 
 enum class Binding { Bound, Unbound };
 
@@ -45,4 +45,4 @@ class PageRunner {
   bool bound_ = false;
 };
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::host

@@ -1,4 +1,4 @@
-#include "tools/sample_web_routes.h"
+#include "localweb/sample_web_routes.h"
 
 #include <charconv>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 
-namespace tevrak::tools {
+namespace tevrak::localweb {
 
 namespace {
 
@@ -80,4 +80,4 @@ const SampleRoute* SampleWebRoutes::find(std::string_view host, std::string_view
   return best;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::localweb

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tevrak::tools {
+namespace tevrak::localweb {
 
 struct SampleRoute {
   std::string host;  // lower case
@@ -49,4 +49,4 @@ class SampleWebRoutes {
   std::vector<SampleRoute> routes_;
 };
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::localweb

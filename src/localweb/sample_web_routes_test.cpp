@@ -1,4 +1,4 @@
-#include "tools/sample_web_routes.h"
+#include "localweb/sample_web_routes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "automation/automation_error.h"
 
-namespace tevrak::tools {
+namespace tevrak::localweb {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST(SampleWebRoutesTest, TheBundledSampleWebLoads) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::localweb

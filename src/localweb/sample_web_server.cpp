@@ -1,8 +1,8 @@
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_server.h"
 
 #include <cstdlib>
 
-namespace tevrak::tools {
+namespace tevrak::localweb {
 
 namespace {
 
@@ -58,4 +58,4 @@ void useServiceHosts(const std::string& baidu, const std::string& google, const 
   ::setenv("TEVRAK_PR_HOST", prCode.c_str(), 1);
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::localweb

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "localweb/local_web_server.h"
-#include "tools/sample_web_routes.h"
+#include "localweb/sample_web_routes.h"
 
-namespace tevrak::tools {
+namespace tevrak::localweb {
 
 class SampleWebServer {
  public:
@@ -39,4 +39,4 @@ void useHttpProxy(const std::string& origin);
 // for this process, under the same rule as useHttpProxy.
 void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::localweb

@@ -1,4 +1,4 @@
-#include "page_generator.h"
+#include "testing/page_generator.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "automation/automation_error.h"
 #include "platform/iconv_descriptor.h"
 
-namespace tevrak::bench {
+namespace tevrak::testing {
 
 namespace {
 
@@ -368,4 +368,4 @@ std::string linkAtEnd(std::size_t size) {
   return text + link;
 }
 
-}  // namespace tevrak::bench
+}  // namespace tevrak::testing

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::bench {
+namespace tevrak::testing {
 
 // The portal's own domain: its subdomains are the links that a harvest for
 // this domain drops.
@@ -53,4 +53,4 @@ std::string linkAtEnd(std::size_t size);
 inline constexpr std::string_view kLastLinkAddress = "http://www.last-partner.com/";
 inline constexpr std::string_view kLastLinkText = "最后的友情链接";
 
-}  // namespace tevrak::bench
+}  // namespace tevrak::testing

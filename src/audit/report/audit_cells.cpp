@@ -1,11 +1,10 @@
-#include "tools/audit_cells.h"
+#include "audit/report/audit_cells.h"
 
 #include <cstdio>
 
 #include "automation/variant_coerce.h"
-#include "tools/error_line.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 std::string backLinkCell(const PartnerResult& partner) {
   if (!partner.backLink) return "?";
@@ -48,7 +47,7 @@ std::string noteOf(const PartnerResult& partner) {
   for (const CallFailure& failure : partner.failures) {
     // The fetch's own failure is already said.
     if (failure.method == "getHTML2" || failure.method == "OnStartPage" || failure.method == "check") continue;
-    add(failure.method + ": error " + formatCode(failure.code) + " " + failure.description);
+    add(failure.method + ": error " + automation::formatCode(failure.code) + " " + failure.description);
   }
   return note;
 }
@@ -63,4 +62,4 @@ std::optional<std::string> badgeAddress(const std::string& badgeFrame) {
   return automation::replaceAll(badgeFrame.substr(begin, end - begin), "&quot;", "\"");
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

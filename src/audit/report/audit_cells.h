@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/audit_result.h"
+#include "audit/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 // "yes", "no", or "?" when there is no verdict.
 std::string backLinkCell(const PartnerResult& partner);
@@ -30,4 +30,4 @@ std::string noteOf(const PartnerResult& partner);
 // the frame's quote references undone); nullopt for "E" or another text.
 std::optional<std::string> badgeAddress(const std::string& badgeFrame);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

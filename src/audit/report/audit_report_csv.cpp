@@ -1,10 +1,10 @@
-#include "tools/audit_report_csv.h"
+#include "audit/report/audit_report_csv.h"
 
 #include <vector>
 
-#include "tools/audit_cells.h"
+#include "audit/report/audit_cells.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string auditToCsv(const AuditResult& result) {
   return csv;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

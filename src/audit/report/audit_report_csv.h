@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "tools/audit_result.h"
+#include "audit/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 std::string auditToCsv(const AuditResult& result);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

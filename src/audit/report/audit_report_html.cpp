@@ -1,15 +1,17 @@
-#include "tools/audit_report_html.h"
+#include "audit/report/audit_report_html.h"
 
 #include <map>
 #include <vector>
 
+#include "audit/report/audit_cells.h"
+#include "audit/report/html_text.h"
+#include "audit/report/link_images.h"
+#include "automation/base64.h"
 #include "automation/variant_coerce.h"
-#include "base64.h"
-#include "tools/audit_cells.h"
-#include "tools/html_text.h"
-#include "tools/link_images.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
+
+using automation::encodeBase64;
 
 namespace {
 
@@ -155,4 +157,4 @@ std::string auditToHtml(const AuditResult& result) {
   return html + "</body>\n</html>\n";
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "tools/audit_result.h"
+#include "audit/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 std::string auditToHtml(const AuditResult& result);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

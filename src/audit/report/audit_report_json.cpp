@@ -1,8 +1,9 @@
-#include "tools/audit_report_json.h"
+#include "audit/report/audit_report_json.h"
 
-#include "tools/error_line.h"
+#include "automation/automation_error.h"
 
-namespace tevrak::tools {
+
+namespace tevrak::audit::report {
 
 using Json = nlohmann::json;
 
@@ -51,7 +52,7 @@ Json partnerJson(const PartnerResult& partner) {
   json["pr"] = optionalJson(partner.pr);
   Json errors = Json::array();
   for (const CallFailure& failure : partner.failures) {
-    errors.push_back({{"method", failure.method}, {"code", formatCode(failure.code)}, {"description", failure.description}});
+    errors.push_back({{"method", failure.method}, {"code", automation::formatCode(failure.code)}, {"description", failure.description}});
   }
   json["errors"] = std::move(errors);
   return json;
@@ -82,4 +83,4 @@ Json auditToJson(const AuditResult& result) {
           {"ignored", std::move(ignored)}};
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

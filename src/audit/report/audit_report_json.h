@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/audit_result.h"
+#include "audit/audit_result.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 nlohmann::json auditToJson(const AuditResult& result);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

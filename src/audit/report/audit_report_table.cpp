@@ -1,8 +1,8 @@
-#include "tools/audit_report_table.h"
+#include "audit/report/audit_report_table.h"
 
-#include "tools/audit_cells.h"
+#include "audit/report/audit_cells.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string auditToTable(const AuditResult& result, Colour colour) {
   return table.render(colour) + summaryLine(result) + "\n";
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "tools/audit_result.h"
-#include "tools/terminal_table.h"
+#include "audit/audit_result.h"
+#include "audit/report/terminal_table.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 std::string auditToTable(const AuditResult& result, Colour colour);
 
@@ -17,4 +17,4 @@ std::string auditToTable(const AuditResult& result, Colour colour);
 // when the audit was interrupted.
 std::string summaryLine(const AuditResult& result);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

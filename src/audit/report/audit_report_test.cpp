@@ -5,15 +5,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "base64.h"
-#include "tools/audit_cells.h"
-#include "tools/audit_report_csv.h"
-#include "tools/audit_report_html.h"
-#include "tools/audit_report_json.h"
-#include "tools/audit_report_table.h"
-#include "tools/link_images.h"
+#include "audit/report/audit_cells.h"
+#include "audit/report/audit_report_csv.h"
+#include "audit/report/audit_report_html.h"
+#include "audit/report/audit_report_json.h"
+#include "audit/report/audit_report_table.h"
+#include "audit/report/link_images.h"
+#include "automation/base64.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
+
+using automation::encodeBase64;
 namespace {
 
 using namespace std::chrono_literals;
@@ -223,4 +225,4 @@ TEST(LinkImagesTest, TheProgramCarriesTheImagesOfTheSourceTree) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

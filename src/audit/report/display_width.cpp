@@ -1,10 +1,10 @@
-#include "tools/display_width.h"
+#include "audit/report/display_width.h"
 
 #include <array>
 #include <optional>
 #include <utility>
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::string terminalSafe(std::string_view text) {
   return safe;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

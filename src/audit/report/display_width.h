@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 // Columns of one code point: 0, 1 or 2. Control characters count as 0.
 int codePointWidth(char32_t codePoint) noexcept;
@@ -26,4 +26,4 @@ std::string truncateToWidth(std::string_view text, std::size_t width);
 // other control characters (escape sequences among them) are dropped.
 std::string terminalSafe(std::string_view text);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

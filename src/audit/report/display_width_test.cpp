@@ -1,8 +1,8 @@
-#include "tools/display_width.h"
+#include "audit/report/display_width.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 namespace {
 
 TEST(DisplayWidthTest, ColumnsOfText) {
@@ -53,4 +53,4 @@ TEST(DisplayWidthTest, TerminalSafeText) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

@@ -1,6 +1,6 @@
-#include "tools/html_text.h"
+#include "audit/report/html_text.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 std::string escapeHtml(std::string_view text) {
   std::string escaped;
@@ -18,4 +18,4 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

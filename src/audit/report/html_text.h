@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 // &, <, >, " and ' as character references.
 std::string escapeHtml(std::string_view text);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

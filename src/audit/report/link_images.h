@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 // The GIF bytes; static storage.
 std::string_view yesImage() noexcept;
 std::string_view noImage() noexcept;
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

@@ -1,10 +1,10 @@
-#include "tools/terminal_table.h"
+#include "audit/report/terminal_table.h"
 
 #include <algorithm>
 
-#include "tools/display_width.h"
+#include "audit/report/display_width.h"
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string TerminalTable::render(Colour colour) const {
   return text;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 
 enum class Align { Left, Right };
 
@@ -50,4 +50,4 @@ class TerminalTable {
   std::vector<Row> rows_;
 };
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report

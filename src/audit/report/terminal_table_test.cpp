@@ -1,8 +1,8 @@
-#include "tools/terminal_table.h"
+#include "audit/report/terminal_table.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::tools {
+namespace tevrak::audit::report {
 namespace {
 
 TEST(TerminalTableTest, ChineseTextTakesTwoColumnsPerCharacter) {
@@ -43,4 +43,4 @@ TEST(TerminalTableTest, MarkedRowsAreColouredOnlyWhenAsked) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::audit::report
