@@ -1,41 +1,14 @@
 #include "audit/report/display_width.h"
 
-#include <array>
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace tevrak::audit::report {
 
 namespace {
-
-struct Range {
-  char32_t first, last;
-};
-
-// East Asian Wide and Fullwidth blocks, and the emoji blocks that terminals
-// draw two columns wide.
-constexpr std::array kWideRanges{
-    Range{0x1100, 0x115F},   Range{0x231A, 0x231B},   Range{0x2E80, 0x303E},  Range{0x3041, 0x33FF},
-    Range{0x3400, 0x4DBF},   Range{0x4E00, 0x9FFF},   Range{0xA000, 0xA4CF},  Range{0xA960, 0xA97F},
-    Range{0xAC00, 0xD7A3},   Range{0xF900, 0xFAFF},   Range{0xFE10, 0xFE19},  Range{0xFE30, 0xFE6F},
-    Range{0xFF00, 0xFF60},   Range{0xFFE0, 0xFFE6},   Range{0x1F300, 0x1F64F}, Range{0x1F900, 0x1F9FF},
-    Range{0x20000, 0x2FFFD}, Range{0x30000, 0x3FFFD},
-};
-
-// Combining marks, zero-width spaces and joiners, variation selectors.
-constexpr std::array kZeroWidthRanges{
-    Range{0x0300, 0x036F}, Range{0x0483, 0x0489}, Range{0x0591, 0x05BD}, Range{0x200B, 0x200F},
-    Range{0x2028, 0x202E}, Range{0x2060, 0x2064}, Range{0x20D0, 0x20FF}, Range{0x302A, 0x302F},
-    Range{0x3099, 0x309A}, Range{0xFE00, 0xFE0F}, Range{0xFE20, 0xFE2F}, Range{0xFEFF, 0xFEFF},
-};
-
-template <std::size_t N>
-bool inRanges(const std::array<Range, N>& ranges, char32_t codePoint) noexcept {
-  for (const Range& range : ranges) {
-    if (codePoint >= range.first && codePoint <= range.last) return true;
-  }
-  return false;
-}
 
 struct Decoded {
   char32_t codePoint;
@@ -45,34 +18,36 @@ struct Decoded {
 // One UTF-8 sequence at the start of text; nullopt for a byte that starts
 // no valid sequence (overlong forms and surrogates included).
 std::optional<Decoded> decodeOne(std::string_view text) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return Decoded{lead, 1};
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-    codePoint = codePoint << 6 | (byte(i) & 0x3F);
-  }
-  if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return std::nullopt;
-  return Decoded{codePoint, length};
+  utf8proc_int32_t codePoint = 0;
+  const utf8proc_ssize_t length =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                       static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
+  if (length <= 0) return std::nullopt;
+  return Decoded{static_cast<char32_t>(codePoint), static_cast<std::size_t>(length)};
 }
 
-// The width and length of the character at the start of text.
+// The width and length of the user-perceived character (grapheme cluster) at
+// the start of text: a base with its combining marks, an emoji with its
+// modifiers and joined parts. It takes the columns of its widest code point,
+// so a mark or a modifier adds none. A byte that starts no valid sequence is
+// a character of one column on its own.
 std::pair<int, std::size_t> measureOne(std::string_view text) noexcept {
-  if (const auto decoded = decodeOne(text)) return {codePointWidth(decoded->codePoint), decoded->length};
-  return {1, 1};
+  const auto first = decodeOne(text);
+  if (!first) return {1, 1};
+  int columns = codePointWidth(first->codePoint);
+  std::size_t length = first->length;
+  utf8proc_int32_t state = 0;
+  auto previous = static_cast<utf8proc_int32_t>(first->codePoint);
+  while (length < text.size()) {
+    const auto next = decodeOne(text.substr(length));
+    if (!next) break;
+    const auto codePoint = static_cast<utf8proc_int32_t>(next->codePoint);
+    if (utf8proc_grapheme_break_stateful(previous, codePoint, &state)) break;
+    columns = std::max(columns, codePointWidth(next->codePoint));
+    length += next->length;
+    previous = codePoint;
+  }
+  return {columns, length};
 }
 
 bool isSpace(char32_t codePoint) noexcept {
@@ -86,9 +61,7 @@ bool isControl(char32_t codePoint) noexcept { return codePoint < 0x20 || (codePo
 
 int codePointWidth(char32_t codePoint) noexcept {
   if (isControl(codePoint)) return 0;
-  if (inRanges(kZeroWidthRanges, codePoint)) return 0;
-  if (inRanges(kWideRanges, codePoint)) return 2;
-  return 1;
+  return std::clamp(utf8proc_charwidth(static_cast<utf8proc_int32_t>(codePoint)), 0, 2);
 }
 
 std::size_t displayWidth(std::string_view text) noexcept {

@@ -1,7 +1,8 @@
 // The width of text on a terminal: how many columns a UTF-8 string takes in
-// a monospaced font. CJK ideographs, kana, hangul and full-width forms take
-// two columns each, combining marks and zero-width characters none, and
-// everything else one.
+// a monospaced font, by Unicode's character widths (utf8proc). Wide and
+// full-width characters (CJK, hangul, most emoji) take two columns, and a
+// user-perceived character counts once: its combining marks, emoji
+// modifiers and joined parts add nothing.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +14,13 @@ namespace tevrak::audit::report {
 // Columns of one code point: 0, 1 or 2. Control characters count as 0.
 int codePointWidth(char32_t codePoint) noexcept;
 
-// Columns of a UTF-8 text. A byte that does not start a valid sequence
-// counts as one column, so a broken text still lines up.
+// Columns of a UTF-8 text, one grapheme cluster at a time. A byte that does
+// not start a valid sequence counts as one column, so a broken text still
+// lines up.
 std::size_t displayWidth(std::string_view text) noexcept;
 
 // The longest start of text that fits in width columns, with "…" at its end
-// when something was cut off. Never splits a character.
+// when something was cut off. Never splits a user-perceived character.
 std::string truncateToWidth(std::string_view text, std::size_t width);
 
 // Text that is safe to print on a terminal: every run of white space (line

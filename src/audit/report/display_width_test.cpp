@@ -20,6 +20,12 @@ TEST(DisplayWidthTest, ColumnsOfText) {
   check("\xF0\xA0\xAE\xB7", 2);      // an ideograph beyond the basic plane
   check("\xED\x95\x9C", 2);          // hangul
   check("a\tb", 2);                  // controls take no column
+  check("\U0001F680", 2);            // rocket
+  check("\u2705", 2);                // check mark
+  check("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", 4);  // Thai with two vowel marks
+  check("\U0001F44D\U0001F3FD", 2);   // an emoji and its skin-tone modifier
+  check("\U0001F468\u200D\U0001F469\u200D\U0001F467", 2);  // joined by zero-width joiners
+  check("\u1100\u1161", 2);           // hangul jamo that compose one syllable
 }
 
 TEST(DisplayWidthTest, BrokenUtf8CountsOneColumnPerByte) {
@@ -40,6 +46,9 @@ TEST(DisplayWidthTest, TruncateNeverSplitsACharacter) {
   check("茶园网站", 4, "茶…");  // the second ideograph would need column 4 and 5
   check("茶园网站", 1, "…");
   check("茶园网站", 0, "");
+  // A modifier or a combining mark stays with its base.
+  check("\U0001F44D\U0001F3FD\U0001F44D\U0001F3FD", 3, "\U0001F44D\U0001F3FD…");
+  check("e\u0301e\u0301e\u0301", 2, "e\u0301…");
 }
 
 TEST(DisplayWidthTest, TerminalSafeText) {

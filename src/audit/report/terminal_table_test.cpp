@@ -16,6 +16,29 @@ TEST(TerminalTableTest, ChineseTextTakesTwoColumnsPerCharacter) {
             "ab      22\n");
 }
 
+// Anchor texts with emoji, an emoji with a skin-tone modifier, Thai vowel
+// marks and a decomposed accent: each character counts once, at the width a
+// terminal draws it, so the next column still starts in the same place.
+TEST(TerminalTableTest, EmojiAndCombiningMarksStayAligned) {
+  TerminalTable table({{"Anchor"}, {"N", Align::Right}});
+  table.addRow({"\U0001F680 火箭", "1"});           // rocket
+  table.addRow({"\u2705 ok", "2"});                 // check mark
+  table.addRow({"สวัสดี", "3"});                     // four columns: two vowel marks
+  table.addRow({"e\u0301te\u0301", "4"});            // été with combining accents
+  table.addRow({"\U0001F44D\U0001F3FD 好", "5"});     // thumbs up, medium skin tone
+  table.addRow({"\U0001F468\u200D\U0001F469\u200D\U0001F467", "6"});  // a family, joined
+  const std::string rendered = table.render(Colour::Off);
+  EXPECT_EQ(rendered,
+            "Anchor   N\n"
+            "----------\n"
+            "\U0001F680 火箭  1\n"
+            "\u2705 ok    2\n"
+            "สวัสดี     3\n"
+            "e\u0301te\u0301      4\n"
+            "\U0001F44D\U0001F3FD 好    5\n"
+            "\U0001F468\u200D\U0001F469\u200D\U0001F467       6\n");
+}
+
 TEST(TerminalTableTest, CellsAreCutMadeSafeAndPadded) {
   TerminalTable table({{"A", Align::Left, 5}, {"B"}});
   table.addRow({"山水旅游网", "x\x1b[31my"});
