@@ -18,7 +18,8 @@
 
 namespace {
 
-using namespace tevrak::tools;
+using namespace tevrak::audit;
+using namespace tevrak::localweb;
 
 constexpr const char* kHome = "bench-home.example";
 
