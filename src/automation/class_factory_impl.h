@@ -19,12 +19,10 @@ class ClassFactory final : public Implements<ClassFactory<T>, IClassFactory> {
     if (!object) return code::kPointer;
     *object = nullptr;
     if (outer) return code::kNoAggregation;
-    try {
+    return statusOf([&] {
       Ref<T> instance = makeObject<T>(*module_);
       return instance->queryInterface(iid, object);
-    } catch (...) {
-      return statusFromCurrentException();
-    }
+    });
   }
 
   HResult lockServer(bool lock) noexcept override {

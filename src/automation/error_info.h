@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "automation/automation_error.h"
 #include "automation/export.h"
@@ -28,6 +29,27 @@ TEVRAK_EXPORT std::optional<ErrorInfo> takeErrorInfo() noexcept;
 // out-of-memory code, anything else the generic failure with its what().
 TEVRAK_EXPORT HResult statusFromCurrentException() noexcept;
 TEVRAK_EXPORT HResult statusFromException(const std::exception_ptr& error) noexcept;
+// An error in hand as its status, with its description stored, without a
+// throw.
+TEVRAK_EXPORT HResult statusFromError(const AutomationError& error) noexcept;
+
+// The boundary, written once: runs body and returns its status (kOk when
+// body returns nothing), or the status of whatever it throws. Every noexcept
+// member that a caller reaches through a vtable or an entry point reads
+// `return statusOf([&] { ... });`.
+template <typename Body>
+HResult statusOf(Body&& body) noexcept {
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+      body();
+      return code::kOk;
+    } else {
+      return body();
+    }
+  } catch (...) {
+    return statusFromCurrentException();
+  }
+}
 
 // The error in flight as an AutomationError, converted as
 // statusFromCurrentException() converts it; call it inside a catch block.
