@@ -16,27 +16,27 @@ class TEVRAK_EXPORT AutomationError : public std::exception {
  public:
   // A code and a description as they came from elsewhere (a status turned
   // back into an error, a library's own code).
-  static AutomationError withCode(HResult code, std::string description);
+  [[nodiscard]] static AutomationError withCode(HResult code, std::string description);
 
-  static AutomationError memberNotFound(std::string_view member);
-  static AutomationError unknownName(std::string_view name);
-  static AutomationError badParamCount(std::string_view member, std::size_t expected, std::size_t given);
-  static AutomationError typeMismatch(std::string_view detail = {});
-  static AutomationError objectNotSet();
-  static AutomationError objectRequired(std::string_view detail = {});
-  static AutomationError subscriptOutOfRange();
-  static AutomationError classNotRegistered(std::string_view name);
-  static AutomationError notImplemented(std::string_view member);
-  static AutomationError noInterface();
-  static AutomationError outOfMemory();
-  static AutomationError invalidArgument(std::string description);
-  static AutomationError failure(std::string description);
+  [[nodiscard]] static AutomationError memberNotFound(std::string_view member);
+  [[nodiscard]] static AutomationError unknownName(std::string_view name);
+  [[nodiscard]] static AutomationError badParamCount(std::string_view member, std::size_t expected, std::size_t given);
+  [[nodiscard]] static AutomationError typeMismatch(std::string_view detail = {});
+  [[nodiscard]] static AutomationError objectNotSet();
+  [[nodiscard]] static AutomationError objectRequired(std::string_view detail = {});
+  [[nodiscard]] static AutomationError subscriptOutOfRange();
+  [[nodiscard]] static AutomationError classNotRegistered(std::string_view name);
+  [[nodiscard]] static AutomationError notImplemented(std::string_view member);
+  [[nodiscard]] static AutomationError noInterface();
+  [[nodiscard]] static AutomationError outOfMemory();
+  [[nodiscard]] static AutomationError invalidArgument(std::string description);
+  [[nodiscard]] static AutomationError failure(std::string description);
 
   HResult code() const noexcept { return code_; }
   const std::string& description() const noexcept { return description_; }
   const char* what() const noexcept override { return description_.c_str(); }
   // The one-line form a program prints: "error 0xXXXXXXXX: DESCRIPTION".
-  std::string errorLine() const;
+  [[nodiscard]] std::string errorLine() const;
 
  private:
   AutomationError(HResult code, std::string description);

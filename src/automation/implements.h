@@ -62,7 +62,7 @@ class Implements : public First, public Rest... {
 
 // The only way to create an object of an Implements class.
 template <typename T, typename... Args>
-Ref<T> makeObject(Args&&... args) {
+[[nodiscard]] Ref<T> makeObject(Args&&... args) {
   return Ref<T>::adopt(new T(std::forward<Args>(args)...));
 }
 
