@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "automation/text_compare.h"
+#include "automation/variant_coerce.h"
+
 namespace tevrak::audit {
 
 namespace {
 
-char lowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using automation::lowerAscii;
 
-std::string lowered(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), lowerAscii);
-  return result;
-}
+std::string lowered(std::string_view text) { return automation::toLowerAscii(text); }
 
 bool isHtmlSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 

@@ -1,6 +1,7 @@
 #include "automation/automation_error.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace tevrak::automation {
@@ -71,6 +72,10 @@ AutomationError AutomationError::invalidArgument(std::string description) {
 
 AutomationError AutomationError::failure(std::string description) {
   return AutomationError(code::kFail, std::move(description));
+}
+
+AutomationError AutomationError::systemCall(std::string_view call, int error, HResult code) {
+  return AutomationError(code, std::string(call) + ": " + std::strerror(error));
 }
 
 std::string describeCode(HResult value) {

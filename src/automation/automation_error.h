@@ -31,6 +31,9 @@ class TEVRAK_EXPORT AutomationError : public std::exception {
   [[nodiscard]] static AutomationError outOfMemory();
   [[nodiscard]] static AutomationError invalidArgument(std::string description);
   [[nodiscard]] static AutomationError failure(std::string description);
+  // A failed system call: "CALL: " and strerror's words for error, under
+  // code (the generic failure unless the caller has a closer one).
+  [[nodiscard]] static AutomationError systemCall(std::string_view call, int error, HResult code = code::kFail);
 
   HResult code() const noexcept { return code_; }
   const std::string& description() const noexcept { return description_; }
