@@ -1,5 +1,5 @@
-// The RegExp members that the link methods use, called by name as a script
-// calls them. Every failure of the object (a pattern that does not compile,
+// The RegExp members that the component's methods use, called by name as a
+// script calls them. Every failure of the object (a pattern that does not compile,
 // the engine's work limit) comes back as its AutomationError.
 #pragma once
 
@@ -10,19 +10,32 @@
 #include "automation/ref.h"
 #include "automation/variant.h"
 #include "automation/variant_coerce.h"
+#include "regex/regexp_client.h"
 
-namespace tevrak::links {
+namespace tevrak::regex {
 
 using RegExp = automation::Ref<automation::IDispatch>;
+
+// A new object with IgnoreCase, Global and MultiLine set to true, in the
+// order the caller names them.
+template <typename... Names>
+RegExp createRegExpWith(Names... flagNames) {
+  RegExp regExp = createRegExp();
+  (automation::putProperty(regExp, flagNames, automation::Variant::boolean(true)), ...);
+  return regExp;
+}
 
 inline void setPattern(const RegExp& regExp, automation::Variant pattern) {
   automation::putProperty(regExp, "Pattern", std::move(pattern));
 }
 
-// Subjects go by reference, as a script passes its variables, so that a
-// page's text is not copied into every call.
+// A variable goes by reference, as a script passes its variables, so that
+// a page's text is not copied into every call; a constant goes by value.
 inline bool test(const RegExp& regExp, automation::Variant& subject) {
   return automation::toBoolean(automation::callMethod(regExp, "Test", automation::Variant::reference(subject)));
+}
+inline bool test(const RegExp& regExp, const automation::Variant& subject) {
+  return automation::toBoolean(automation::callMethod(regExp, "Test", subject));
 }
 
 // Execute's matches collection: it keeps its matches when the object's
@@ -43,8 +56,18 @@ inline automation::Variant subMatch(const RegExp& match, std::int64_t index) {
   return itemOf(automation::getProperty(match, "SubMatches").asObject(), index);
 }
 
+// Group index + 1 of the first match that Execute finds; callers ask only
+// after Test accepted the same subject.
+inline automation::Variant subMatchOfFirstMatch(const RegExp& regExp, const automation::Variant& subject,
+                                                std::int32_t index) {
+  const RegExp matches = automation::callMethod(regExp, "Execute", subject).asObject();
+  const RegExp match = automation::callMethod(matches, "Item", automation::Variant::int32(0)).asObject();
+  const RegExp subMatches = automation::getProperty(match, "SubMatches").asObject();
+  return automation::callMethod(subMatches, "Item", automation::Variant::int32(index));
+}
+
 inline automation::Variant removeMatches(const RegExp& regExp, automation::Variant& subject) {
   return automation::callMethod(regExp, "Replace", automation::Variant::reference(subject), "");
 }
 
-}  // namespace tevrak::links
+}  // namespace tevrak::regex
