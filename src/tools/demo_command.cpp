@@ -1,11 +1,19 @@
 // tevrak demo: the audit of a bundled sample web, served locally.
 #include <iostream>
 
+#include "localweb/sample_web_server.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
-#include "tools/sample_web_server.h"
 
 namespace tevrak::tools {
+
+using audit::AuditRequest;
+using audit::kDefaultJobs;
+using audit::kMaxJobs;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
+using localweb::useHttpProxy;
+using localweb::useServiceHosts;
 
 namespace {
 
