@@ -12,7 +12,7 @@
 #include <fstream>
 #include <regex>
 
-#include "process_runner.h"
+#include "testing/process_runner.h"
 
 namespace tevrak {
 namespace {

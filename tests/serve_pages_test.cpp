@@ -12,9 +12,9 @@
 #include <regex>
 #include <thread>
 
-#include "process_runner.h"
-#include "tools/sample_web_hosts.h"
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_hosts.h"
+#include "localweb/sample_web_server.h"
+#include "testing/process_runner.h"
 #include "web/web_server.h"
 
 namespace tevrak {
@@ -43,8 +43,8 @@ class TemporaryFolder {
 class ServedPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    tools::useHttpProxy(sampleWeb_.origin());
-    tools::useServiceHosts(tools::kBaiduStandIn, tools::kGoogleStandIn, tools::kPrCodeStandIn);
+    localweb::useHttpProxy(sampleWeb_.origin());
+    localweb::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
     fs::copy_file(testing::sourceDirectory() / "samplepages" / "links.page", folder_.path() / "links.page");
     fs::copy_file(testing::sourceDirectory() / "samplepages" / "call.page", folder_.path() / "call.page");
   }
@@ -77,8 +77,8 @@ class ServedPages : public ::testing::Test {
     return client.Get(target.c_str());
   }
 
-  tools::SampleWebServer sampleWeb_{
-      tools::SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt")};
+  localweb::SampleWebServer sampleWeb_{
+      localweb::SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt")};
   TemporaryFolder folder_;
   std::optional<web::WebServer> server_;
   std::jthread serving_;

@@ -4,6 +4,10 @@
 
 namespace tevrak::tools {
 
+using audit::AuditRequest;
+using audit::kDefaultJobs;
+using audit::kMaxJobs;
+
 namespace {
 
 struct AuditOptions {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "audit/audit_runner.h"
 #include "host/web_application.h"
-#include "tools/audit_runner.h"
 
 namespace tevrak::tools {
 
@@ -24,6 +24,6 @@ struct AuditOutputs {
 // fails or the home page cannot be fetched; kExitUsage when the component
 // cannot be created or the HTML file cannot be written; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).
-int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs);
+int runAuditSession(const audit::AuditRequest& request, const AuditOutputs& outputs);
 
 }  // namespace tevrak::tools

@@ -1,12 +1,24 @@
 // tevrak demo: the audit of a bundled sample web, served locally.
 #include <iostream>
 
+#include "localweb/sample_web_hosts.h"
+#include "localweb/sample_web_server.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
-#include "tools/sample_web_hosts.h"
-#include "tools/sample_web_server.h"
 
 namespace tevrak::tools {
+
+using audit::AuditRequest;
+using audit::kDefaultJobs;
+using audit::kMaxJobs;
+using localweb::kBaiduStandIn;
+using localweb::kGoogleStandIn;
+using localweb::kPrCodeStandIn;
+using localweb::kSampleHome;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
+using localweb::useHttpProxy;
+using localweb::useServiceHosts;
 
 namespace {
 

@@ -5,13 +5,20 @@
 #include <mutex>
 #include <optional>
 
+#include "localweb/sample_web_hosts.h"
+#include "localweb/sample_web_server.h"
 #include "tools/commands.h"
-#include "tools/sample_web_hosts.h"
-#include "tools/sample_web_server.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
 
 namespace tevrak::tools {
+
+using localweb::kBaiduStandIn;
+using localweb::kGoogleStandIn;
+using localweb::kPrCodeStandIn;
+using localweb::kSampleHome;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
 
 namespace {
 
@@ -53,8 +60,8 @@ int runServe(const ServeCommandOptions& options) {
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
       // For this process only, before any request is made.
-      useHttpProxy(sampleWeb->origin());
-      useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
+      localweb::useHttpProxy(sampleWeb->origin());
+      localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
     }
     server.emplace(serve);
   } catch (const automation::AutomationError& error) {

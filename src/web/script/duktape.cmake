@@ -41,7 +41,7 @@ file(COPY_FILE ${duktape_dir}/duktape.c ${duktape_out}/duktape.cpp ONLY_IF_DIFFE
 # The deadline that the check reads lives with the engine, so that every
 # program linking the engine has the check's definition.
 add_library(tevrak_duktape STATIC ${duktape_out}/duktape.cpp ${CMAKE_CURRENT_SOURCE_DIR}/script_deadline.cpp)
-target_include_directories(tevrak_duktape PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(tevrak_duktape PRIVATE ${TEVRAK_INCLUDE_DIR})
 # The engine's own source is not ours to warn about (the sanitizers still
 # watch it in build-asan/).
 set_source_files_properties(${duktape_out}/duktape.cpp PROPERTIES COMPILE_OPTIONS -w)

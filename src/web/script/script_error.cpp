@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 
 namespace tevrak::web::script {
@@ -58,9 +57,7 @@ ScriptFailure readScriptFailure(duk_context* context, duk_idx_t index, std::stri
       duk_get_prop_string(context, index, "number");
       auto code = static_cast<std::uint32_t>(duk_to_int32(context, -1));
       duk_pop(context);
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%08X", code);
-      failure.message = std::string("error ") + hex + ": " + message;
+      failure.message = automation::AutomationError::withCode(code, message).errorLine();
     }
     failure.scriptLine = lineFromTraceback(stringProperty(context, index, "stack"), fileName);
     if (failure.scriptLine == 0 && stringProperty(context, index, "fileName") == fileName) {
