@@ -125,16 +125,16 @@ class TransferState {
   }
 
   // The body size that the response announces, for reserving its buffer
-  // once. Capped, so that a false announcement costs little before the body
-  // limit or a time-out ends the transfer.
+  // once: growing it instead would hold the old and the new buffer at once.
+  // A false announcement costs address space only, since no page of the
+  // reservation is touched before its bytes arrive.
   std::size_t announcedLength() const {
-    constexpr std::uint64_t kLargestReservation = 16u << 20;
     for (const auto& [name, value] : response_.headers) {
       if (!automation::equalsIgnoringAsciiCase(name, "Content-Length")) continue;
       std::uint64_t length = 0;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
       if (error != std::errc() || end != value.data() + value.size()) return 0;
-      return static_cast<std::size_t>(std::min({length, bodyLimit_, kLargestReservation}));
+      return static_cast<std::size_t>(std::min(length, bodyLimit_));
     }
     return 0;
   }
