@@ -84,6 +84,7 @@ class TransferState {
     if (failure_) std::rethrow_exception(failure_);
   }
   HttpResponse& response() noexcept { return response_; }
+  bool headersComplete() const noexcept { return headersComplete_; }
 
  private:
   void appendBody(std::string_view bytes) {
@@ -267,6 +268,9 @@ TransferResult transferOnce(HttpSession& session, const std::string& url, const 
   state.rethrowFailure();
   if (result == CURLE_OPERATION_TIMEDOUT) throw deadlines.timeoutError();
   if (result == CURLE_FILESIZE_EXCEEDED) throw bodyTooLarge(bodyLimit);
+  // libcurl gives up on a header line or a header block over its limit
+  // with CURLE_OUT_OF_MEMORY, before the line reaches us.
+  if (result == CURLE_OUT_OF_MEMORY && !state.headersComplete()) throw headerTooLarge();
   if (result != CURLE_OK) throw transferFailure(result, session.easy.errorDetail(result));
 
   TransferResult transfer{std::move(state.response()), std::nullopt};
