@@ -49,6 +49,8 @@ void VariantArray::resizePreserving(long upperBound) {
   elements_->resize(static_cast<std::size_t>(upperBound + 1));
 }
 
+std::size_t VariantArray::size() const noexcept { return elements_ ? elements_->size() : 0; }
+
 const std::vector<Variant>& VariantArray::elements() const noexcept {
   static const std::vector<Variant> kNone;
   return elements_ ? *elements_ : kNone;
