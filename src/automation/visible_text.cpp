@@ -53,13 +53,15 @@ std::size_t readSequence(std::string_view text, char32_t& codePoint) {
 
 }  // namespace
 
-std::string visibleText(std::string_view text) {
+std::string visibleText(std::string_view text, Whitespace whitespace) {
+  const bool keepWhitespace = whitespace == Whitespace::Keep;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      if (byte < 0x20 || byte == 0x7F) {
+      const bool kept = keepWhitespace && (byte == '\t' || byte == '\n' || byte == '\r');
+      if ((byte < 0x20 || byte == 0x7F) && !kept) {
         appendByteEscape(out, byte);
       } else {
         out += static_cast<char>(byte);

@@ -21,6 +21,9 @@ namespace tevrak::automation {
 //    U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as "\u202e";
 //  - a byte that is not part of well-formed UTF-8 as "\xff".
 // A backslash stays as it is, so the result is for reading, not for parsing.
-TEVRAK_EXPORT std::string visibleText(std::string_view text);
+// With Whitespace::Keep, tab, line feed and carriage return stay too (a CSV
+// cell holds them in its quotes).
+enum class Whitespace { Escape, Keep };
+TEVRAK_EXPORT std::string visibleText(std::string_view text, Whitespace whitespace = Whitespace::Escape);
 
 }  // namespace tevrak::automation

@@ -25,6 +25,7 @@ TEST(VisibleTextTest, ControlsAndBidirectionalOverridesBecomeVisibleEscapes) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(visibleText(input), expected) << expected;
+  EXPECT_EQ(visibleText("a\tb\r\nc\x1b\x0b", Whitespace::Keep), "a\tb\r\nc\\x1b\\x0b");
 }
 
 }  // namespace
