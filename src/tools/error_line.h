@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation/automation_error.h"
+#include "automation/visible_text.h"
 
 namespace tevrak::tools {
 
@@ -14,8 +15,10 @@ inline std::string formatCode(automation::HResult code) {
   return buffer;
 }
 
+// The description often quotes the web (a page's charset name, an address),
+// so it is shown as visibleText shows it.
 inline std::string errorLine(const automation::AutomationError& error) {
-  return "error " + formatCode(error.code()) + ": " + error.description();
+  return "error " + formatCode(error.code()) + ": " + automation::visibleText(error.description());
 }
 
 }  // namespace tevrak::tools
