@@ -105,6 +105,20 @@ TEST(TevrakCommandTest, MalformedRegistryIsAnErrorNamingTheField) {
   std::filesystem::remove(registry);
 }
 
+// The decoder's error quotes the charset name a page declares; on a
+// terminal its escape sequences would clear the screen and retitle the
+// window.
+TEST(TevrakCommandTest, ErrorLinesShowAPagesControlsAsEscapes) {
+  localweb::LocalWebServer server([](const localweb::ServedRequest&, localweb::ResponseWriter& writer) {
+    writer.send({200, "OK", {{"Content-Type", "text/html"}}, "<meta charset=gb\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE>x"});
+  });
+  const ProcessResult result = tevrak({"call", "getHTML", server.origin() + "/", "gb2312"});
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_EQ(result.errors.rfind("error 0x", 0), 0u) << result.errors;
+  EXPECT_NE(result.errors.find("gb\\x1b]0;owned\\x07\\x1b[2J\\u202e"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find_first_of("\x1b\x07"), std::string::npos) << result.errors;
+}
+
 TEST(TevrakCommandTest, RegsvrInfoPrintsTheVersionRecord) {
   ProcessResult result = tevrak({"regsvr", "--info", (buildDirectory() / "lib" / "libTevrakExt.so").string()});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
