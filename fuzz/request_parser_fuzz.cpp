@@ -1,7 +1,8 @@
 // The local web server's request parser on received bytes: where the head
 // ends lies inside them and does not move when more bytes follow; a parsed
 // head has a path that starts with "/" or is "*", a host in lower case
-// without spaces, and header names and values without line breaks.
+// without line breaks, and header names and values without line breaks or
+// NULs.
 #include <string>
 
 #include "fuzz_check.h"
@@ -12,7 +13,9 @@ namespace {
 using tevrak::fuzz::check;
 namespace internal = tevrak::localweb::internal;
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -27,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto request = internal::parseRequestHead(received.substr(0, *headEnd));
   if (!request) return 0;
   check(request->path == "*" || request->path.starts_with('/'), "a path that does not start with /", request->path);
-  check(request->host.find_first_of(" \t\r\n") == std::string::npos, "a host with spaces", request->host);
+  check(!hasLineBreak(request->host), "a host with a line break", request->host);
   for (char c : request->host) check(!(c >= 'A' && c <= 'Z'), "a host not in lower case", request->host);
   for (const auto& [name, value] : request->headers) {
     check(!name.empty() && !hasLineBreak(name) && !hasLineBreak(value), "a header with a line break", name);

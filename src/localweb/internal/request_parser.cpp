@@ -123,6 +123,9 @@ bool parseRequestLine(std::string_view line, ServedRequest& request) {
 bool parseHeaderLine(std::string_view line, ServedRequest& request) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return false;
+  // A bare CR or a NUL inside a value is refused, as RFC 9110 lets a
+  // recipient do, rather than handed on to a handler as part of the value.
+  if (line.find_first_of(std::string_view("\r\0", 2), colon) != std::string_view::npos) return false;
   request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
   return true;
 }
