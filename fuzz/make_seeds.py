@@ -104,3 +104,19 @@ seed('request_parser', 'blank_lines_first', '\r\n\r\nGET / HTTP/1.1\r\nConnectio
 seed('request_parser', 'folded', 'GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n')
 seed('request_parser', 'tls_hello', b'\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03')
 seed('request_parser', 'ipv6', 'GET http://[::1]:8080/v6 HTTP/1.1\r\n\r\n')
+
+# Report writers: address NUL anchor NUL host NUL failure NUL metric NUL snapshot.
+seed('report_writers', 'plain', b'http://www.shanshui.example/\0\xe5\xb1\xb1\xe6\xb0\xb4\0www.shanshui.example\0'
+     b'Connection reset, by peer\nagain\0' b'12300\0' b'2024-5-18')
+seed('report_writers', 'escapes', b'http://e.example/\0\x1b]0;owned\x07\x1b[2J\xe2\x80\xaeevil\0e.example\0'
+     b'bad charset "gb\x01\x1b[31m"\0\xc2\x9b31m\0\xe2\x81\xa6x')
+seed('report_writers', 'formulas', b'=HYPERLINK("http://x")\0+1\0-2\0@SUM(A1)\0\tx\0\r=1')
+seed('report_writers', 'markup', b'"><script>alert(1)</script>\0<b onmouseover=x>\0<img src=x>\0</td></tr>\0&amp;\0\'"')
+
+# Call arguments and Variant JSON.
+for name, text in {'plain': 'example.com', 'doubled_at': '@@x', 'doubled_colon': '::int:1', 'empty': ':empty',
+                   'int': ':int:-32768', 'int_overflow': ':int:32768', 'unknown_form': ':float:1',
+                   'json_page_args': '["a.com", null, 1, 40000, 5000000000, 1e300, true, {"bytes": "/wBh"}, [[]]]',
+                   'json_bytes_bad': '{"bytes": "!!"}', 'json_object': '{"object": "x"}',
+                   'json_controls': '"\\u001b]0;x\\u0007\\u202e"'}.items():
+    seed('call_argument', name, text)

@@ -60,6 +60,8 @@ TEST(RequestParserTest, RefusesMalformedHeads) {
            // Found by the fuzz target: a bare CR and a NUL inside values.
            "GET / HTTP/1.1\r\nX: a\rb\r\n\r\n",
            std::string_view("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26),
+           std::string_view("GET http://a\0b/ HTTP/1.1\r\n\r\n", 28),
+           "GET /a\x01b HTTP/1.1\r\n\r\n",
        }) {
     EXPECT_FALSE(parseRequestHead(head)) << head;
   }
