@@ -1,9 +1,11 @@
-// The argument forms of tevrak call, and the JSON of a Variant. An argument
-// is a string (its text, or with a doubled "@" or ":" one fewer), Empty, a
-// 16-bit integer, or a usage error; every string argument can be written
-// back as an argument that gives it again. Any JSON document either has no
-// Variant form or gives a Variant whose JSON reads back as the same
-// Variant, and whose streamed JSON is the JSON value's dump.
+// The arguments of tevrak call and tevrak page, and the JSON of a Variant.
+// An argument is a string (its text, or with a doubled "@" or ":" one
+// fewer), Empty, a 16-bit integer, or a usage error; every string argument
+// can be written back as an argument that gives it again. Any JSON document
+// either has no Variant form or gives a Variant whose JSON reads back as the
+// same Variant, and whose streamed JSON is the JSON value's dump; as a page
+// document it is read or refused as a usage error, never with another
+// exception.
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 
 #include "fuzz_check.h"
 #include "tools/call_argument.h"
+#include "tools/page_request.h"
 #include "tools/variant_json.h"
 #include "variant_equality.h"
 
@@ -45,9 +48,18 @@ void checkArgument(std::string_view text) {
   }
 }
 
+void checkPage(const Json& json) {
+  try {
+    const tevrak::tools::PageRequest page = tevrak::tools::parsePageRequest(json);
+    check(page.calls.size() == json["calls"].size(), "a page lost a call");
+  } catch (const std::invalid_argument&) {
+  }
+}
+
 void checkJson(std::string_view text) {
   const Json json = Json::parse(text, nullptr, false);
   if (json.is_discarded()) return;
+  checkPage(json);
   Variant value;
   try {
     value = tevrak::tools::variantFromJson(json);

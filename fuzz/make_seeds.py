@@ -120,3 +120,6 @@ for name, text in {'plain': 'example.com', 'doubled_at': '@@x', 'doubled_colon':
                    'json_bytes_bad': '{"bytes": "!!"}', 'json_object': '{"object": "x"}',
                    'json_controls': '"\\u001b]0;x\\u0007\\u202e"'}.items():
     seed('call_argument', name, text)
+seed('call_argument', 'page', '{"application": {"bdkzurl": 1, "note": "x"}, "bound": false, '
+     '"calls": [{"method": "kz", "args": ["a.com", null]}, {"method": "getLinks"}]}')
+seed('call_argument', 'page_bad_calls', '{"calls": [{"method": 1}]}')
