@@ -62,6 +62,9 @@ class WorkQueue {
   }
 
   void finish(const PartnerLink& link, PartnerResult result) {
+    // No report shows a partner's page; kept, every page checked would stay
+    // in memory until the audit ends.
+    result.fetch.pageText = std::string();
     const std::size_t index = static_cast<std::size_t>(&link - partners_.data());
     const std::lock_guard lock(mutex_);
     results_[index] = std::move(result);
