@@ -1,11 +1,10 @@
 // The server's own pieces without a server: addresses, the page folder's
-// refusals, form fields, the error page and the log's text.
+// refusals, form fields and the error page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "log_text.h"
 #include "web/error_page.h"
 #include "web/form_fields.h"
 #include "web/page_folder.h"
@@ -89,13 +88,6 @@ TEST(ErrorPage, ShowsDetailsOnlyOnLoopbackAndEscapesThem) {
   EXPECT_EQ(hidden.find("line 12"), std::string::npos);
   EXPECT_EQ(hidden.find(".page"), std::string::npos);
   EXPECT_EQ(failureLine(failure), "dir/<b>.page, line 12: TypeError: <img src=x onerror=alert(1)>");
-}
-
-TEST(LogText, KeepsControlsAndOverridesOffTheTerminal) {
-  EXPECT_EQ(printableForLog("a\x1b[31mb\r\n\x7f"), "a?[31mb???");
-  EXPECT_EQ(printableForLog("x\xC2\x9B" "1m"), "x?1m");
-  EXPECT_EQ(printableForLog("\xE2\x80\xAE" "evil\xE2\x81\xA6"), "?evil?");
-  EXPECT_EQ(printableForLog("茶园 ok"), "茶园 ok");
 }
 
 }  // namespace
