@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "process_runner.h"
+#include "tools/display_width.h"
 #include "tools/sample_web_server.h"
 
 namespace tevrak::tools {
@@ -66,34 +67,106 @@ class AuditCommandTest : public ::testing::Test {
 };
 
 TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
-  const auto result = tevrak({"audit", "chayuan.example", "--json", "--jobs", "4", "--ignore", "taoci.example"});
+  const auto result = tevrak({"audit", "chayuan.example", "--json", "--jobs", "4", "--ignore", "taoci.example",
+                              "--fail-on", "none"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   const nlohmann::json json = nlohmann::json::parse(result.output);
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["jobs"], 4);
-  EXPECT_EQ(json["summary"], (nlohmann::json{{"partners", 17}, {"checked", 17}, {"linkingBack", 12},
-                                             {"nofollow", 4}, {"failed", 3}}));
-  ASSERT_EQ(json["partners"].size(), 17u);
+  EXPECT_EQ(json["summary"]["partners"], 18);
+  EXPECT_EQ(json["summary"]["linkingBack"], 8);
+  EXPECT_EQ(json["summary"]["verdicts"],
+            (nlohmann::json{{"failed", 3}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 4}, {"link-farm", 1},
+                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 5}}));
+  ASSERT_EQ(json["partners"].size(), 18u);
+  // JSON keeps the home page's order.
   EXPECT_EQ(json["partners"][1]["anchorText"], "美食天下");
-  EXPECT_EQ(json["partners"][1]["kz"], "2024-6-2");
+  EXPECT_EQ(json["partners"][1]["snapshot"]["ageDays"], 2);
+  EXPECT_EQ(json["partners"][2]["kz"], "1970-01-01");
+  EXPECT_EQ(json["partners"][2]["snapshot"]["reading"], "none");
   EXPECT_EQ(json["ignored"][0]["host"], "taoci.example");
+  EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
   // Standard error is no terminal here: plain lines, no bar.
-  EXPECT_NE(result.errors.find("audit: checking 17 partners\n"), std::string::npos);
-  EXPECT_NE(result.errors.find("[17/17] "), std::string::npos);
+  EXPECT_NE(result.errors.find("audit: checking 18 partners\n"), std::string::npos);
+  EXPECT_NE(result.errors.find("[18/18] "), std::string::npos);
   EXPECT_EQ(result.errors.find('\r'), std::string::npos);
 }
 
 TEST_F(AuditCommandTest, CsvAndTable) {
   const auto csv = tevrak({"audit", "chayuan.example", "--csv"});
-  ASSERT_EQ(csv.exitCode, 0) << csv.errors;
+  ASSERT_EQ(csv.exitCode, 3) << csv.errors;
   EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFindex,group,anchor_text,"));
-  EXPECT_NE(csv.output.find("\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,ok,yes,yes,,120,200,"),
+  EXPECT_NE(csv.output.find("\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,link-farm,,yes,yes,,120,200,"),
             std::string::npos);
+  EXPECT_NE(csv.output.find(",yuanyi.example,failed,http-status,"), std::string::npos);
 
+  // Into a pipe: every cell whole, each row on one line, no colour.
   const auto table = tevrak({"audit", "chayuan.example"});
-  ASSERT_EQ(table.exitCode, 0) << table.errors;
-  EXPECT_NE(table.output.find("18 partners: 12 link back, 4 nofollow, 4 failed"), std::string::npos);
-  EXPECT_EQ(table.output.find('\x1b'), std::string::npos);  // no colour into a pipe
+  ASSERT_EQ(table.exitCode, 3) << table.errors;
+  EXPECT_NE(table.output.find("\n19 partners, 8 with a followed link back ("), std::string::npos);
+  EXPECT_NE(table.output.find("\n  2 partners do not link back: ask them or drop them\n"), std::string::npos);
+  EXPECT_NE(table.output.find("\nAudited chayuan.example at 20"), std::string::npos);
+  EXPECT_NE(table.output.find("failed: undecodable charset"), std::string::npos);
+  EXPECT_NE(table.output.find("  failed: HTTP 404  "), std::string::npos);
+  EXPECT_EQ(table.output.find('\x1b'), std::string::npos);
+  EXPECT_LT(table.output.find("yuanyi.example"), table.output.find("www.shanshui.example"));
+  EXPECT_LT(table.output.find("www.shanshui.example"), table.output.find("meishi.example"));
+}
+
+TEST_F(AuditCommandTest, TheTableFitsEightyColumns) {
+  const auto table = tevrak({"audit", "chayuan.example", "--width", "80", "--order", "page"});
+  ASSERT_EQ(table.exitCode, 3) << table.errors;
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < table.output.size(); ++lines) {
+    const std::size_t end = table.output.find('\n', start);
+    const std::string line = table.output.substr(start, end - start);
+    EXPECT_LE(displayWidth(line), 80u) << line;
+    start = end + 1;
+  }
+  EXPECT_GT(lines, 19u);
+  // The page's order, and the notes under their rows.
+  EXPECT_LT(table.output.find("shanshui"), table.output.find("yuanyi.example"));
+  EXPECT_NE(table.output.find("\n     120 outbound links, more than 100\n"), std::string::npos);
+  const auto wide = tevrak({"audit", "chayuan.example", "--wide", "--width", "80"});
+  EXPECT_NE(wide.output.find("page not decoded: Arguments are of the wrong type, are out of acceptable range, or are in "
+                             "conflict with one another"),
+            std::string::npos);
+}
+
+TEST_F(AuditCommandTest, TheExitStatusSaysWhetherAPartnerNeedsAttention) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"audit", "chayuan.example", "--json"}, 3},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "none"}, 0},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "link-farm"}, 3},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "no-back-link,stale-snapshot"}, 3},
+      {{"audit", "chayuan.example", "--json", "--ignore", "jianzhi.example", "--fail-on", "link-farm"}, 0},
+      {{"audit", "chayuan.example", "--json", "--farm", "200", "--fail-on", "link-farm"}, 0},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "unlinked"}, 2},
+  };
+  for (const Case& test : cases) {
+    std::string line;
+    for (const std::string& argument : test.arguments) line += argument + " ";
+    SCOPED_TRACE(line);
+    const auto result = tevrak(test.arguments);
+    EXPECT_EQ(result.exitCode, test.exitCode) << result.errors;
+  }
+}
+
+// What a webmaster pastes from the browser's address bar is the site.
+TEST_F(AuditCommandTest, AnAddressIsReducedToItsDomain) {
+  const auto result = tevrak({"audit", "HTTP://chayuan.example/index.html?from=1", "--json", "--fail-on", "none"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(nlohmann::json::parse(result.output)["domain"], "chayuan.example");
+  EXPECT_NE(result.errors.find("audit: auditing chayuan.example: the scheme dropped, the path dropped\n"),
+            std::string::npos)
+      << result.errors;
+  const auto bad = tevrak({"audit", "http://"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.errors.find("not a domain"), std::string::npos) << bad.errors;
 }
 
 TEST_F(AuditCommandTest, FailuresAndUsage) {
@@ -106,6 +179,11 @@ TEST_F(AuditCommandTest, FailuresAndUsage) {
   const TemporaryFolder folder("audit-html");
   const auto unwritable = tevrak({"audit", "chayuan.example", "--html", (folder.path() / "no" / "dir.html").string()});
   EXPECT_EQ(unwritable.exitCode, 2);
+  // The help holds the legend and the exit codes.
+  const auto help = tevrak({"audit", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("search refused (search-refused): "), std::string::npos);
+  EXPECT_NE(help.output.find("3 when one does"), std::string::npos);
 }
 
 // The demo serves the sample web itself and sets its own proxy, whatever
@@ -118,10 +196,10 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
-  EXPECT_NE(result.output.find("18 partners: 12 link back, 4 nofollow, 4 failed"), std::string::npos);
+  EXPECT_NE(result.output.find("19 partners, 8 with a followed link back"), std::string::npos);
   EXPECT_NE(result.errors.find("wrote " + report.string()), std::string::npos);
   const std::string html = readFile(report);
-  EXPECT_NE(html.find("<li class=\"partners\"><b>18</b>partners</li>"), std::string::npos);
+  EXPECT_NE(html.find("<li class=\"partners\"><b>19</b>partners</li>"), std::string::npos);
 
   const auto missing = runProcess(tevrakProgram(), {"demo", "--sampleweb", (folder.path() / "none").string()});
   EXPECT_EQ(missing.exitCode, 2);
@@ -155,11 +233,24 @@ window.addEventListener("load", () => {
     context.drawImage(image, 0, 0);
     colours[image.alt] = [...context.getImageData(7, 2, 1, 1).data].join(",");
   }
+  const firstRow = table.querySelector("tr.row");
+  const layout = {
+    pageOverflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    frameOverflow: document.querySelector(".frame").scrollWidth - document.querySelector(".frame").clientWidth,
+    rowDisplay: getComputedStyle(firstRow).display,
+    firstVerdict: firstRow.dataset.verdict,
+  };
+  // A click on the Outbound title sorts every row by it, numbers as numbers.
+  table.querySelectorAll("thead th")[6].click();
+  const sorted = [...table.querySelectorAll("tr.row")].map((row) => row.cells[6].dataset.sort);
   const probe = document.createElement("pre");
   probe.id = "probe";
   probe.textContent = JSON.stringify({
-    rows: table.querySelectorAll("tbody tr:not(.group-head)").length,
-    groups: table.querySelectorAll("tbody.group").length,
+    layout,
+    sortedOutbound: sorted.slice(-2),
+    blockHeadsAfterSort: table.querySelectorAll("tr.block-head").length,
+    rows: table.querySelectorAll("tr.row").length,
+    groups: table.querySelectorAll("tbody.block").length,
     tableHeight: table.getBoundingClientRect().height,
     images: images.length,
     decoded: images.every((image) => image.complete && image.naturalWidth === 16 && image.naturalHeight === 16),
@@ -170,7 +261,26 @@ window.addEventListener("load", () => {
 </script>
 )js";
 
-TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImages) {
+// What a browser makes of the page at a width: the probe's findings.
+nlohmann::json probeInBrowser(const fs::path& chromium, const std::vector<std::string>& flags,
+                              const fs::path& page, int width) {
+  std::vector<std::string> dump = flags;
+  dump.insert(dump.end(), {"--window-size=" + std::to_string(width) + ",1000", "--virtual-time-budget=5000",
+                           "--dump-dom", "file://" + page.string()});
+  ProcessOptions limit;
+  limit.timeLimit = std::chrono::seconds(90);
+  const auto dom = runProcess(chromium, dump, limit);
+  EXPECT_EQ(dom.exitCode, 0) << dom.errors;
+  const std::size_t start = dom.output.find("<pre id=\"probe\">");
+  if (start == std::string::npos) {
+    ADD_FAILURE() << dom.output.substr(0, 2000) << dom.errors;
+    return nullptr;
+  }
+  const std::size_t end = dom.output.find("</pre>", start);
+  return nlohmann::json::parse(dom.output.substr(start + 16, end - start - 16));
+}
+
+TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
   const auto chromium = findChromium();
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup installs Debian's chromium package)";
   const TemporaryFolder folder("browser");
@@ -178,7 +288,8 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImages) {
   const auto demo = runProcess(tevrakProgram(), {"demo", "--html", report.string()});
   ASSERT_EQ(demo.exitCode, 0) << demo.errors;
   std::string html = readFile(report);
-  ASSERT_EQ(html.find("<script"), std::string::npos);
+  // The page's own script, and no other.
+  ASSERT_EQ(html.find("<script"), html.rfind("<script"));
   html.insert(html.rfind("</body>"), kProbe);
   const fs::path probed = folder.path() / "probed.html";
   std::ofstream(probed, std::ios::binary) << html;
@@ -191,31 +302,38 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImages) {
                                     "--disable-component-update",
                                     "--disable-sync",
                                     "--disable-dev-shm-usage",
-                                    "--user-data-dir=" + (folder.path() / "profile").string(),
-                                    "--window-size=1400,1000"};
+                                    "--user-data-dir=" + (folder.path() / "profile").string()};
   if (::geteuid() == 0) flags.push_back("--no-sandbox");
-  ProcessOptions limit;
-  limit.timeLimit = std::chrono::seconds(90);
 
-  std::vector<std::string> dump = flags;
-  dump.insert(dump.end(), {"--virtual-time-budget=5000", "--dump-dom", "file://" + probed.string()});
-  const auto dom = runProcess(*chromium, dump, limit);
-  ASSERT_EQ(dom.exitCode, 0) << dom.errors;
-  const std::size_t start = dom.output.find("<pre id=\"probe\">");
-  ASSERT_NE(start, std::string::npos) << dom.output.substr(0, 2000) << dom.errors;
-  const std::size_t end = dom.output.find("</pre>", start);
-  const nlohmann::json probe = nlohmann::json::parse(dom.output.substr(start + 16, end - start - 16));
-  EXPECT_EQ(probe["rows"], 18);
-  EXPECT_EQ(probe["groups"], 2);
-  EXPECT_GT(probe["tableHeight"].get<double>(), 18 * 10.0);
-  EXPECT_GT(probe["images"].get<int>(), 10);
-  EXPECT_EQ(probe["decoded"], true);
-  EXPECT_EQ(probe["colours"]["yes"], "46,160,67,255");
-  EXPECT_EQ(probe["colours"]["no"], "207,34,46,255");
+  const nlohmann::json wide = probeInBrowser(*chromium, flags, probed, 1400);
+  ASSERT_FALSE(wide.is_null());
+  EXPECT_EQ(wide["rows"], 19);
+  EXPECT_EQ(wide["groups"], 2);
+  EXPECT_GT(wide["tableHeight"].get<double>(), 19 * 10.0);
+  EXPECT_GT(wide["images"].get<int>(), 10);
+  EXPECT_EQ(wide["decoded"], true);
+  EXPECT_EQ(wide["colours"]["yes"], "46,160,67,255");
+  EXPECT_EQ(wide["colours"]["no"], "207,34,46,255");
+  // Nothing cut off at 1400 pixels: the page and the table fit.
+  EXPECT_LE(wide["layout"]["pageOverflow"].get<int>(), 0) << wide;
+  EXPECT_LE(wide["layout"]["frameOverflow"].get<int>(), 0) << wide;
+  EXPECT_EQ(wide["layout"]["rowDisplay"], "table-row");
+  EXPECT_EQ(wide["layout"]["firstVerdict"], "failed");
+  EXPECT_EQ(wide["sortedOutbound"], (nlohmann::json{"6", "120"}));
+  EXPECT_EQ(wide["blockHeadsAfterSort"], 0);
+
+  // On a phone each row is a card, and the page is no wider than the screen
+  // (a headless window may be wider than asked, but stays under 700 pixels).
+  const nlohmann::json phone = probeInBrowser(*chromium, flags, probed, 390);
+  ASSERT_FALSE(phone.is_null());
+  EXPECT_EQ(phone["layout"]["rowDisplay"], "block");
+  EXPECT_LE(phone["layout"]["pageOverflow"].get<int>(), 0) << phone;
 
   std::vector<std::string> shot = flags;
   const fs::path screenshot = folder.path() / "report.png";
-  shot.insert(shot.end(), {"--screenshot=" + screenshot.string(), "file://" + report.string()});
+  shot.insert(shot.end(), {"--window-size=1400,1000", "--screenshot=" + screenshot.string(), "file://" + report.string()});
+  ProcessOptions limit;
+  limit.timeLimit = std::chrono::seconds(90);
   const auto picture = runProcess(*chromium, shot, limit);
   ASSERT_EQ(picture.exitCode, 0) << picture.errors;
   const std::string png = readFile(screenshot);

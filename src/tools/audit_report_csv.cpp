@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/audit_cells.h"
+#include "tools/partner_verdict.h"
 
 namespace tevrak::tools {
 
@@ -39,22 +40,25 @@ std::string optionalText(const std::optional<std::string>& value) { return value
 
 }  // namespace
 
-std::string auditToCsv(const AuditResult& result) {
+std::string auditToCsv(const AuditResult& result, RowOrder order) {
   std::string csv = kByteOrderMark;
-  csv += line({"index", "group", "anchor_text", "address", "host", "verdict", "back_link", "back_link_anchor",
-               "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu", "kz", "guge",
-               "pr", "note"});
-  for (const PartnerResult& partner : result.partners) {
+  csv += line({"index", "group", "anchor_text", "address", "host", "verdict", "cause", "back_link",
+               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
+               "kz", "guge", "pr", "note", "audited_at"});
+  const std::string auditedAt = auditTimeIso(result);
+  for (const PartnerResult* row : orderedPartners(result, order)) {
+    const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
     csv += line({std::to_string(link.index), std::to_string(groupOf(link.index)), inert(link.anchorText),
-                 inert(link.address), inert(link.host), verdictName(verdictOf(partner)),
+                 inert(link.address), inert(link.host), verdictName(partner.verdict),
+                 partner.cause ? causeName(*partner.cause) : "",
                  partner.backLink ? backLinkCell(partner) : "", partner.backLinkAnchor ? "yes" : "no",
                  partner.nofollow.value_or(""),
                  partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
                  std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
                  optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner))});
+                 optionalText(partner.pr), inert(noteOf(partner, result)), auditedAt});
   }
   return csv;
 }

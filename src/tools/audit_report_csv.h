@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "tools/audit_cells.h"
 #include "tools/audit_result.h"
 
 namespace tevrak::tools {
 
-std::string auditToCsv(const AuditResult& result);
+// Rows in the given order (the table's by default).
+std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict);
 
 }  // namespace tevrak::tools

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,31 @@ struct PageFetch {
   std::chrono::milliseconds elapsed{0};
 };
 
+// The one verdict of a row. The list runs worst first, and a row gets the
+// first that applies (partner_verdict.h says when each does).
+enum class Verdict {
+  Failed,         // no page: the fetch failed, or the status is not 200
+  NoBackLink,     // the page does not hold the domain
+  ScriptOnly,     // the page holds the domain, but no anchor to it (a link written by script)
+  Nofollow,       // links back, but the link is nofollow, sponsored or ugc
+  LinkFarm,       // links back, but gives out more links than the farm limit
+  StaleSnapshot,  // Baidu's latest snapshot is older than the stale limit
+  SearchRefused,  // a search engine answered with a verification page or failed
+  Ok,
+};
+inline constexpr Verdict kVerdicts[] = {Verdict::Failed,        Verdict::NoBackLink,    Verdict::ScriptOnly,
+                                        Verdict::Nofollow,      Verdict::LinkFarm,      Verdict::StaleSnapshot,
+                                        Verdict::SearchRefused, Verdict::Ok};
+
+// Why a partner failed, in a few words.
+enum class FailureCause { Refused, TimeOut, Reset, Dns, Tls, HttpStatus, Undecodable, Oversize, Other };
+
 struct PartnerResult {
   PartnerLink link;
+  // Set by judgePartner once the checks are done.
+  Verdict verdict = Verdict::Ok;
+  std::optional<FailureCause> cause;  // for a failed partner
+  bool retried = false;  // the fetch failed at first and was made again
   PageFetch fetch;
   // wl's verdict on the page text (on "错误" after a failed fetch); nullopt
   // when wl itself would fail (a page that cannot be decoded, a domain
@@ -71,20 +95,19 @@ struct PartnerResult {
   std::vector<CallFailure> failures;
 };
 
-enum class PartnerVerdict {
-  Ok,          // links back with a followed anchor
-  Nofollow,    // links back, but the link is not followed
-  Unlinked,    // the page holds the domain, but no anchor to it
-  NoBackLink,  // the page does not hold the domain
-  Failed,      // no page: the fetch failed, or the status is not 200
+// The limits by which verdicts are given.
+struct VerdictRules {
+  // More outbound links than this make a link farm.
+  std::size_t farmLimit = 100;
+  // A snapshot older than this many days, against the audit's date, is stale.
+  int staleDays = 7;
 };
-
-PartnerVerdict verdictOf(const PartnerResult& partner);
-// "ok", "nofollow", "unlinked", "no-back-link", "failed".
-const char* verdictName(PartnerVerdict verdict);
 
 struct AuditResult {
   std::string domain;
+  // When the audit began; the reports show it, and snapshot ages count from it.
+  std::chrono::system_clock::time_point startedAt;
+  VerdictRules rules;
   unsigned jobs = 0;
   // getLinks' count of accepted links (-1 when the page held no link) and
   // its group counter.
@@ -100,11 +123,14 @@ struct AuditResult {
 };
 
 struct AuditSummary {
-  std::size_t partners = 0;     // to check
+  std::size_t partners = 0;  // to check
   std::size_t checked = 0;
-  std::size_t linkingBack = 0;  // wl's verdict is yes
-  std::size_t nofollow = 0;     // linking back, but not followed
-  std::size_t failed = 0;
+  // Partners whose link back is a followed anchor.
+  std::size_t linkingBack = 0;
+  // Checked partners per verdict, indexed by the verdict's place in kVerdicts.
+  std::size_t byVerdict[std::size(kVerdicts)] = {};
+
+  std::size_t count(Verdict verdict) const { return byVerdict[static_cast<std::size_t>(verdict)]; }
 };
 
 AuditSummary summarize(const AuditResult& result);

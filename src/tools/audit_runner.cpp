@@ -12,6 +12,7 @@
 #include "tools/page_runner.h"
 #include "tools/partner_check.h"
 #include "tools/partner_list.h"
+#include "tools/partner_verdict.h"
 #include "tools/status_pair_reading.h"
 
 namespace tevrak::tools {
@@ -86,19 +87,27 @@ class WorkQueue {
   std::size_t done_ = 0;
 };
 
-PartnerResult checkOrMark(PageRunner& page, const std::string& domain, const PartnerLink& link,
-                          QueryPacer& pacer) {
+// What every worker needs to check a partner.
+struct CheckContext {
+  const AuditRequest& request;
+  std::chrono::sys_days auditDay;
+  QueryPacer& pacer;
+};
+
+PartnerResult checkOrMark(PageRunner& page, const CheckContext& context, const PartnerLink& link) {
+  PartnerResult result;
   try {
-    return checkPartner(page, domain, link, &pacer);
+    result = checkPartner(page, context.request.domain, link, &context.pacer, context.request.retry);
   } catch (const std::exception& error) {
     // One partner's trouble marks its own row; the audit goes on.
-    return uncheckedPartner(link, {"check", automation::code::kFail, error.what()});
+    result = uncheckedPartner(link, {"check", automation::code::kFail, error.what()});
   }
+  judgePartner(result, context.request.rules, context.auditDay);
+  return result;
 }
 
 // One worker: its own page and object, made and released on this thread.
-void work(const host::WebApplication& application, const std::string& domain, WorkQueue& queue,
-          QueryPacer& pacer) {
+void work(const host::WebApplication& application, const CheckContext& context, WorkQueue& queue) {
   std::optional<PageRunner> page;
   std::optional<CallFailure> setupFailure;
   try {
@@ -107,7 +116,13 @@ void work(const host::WebApplication& application, const std::string& domain, Wo
     setupFailure = CallFailure{"OnStartPage", error.code(), error.description()};
   }
   while (const PartnerLink* link = queue.take()) {
-    queue.finish(*link, page ? checkOrMark(*page, domain, *link, pacer) : uncheckedPartner(*link, *setupFailure));
+    if (page) {
+      queue.finish(*link, checkOrMark(*page, context, *link));
+    } else {
+      PartnerResult unchecked = uncheckedPartner(*link, *setupFailure);
+      judgePartner(unchecked, context.request.rules, context.auditDay);
+      queue.finish(*link, std::move(unchecked));
+    }
   }
 }
 
@@ -127,6 +142,8 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   const auto start = std::chrono::steady_clock::now();
   AuditResult result;
   result.domain = request.domain;
+  result.startedAt = std::chrono::system_clock::now();
+  result.rules = request.rules;
   PartnerList list;
   {
     PageRunner page(application, component::kProgId, Binding::Bound);
@@ -142,11 +159,12 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
 
   WorkQueue queue(partners, observer);
   QueryPacer pacer(request.pace);
+  const CheckContext context{request, localDay(result.startedAt), pacer};
   {
     const std::size_t workerCount = std::min<std::size_t>(result.jobs, partners.size());
     std::vector<std::jthread> workers;
     for (std::size_t i = 0; i < workerCount; ++i) {
-      workers.emplace_back([&] { work(application, request.domain, queue, pacer); });
+      workers.emplace_back([&] { work(application, context, queue); });
     }
   }
   result.partners = std::move(queue).results();

@@ -14,6 +14,7 @@
 
 #include "host/web_application.h"
 #include "tools/audit_result.h"
+#include "tools/partner_check.h"
 
 namespace tevrak::tools {
 
@@ -33,6 +34,8 @@ struct AuditRequest {
   // for baidu and kz, Google for guge, the PR-code service for pr), over
   // all workers together; zero sends them as fast as the workers go.
   std::chrono::milliseconds pace{0};
+  VerdictRules rules;
+  RetryPolicy retry;
 };
 
 // Hooks for a live display. Each may be empty. partnerDone and started are

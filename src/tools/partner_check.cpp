@@ -1,10 +1,12 @@
 #include "tools/partner_check.h"
 
 #include <chrono>
+#include <thread>
 
 #include "automation/variant_coerce.h"
 #include "tools/back_link_verdict.h"
 #include "tools/page_links.h"
+#include "tools/partner_verdict.h"
 #include "tools/status_pair_reading.h"
 
 namespace tevrak::tools {
@@ -88,10 +90,15 @@ std::optional<std::string> askMetric(PageRunner& page, const char* method, const
 }  // namespace
 
 PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link,
-                           QueryPacer* pacer) {
+                           QueryPacer* pacer, const RetryPolicy& retry) {
   PartnerResult result;
   result.link = link;
   result.fetch = fetchPage(page, link, result);
+  for (unsigned attempt = 0; attempt < retry.retries && isRetryable(result.fetch); ++attempt) {
+    std::this_thread::sleep_for(retry.pause);
+    result.fetch = fetchPage(page, link, result);
+    result.retried = true;
+  }
   judgeBackLink(domain, result);
   readMarkup(domain, result);
   result.baidu = askMetric(page, "baidu", "baidu", link.host, result, pacer);

@@ -4,6 +4,7 @@
 // (nofollow, outbound links), and baidu, kz, guge and pr for the host.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "tools/audit_result.h"
@@ -12,12 +13,20 @@
 
 namespace tevrak::tools {
 
+// How a check treats a fetch that failed in a way that may pass: a reset
+// connection, a connect phase that ran out of time, a 429 or 503 answer.
+struct RetryPolicy {
+  unsigned retries = 1;  // further fetches after the first
+  std::chrono::milliseconds pause{1000};  // before each of them
+};
+
 // Runs on the calling thread, which must be the one that created page.
 // Automation errors of the calls are recorded in the result, never thrown;
 // every call is bounded by the component's own time-outs.
-// pacer, when given, spaces the four search-service queries.
+// pacer, when given, spaces the four search-service queries. The verdict
+// is not given here (judgePartner does it).
 PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link,
-                           QueryPacer* pacer = nullptr);
+                           QueryPacer* pacer = nullptr, const RetryPolicy& retry = {});
 
 // A partner whose check could not run at all (the page object could not be
 // created, or the check itself threw): marked failed with that reason.

@@ -4,12 +4,18 @@
 
 
 #include "interface/friend_link_identity.h"
+#include "tools/partner_verdict.h"
 #include "tools/sample_web_server.h"
 
 namespace tevrak::tools {
 namespace {
 
 using namespace std::chrono_literals;
+
+Verdict verdictAfterJudging(PartnerResult partner) {
+  judgePartner(partner, VerdictRules{}, localDay(std::chrono::system_clock::now()));
+  return partner.verdict;
+}
 
 SampleRoute route(std::string host, std::optional<int> status, std::string contentType, std::string body) {
   SampleRoute result;
@@ -19,6 +25,13 @@ SampleRoute route(std::string host, std::optional<int> status, std::string conte
   if (!contentType.empty()) result.contentType = std::move(contentType);
   result.body = std::move(body);
   return result;
+}
+
+constexpr const char* kLinkBack = R"(<a href="http://chayuan.example/">茶园网</a>)";
+
+SampleRoute retried(SampleRoute answer, std::vector<std::optional<int>> earlier) {
+  answer.earlier = std::move(earlier);
+  return answer;
 }
 
 // Partner pages of every kind the fetch can end in, on one local server
@@ -39,6 +52,9 @@ class PartnerCheckTest : public ::testing::Test {
             route("undecodable.test", 200, "text/html; charset=x-no-such-charset", "chayuan.example"),
             route("undecodable404.test", 404, "text/html; charset=x-no-such-charset", "chayuan.example"),
             route("drop.test", std::nullopt, "", ""),
+            retried(route("drop-once.test", 200, "text/html", kLinkBack), {std::nullopt}),
+            retried(route("busy.test", 200, "text/html", kLinkBack), {429, 503}),
+            retried(route("busy-twice.test", 200, "text/html", kLinkBack), {503, 503}),
         })) {
     useHttpProxy(server_.origin());
     // Hosts the server does not know: every metric answers from a 404.
@@ -98,13 +114,13 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
   EXPECT_NE(found.fetch.pageText.find("竹"), std::string::npos);  // decoded from Big5
   EXPECT_EQ(found.nofollow, "nofollow");
   EXPECT_EQ(found.outboundLinks, 1u);
-  EXPECT_EQ(verdictOf(found), PartnerVerdict::Nofollow);
+  EXPECT_EQ(verdictAfterJudging(found), Verdict::Nofollow);
 
   const PartnerResult missing = checkPartner(page, "chayuan.example", linkTo("notfound.test"));
   EXPECT_EQ(missing.fetch.outcome, FetchOutcome::Page);
   EXPECT_EQ(missing.fetch.httpStatus, 404);
   EXPECT_EQ(missing.fetch.pageText, "<p>gone</p><!-- chayuan.example -->");
-  EXPECT_EQ(verdictOf(missing), PartnerVerdict::Failed);
+  EXPECT_EQ(verdictAfterJudging(missing), Verdict::Failed);
 
   const PartnerResult dropped = checkPartner(page, "chayuan.example", linkTo("drop.test"));
   EXPECT_EQ(dropped.fetch.outcome, FetchOutcome::RequestFailed);
@@ -116,7 +132,7 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
   EXPECT_EQ(undecodable.fetch.outcome, FetchOutcome::Undecodable);
   ASSERT_FALSE(undecodable.failures.empty());
   EXPECT_EQ(undecodable.failures.front().method, "getHTML2");
-  EXPECT_EQ(verdictOf(undecodable), PartnerVerdict::Failed);
+  EXPECT_EQ(verdictAfterJudging(undecodable), Verdict::Failed);
 
   // The metric methods ran for the host in every case, and their
   // stand-ins answered 404, the error marker.
@@ -126,6 +142,30 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
     EXPECT_EQ(result->guge, "E");
     EXPECT_EQ(result->pr, "E");
   }
+}
+
+// A reset or a busy answer is tried again after the pause, as often as the
+// policy allows; the last fetch is the one recorded.
+TEST_F(PartnerCheckTest, AFailureThatMayPassIsTriedAgain) {
+  PageRunner page(application_, component::kProgId, Binding::Bound);
+  const RetryPolicy once{1, 1ms};
+  const PartnerResult dropOnce = checkPartner(page, "chayuan.example", linkTo("drop-once.test"), nullptr, once);
+  EXPECT_EQ(dropOnce.fetch.httpStatus, 200);
+  EXPECT_TRUE(dropOnce.retried);
+  EXPECT_EQ(dropOnce.backLinkAnchor, true);
+
+  const PartnerResult busy = checkPartner(page, "chayuan.example", linkTo("busy.test"), nullptr, once);
+  EXPECT_EQ(busy.fetch.httpStatus, 503);  // 429, then 503: one retry was not enough
+  EXPECT_TRUE(busy.retried);
+  const PartnerResult busyTwice =
+      checkPartner(page, "chayuan.example", linkTo("busy-twice.test"), nullptr, RetryPolicy{2, 1ms});
+  EXPECT_EQ(busyTwice.fetch.httpStatus, 200);
+
+  const PartnerResult notRetried = checkPartner(page, "chayuan.example", linkTo("notfound.test"), nullptr, once);
+  EXPECT_FALSE(notRetried.retried);
+  const PartnerResult noRetries = checkPartner(page, "chayuan.example", linkTo("drop.test"), nullptr, RetryPolicy{0, 1ms});
+  EXPECT_FALSE(noRetries.retried);
+  EXPECT_EQ(noRetries.fetch.outcome, FetchOutcome::RequestFailed);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size
   line += "/";
   line += std::to_string(total);
   line += "] ";
-  line += verdictName(verdictOf(partner));
+  line += verdictCell(partner);
   line += "  ";
   line += terminalSafe(partner.link.host);
   line += "  ";

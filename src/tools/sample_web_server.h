@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "localweb/local_web_server.h"
@@ -24,6 +26,9 @@ class SampleWebServer {
   void answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) const;
 
   const SampleWebRoutes routes_;
+  // How many requests each route with earlier answers has had.
+  mutable std::mutex countsMutex_;
+  mutable std::map<const SampleRoute*, std::size_t> requestCounts_;
   // Last, so it stops before the routes it reads go away.
   localweb::LocalWebServer server_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/display_width.h"
+
 namespace tevrak::tools {
 namespace {
 
@@ -16,17 +18,62 @@ TEST(TerminalTableTest, ChineseTextTakesTwoColumnsPerCharacter) {
             "ab      22\n");
 }
 
-TEST(TerminalTableTest, CellsAreCutMadeSafeAndPadded) {
-  TerminalTable table({{"A", Align::Left, 5}, {"B"}});
+TEST(TerminalTableTest, CellsAreMadeSafeAndPadded) {
+  TerminalTable table({{"A"}, {"B"}});
   table.addRow({"山水旅游网", "x\x1b[31my"});
   table.addRow({"only one cell"});
   table.addRow({"a", "b", "dropped"});
   EXPECT_EQ(table.render(Colour::Off),
-            "A      B\n"
-            "-------------\n"
-            "山水…  x[31my\n"
-            "only…\n"
-            "a      b\n");
+            "A              B\n"
+            "---------------------\n"
+            "山水旅游网     x[31my\n"
+            "only one cell\n"
+            "a              b\n");
+}
+
+// A width to fit: first the note goes under its row, then the columns that
+// shrink first are cut, then columns are left out, then the others shrink.
+TEST(TerminalTableTest, ATableFitsTheWidthItIsGiven) {
+  const auto table = [] {
+    TerminalTable result({{"#", Align::Right},
+                          {"Verdict", Align::Left, 7, false, 0, 2},
+                          {"Partner", Align::Left, 8},
+                          {"Time", Align::Right, 0, false, 1},
+                          {"Note", Align::Left, 0, true}});
+    result.addRow({"1", "no link back", "www.shanshui.example", "20 ms", "the page says 山水"});
+    result.addRow({"2", "ok", "a.example", "1.50 s", ""});
+    return result;
+  }();
+  const std::string whole = table.render(Colour::Off);
+  EXPECT_NE(whole.find("1  no link back  www.shanshui.example   20 ms  the page says 山水\n"), std::string::npos);
+  EXPECT_EQ(table.render(Colour::Off, 200), whole);
+
+  EXPECT_EQ(table.render(Colour::Off, 50),
+            "#  Verdict       Partner                 Time\n"
+            "---------------------------------------------\n"
+            "1  no link back  www.shanshui.example   20 ms\n"
+            "     the page says 山水\n"
+            "2  ok            a.example             1.50 s\n");
+  EXPECT_EQ(table.render(Colour::Off, 34),
+            "#  Verdict       Partner      Time\n"
+            "----------------------------------\n"
+            "1  no link back  www.shan…   20 ms\n"
+            "     the page says 山水\n"
+            "2  ok            a.example  1.50 s\n");
+  EXPECT_EQ(table.render(Colour::Off, 20),
+            "#  Verdict  Partner\n"
+            "--------------------\n"
+            "1  no lin…  www.sha…\n"
+            "     the page says …\n"
+            "2  ok       a.examp…\n");
+  for (std::size_t width : {80u, 50u, 34u, 28u, 20u, 12u}) {
+    const std::string text = table.render(Colour::Off, width);
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start);
+      EXPECT_LE(displayWidth(text.substr(start, end - start)), width) << text;
+      start = end + 1;
+    }
+  }
 }
 
 TEST(TerminalTableTest, MarkedRowsAreColouredOnlyWhenAsked) {
