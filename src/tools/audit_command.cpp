@@ -24,6 +24,7 @@ struct AuditOptions {
   bool wide = false;
   std::size_t width = 0;
   std::vector<std::string> failOn;
+  double timeoutSeconds = 0;
 };
 
 // "none", or verdict names separated by commas (the option may also be
@@ -74,6 +75,9 @@ int runAuditCommand(const AuditOptions& options) {
     outputs.failOn = *failOn;
   }
   request.pace = std::chrono::milliseconds(options.paceMilliseconds);
+  if (options.timeoutSeconds > 0) {
+    request.longestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(options.timeoutSeconds * 1000));
+  }
   return runAuditSession(request, outputs);
 }
 
@@ -139,6 +143,12 @@ CommandRunner addAuditCommand(CLI::App& app) {
                     tr("Fetches again after a reset, a connect time-out, 429 or 503"))
       ->check(CLI::Range(0u, 5u))
       ->capture_default_str();
+  audit->add_option("--timeout", options->timeoutSeconds,
+                    tr("Seconds for the longest phase of each fetch (receive), the other phases scaled with it "
+                       "(default: the methods' own, 15 or 20 s)"))
+      ->check(CLI::Range(0.1, 600.0));
+  audit->add_option("--user-agent", options->request.retry.userAgent,
+                    tr("The User-Agent of the partner fetches, for sites that refuse other clients"));
   return [options]() -> int { return runAuditCommand(*options); };
 }
 

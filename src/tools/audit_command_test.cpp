@@ -73,12 +73,12 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   const nlohmann::json json = nlohmann::json::parse(result.output);
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["jobs"], 4);
-  EXPECT_EQ(json["summary"]["partners"], 18);
-  EXPECT_EQ(json["summary"]["linkingBack"], 8);
+  EXPECT_EQ(json["summary"]["partners"], 19);
+  EXPECT_EQ(json["summary"]["linkingBack"], 9);
   EXPECT_EQ(json["summary"]["verdicts"],
             (nlohmann::json{{"failed", 3}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 4}, {"link-farm", 1},
-                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 5}}));
-  ASSERT_EQ(json["partners"].size(), 18u);
+                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
+  ASSERT_EQ(json["partners"].size(), 19u);
   // JSON keeps the home page's order.
   EXPECT_EQ(json["partners"][1]["anchorText"], "美食天下");
   EXPECT_EQ(json["partners"][1]["snapshot"]["ageDays"], 2);
@@ -87,8 +87,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   EXPECT_EQ(json["ignored"][0]["host"], "taoci.example");
   EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
   // Standard error is no terminal here: plain lines, no bar.
-  EXPECT_NE(result.errors.find("audit: checking 18 partners\n"), std::string::npos);
-  EXPECT_NE(result.errors.find("[18/18] "), std::string::npos);
+  EXPECT_NE(result.errors.find("audit: checking 19 partners\n"), std::string::npos);
+  EXPECT_NE(result.errors.find("[19/19] "), std::string::npos);
   EXPECT_EQ(result.errors.find('\r'), std::string::npos);
 }
 
@@ -103,7 +103,7 @@ TEST_F(AuditCommandTest, CsvAndTable) {
   // Into a pipe: every cell whole, each row on one line, no colour.
   const auto table = tevrak({"audit", "chayuan.example"});
   ASSERT_EQ(table.exitCode, 3) << table.errors;
-  EXPECT_NE(table.output.find("\n19 partners, 8 with a followed link back ("), std::string::npos);
+  EXPECT_NE(table.output.find("\n20 partners, 9 with a followed link back ("), std::string::npos);
   EXPECT_NE(table.output.find("\n  2 partners do not link back: ask them or drop them\n"), std::string::npos);
   EXPECT_NE(table.output.find("\nAudited chayuan.example at 20"), std::string::npos);
   EXPECT_NE(table.output.find("failed: undecodable charset"), std::string::npos);
@@ -123,7 +123,7 @@ TEST_F(AuditCommandTest, TheTableFitsEightyColumns) {
     EXPECT_LE(displayWidth(line), 80u) << line;
     start = end + 1;
   }
-  EXPECT_GT(lines, 19u);
+  EXPECT_GT(lines, 20u);
   // The page's order, and the notes under their rows.
   EXPECT_LT(table.output.find("shanshui"), table.output.find("yuanyi.example"));
   EXPECT_NE(table.output.find("\n     120 outbound links, more than 100\n"), std::string::npos);
@@ -196,10 +196,10 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
-  EXPECT_NE(result.output.find("19 partners, 8 with a followed link back"), std::string::npos);
+  EXPECT_NE(result.output.find("20 partners, 9 with a followed link back"), std::string::npos);
   EXPECT_NE(result.errors.find("wrote " + report.string()), std::string::npos);
   const std::string html = readFile(report);
-  EXPECT_NE(html.find("<li class=\"partners\"><b>19</b>partners</li>"), std::string::npos);
+  EXPECT_NE(html.find("<li class=\"partners\"><b>20</b>partners</li>"), std::string::npos);
 
   const auto missing = runProcess(tevrakProgram(), {"demo", "--sampleweb", (folder.path() / "none").string()});
   EXPECT_EQ(missing.exitCode, 2);
@@ -307,9 +307,9 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
 
   const nlohmann::json wide = probeInBrowser(*chromium, flags, probed, 1400);
   ASSERT_FALSE(wide.is_null());
-  EXPECT_EQ(wide["rows"], 19);
+  EXPECT_EQ(wide["rows"], 20);
   EXPECT_EQ(wide["groups"], 2);
-  EXPECT_GT(wide["tableHeight"].get<double>(), 19 * 10.0);
+  EXPECT_GT(wide["tableHeight"].get<double>(), 20 * 10.0);
   EXPECT_GT(wide["images"].get<int>(), 10);
   EXPECT_EQ(wide["decoded"], true);
   EXPECT_EQ(wide["colours"]["yes"], "46,160,67,255");

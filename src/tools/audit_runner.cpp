@@ -112,6 +112,7 @@ void work(const host::WebApplication& application, const CheckContext& context, 
   std::optional<CallFailure> setupFailure;
   try {
     page.emplace(application, component::kProgId, Binding::Bound);
+    page->page().requestSettings().longestTimeout = context.request.longestTimeout;
   } catch (const AutomationError& error) {
     setupFailure = CallFailure{"OnStartPage", error.code(), error.description()};
   }
@@ -147,6 +148,7 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   PartnerList list;
   {
     PageRunner page(application, component::kProgId, Binding::Bound);
+    page.page().requestSettings().longestTimeout = request.longestTimeout;
     list = harvestPartners(page, request.domain);
     if (list.count < 0) result.homePageFailure = homePageFailure(page, request.domain);
   }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct AuditRequest {
   std::chrono::milliseconds pace{0};
   VerdictRules rules;
   RetryPolicy retry;
+  // The longest phase time-out of every fetch, the others scaled with it;
+  // nullopt for the methods' own.
+  std::optional<std::chrono::milliseconds> longestTimeout;
 };
 
 // Hooks for a live display. Each may be empty. partnerDone and started are

@@ -91,6 +91,7 @@ const ExpectedRow kSampleRows[] = {
      "not much request"},
     {18, "ciqi.example", "瓷器收藏", Verdict::StaleSnapshot, true, {}, 2, 200, "310", daysAgo(30), "0"},
     {19, "yinyue.example", "音乐之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0", std::nullopt},
+    {20, "chaju.example", "茶具之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
 };
 
 void expectSampleRows(const AuditResult& result) {
@@ -118,17 +119,17 @@ void expectSampleRows(const AuditResult& result) {
 
 TEST_F(SampleWebAudit, EveryPartnerRowByRow) {
   const AuditResult result = audit(requestFor("chayuan.example"));
-  EXPECT_EQ(result.linkCount, 19);
-  EXPECT_EQ(result.groupCounter, 2);
+  EXPECT_EQ(result.linkCount, 20);
+  EXPECT_EQ(result.groupCounter, 3);
   EXPECT_FALSE(result.interrupted);
   EXPECT_FALSE(result.homePageFailure.has_value());
   expectSampleRows(result);
   const AuditSummary summary = summarize(result);
-  EXPECT_EQ(summary.partners, 19u);
-  EXPECT_EQ(summary.linkingBack, 8u);
+  EXPECT_EQ(summary.partners, 20u);
+  EXPECT_EQ(summary.linkingBack, 9u);
   EXPECT_EQ(summary.count(Verdict::Nofollow), 4u);
   EXPECT_EQ(summary.count(Verdict::Failed), 4u);
-  EXPECT_EQ(summary.count(Verdict::Ok), 5u);
+  EXPECT_EQ(summary.count(Verdict::Ok), 6u);
   // The snapshot retry of meishi.example set the shared variable and put it back.
   automation::Variant flag;
   automation::check(application_.application()->getValue("bdkzurl", &flag));
@@ -145,13 +146,13 @@ TEST_F(SampleWebAudit, OneWorkerFindsTheSameAndEachWorkerKeepsToItsThread) {
     const std::lock_guard lock(mutex);
     threads.insert(std::this_thread::get_id());
     progress.push_back(done);
-    EXPECT_EQ(total, 19u);
+    EXPECT_EQ(total, 20u);
   };
   const AuditResult result = audit(requestFor("chayuan.example", 1), observer);
   expectSampleRows(result);
   EXPECT_EQ(threads.size(), 1u);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
-  ASSERT_EQ(progress.size(), 19u);
+  ASSERT_EQ(progress.size(), 20u);
   for (std::size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], i + 1);
 }
 
@@ -163,7 +164,7 @@ TEST_F(SampleWebAudit, AStopLetsTheWorkersFinishWhatTheyHold) {
   const AuditResult result = audit(requestFor("chayuan.example", 1), observer);
   EXPECT_TRUE(result.interrupted);
   ASSERT_EQ(result.partners.size(), 3u);
-  EXPECT_EQ(result.partnerCount, 19u);
+  EXPECT_EQ(result.partnerCount, 20u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(result.partners[static_cast<std::size_t>(i)].link.index, i + 1);
 }
 
@@ -171,7 +172,7 @@ TEST_F(SampleWebAudit, IgnoredHostsAreNotChecked) {
   AuditRequest request = requestFor("chayuan.example");
   request.ignoredHosts = {"SHANSHUI.example", "taoci.example", "nowhere.example"};
   const AuditResult result = audit(request);
-  EXPECT_EQ(result.partnerCount, 17u);
+  EXPECT_EQ(result.partnerCount, 18u);
   ASSERT_EQ(result.ignored.size(), 2u);
   EXPECT_EQ(result.ignored[0].host, "www.shanshui.example");
   EXPECT_EQ(result.ignored[1].host, "taoci.example");

@@ -21,9 +21,12 @@ CallFailure failureOf(std::string method, const automation::AutomationError& err
 
 // getHTML2 with the hint that the link methods use, so the partner's text
 // is decoded as wl's own fetch decodes it.
-PageFetch fetchPage(PageRunner& page, const PartnerLink& link, PartnerResult& result) {
+PageFetch fetchPage(PageRunner& page, const PartnerLink& link, PartnerResult& result, const std::string& userAgent) {
   const auto start = std::chrono::steady_clock::now();
+  // Only this fetch: the search queries keep the component's own name.
+  page.page().requestSettings().userAgent = userAgent;
   CallOutcome outcome = page.call("getHTML2", {Variant(link.address), Variant("gb2312")});
+  page.page().requestSettings().userAgent.clear();
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   PageFetch fetch;
@@ -93,10 +96,10 @@ PartnerResult checkPartner(PageRunner& page, const std::string& domain, const Pa
                            QueryPacer* pacer, const RetryPolicy& retry) {
   PartnerResult result;
   result.link = link;
-  result.fetch = fetchPage(page, link, result);
+  result.fetch = fetchPage(page, link, result, retry.userAgent);
   for (unsigned attempt = 0; attempt < retry.retries && isRetryable(result.fetch); ++attempt) {
     std::this_thread::sleep_for(retry.pause);
-    result.fetch = fetchPage(page, link, result);
+    result.fetch = fetchPage(page, link, result, retry.userAgent);
     result.retried = true;
   }
   judgeBackLink(domain, result);

@@ -18,6 +18,9 @@ namespace tevrak::tools {
 struct RetryPolicy {
   unsigned retries = 1;  // further fetches after the first
   std::chrono::milliseconds pause{1000};  // before each of them
+  // The User-Agent of the partner fetch in place of the component's; empty
+  // for the component's own.
+  std::string userAgent;
 };
 
 // Runs on the calling thread, which must be the one that created page.

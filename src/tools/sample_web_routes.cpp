@@ -60,6 +60,7 @@ SampleRoute parseRoute(const std::string& line, const std::filesystem::path& fol
   route.delay = std::chrono::milliseconds(*milliseconds);
   if (contentType != "-") route.contentType = contentType;
   if (file != "-") route.body = readWholeFile(folder / file);
+  route.gzipped = file.ends_with(".gz");
   return route;
 }
 

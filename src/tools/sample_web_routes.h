@@ -10,7 +10,8 @@
 // them joined by ">" for a route whose first requests get the first answers
 // and the rest the last one ("drop>200": the first connection is reset, the
 // later ones answered). In a body, "{{days-ago N}}" stands for the date N
-// days before the day it is served, as "2024-5-18". CONTENT_TYPE "-"
+// days before the day it is served, as "2024-5-18". A FILE ending in ".gz"
+// is sent as it is, with "Content-Encoding: gzip". CONTENT_TYPE "-"
 // sends none; FILE is relative to the table's folder, "-" for an empty
 // body. Blank lines and lines starting with "#" are skipped.
 #pragma once
@@ -34,6 +35,7 @@ struct SampleRoute {
   std::chrono::milliseconds delay{0};
   std::optional<std::string> contentType;
   std::string body;
+  bool gzipped = false;  // the body is sent with Content-Encoding: gzip
 };
 
 class SampleWebRoutes {

@@ -68,6 +68,7 @@ void SampleWebServer::answer(const localweb::ServedRequest& request, localweb::R
   response.status = *status;
   response.reason = reasonPhrase(*status);
   if (route->contentType) response.headers.emplace_back("Content-Type", *route->contentType);
+  if (route->gzipped) response.headers.emplace_back("Content-Encoding", "gzip");
   response.body = route->body.find("{{days-ago ") == std::string::npos ? route->body : withDates(route->body);
   response.delay = route->delay;
   writer.send(response);

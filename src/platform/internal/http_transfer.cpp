@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "automation/text_compare.h"
+#include "http_content_decoding.h"
 #include "http_failure.h"
 
 namespace tevrak::platform::internal {
@@ -164,6 +165,7 @@ void configureOnce(HttpSession& session) {
   easy.setOption(CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
   easy.setOption(CURLOPT_SOCKOPTFUNCTION, &TransferState::onSocketOption);
   easy.setOption(CURLOPT_PREREQFUNCTION, &TransferState::onConnected);
+  decodeContentEncodings(easy);
   session.configured = true;
 }
 
