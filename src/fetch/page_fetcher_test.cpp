@@ -140,7 +140,7 @@ TEST_F(PageFetcherTest, DecoderFailures) {
   // After another status getHTML2 absorbs it and returns Empty.
   serve("/bogus404", {404, "Not Found", {{"Content-Type", "text/html; charset=no-such-charset"}}, "x"});
   tools::CallOutcome outcome = fetch("getHTML2", url("/bogus404"));
-  ASSERT_TRUE(outcome.value);
+  ASSERT_TRUE(outcome.value) << outcome.error->description();
   EXPECT_TRUE(outcome.value->isEmpty());
 }
 
@@ -173,7 +173,7 @@ TEST_F(PageFetcherTest, BianmaDecodesWithoutCaseOrCarryOver) {
   for (const char* charset : {"gb2312", "GB2312", "gbk", " GBK "}) {
     for (int round = 0; round < 2; ++round) {
       tools::CallOutcome outcome = page_.call("bianma", {Variant(body), Variant(charset)});
-      ASSERT_TRUE(outcome.value) << charset;
+      ASSERT_TRUE(outcome.value) << charset << ": " << outcome.error->description();
       EXPECT_EQ(outcome.value->asString(), kUtf8Chinese) << charset;
     }
   }

@@ -230,7 +230,7 @@ TEST_F(GetLinksTest, GroupCounterCountsTensOfLinks) {
     for (int i = 0; i < links; ++i) html += anchor("http://p" + std::to_string(i) + "x.test/", "P");
     sites_.page("mysite.test", "/", html);
     tools::CallOutcome outcome = getLinks("mysite.test");
-    ASSERT_TRUE(outcome.value);
+    ASSERT_TRUE(outcome.value) << outcome.error->description();
     const VariantArray& parts = outcome.value->asArray();
     EXPECT_EQ(parts.at(1).asInt16(), links);
     EXPECT_EQ(parts.at(2).asInt16(), 1 + links / 10);
@@ -247,7 +247,7 @@ TEST_F(GetLinksTest, FetchesTheBareDomainWithTheGb2312Hint) {
   Variant dm("mysite.test");
   tools::PageRunner page(application_, component::kProgId, tools::Binding::Bound);
   tools::CallOutcome outcome = page.call("getLinks", {dm});
-  ASSERT_TRUE(outcome.value);
+  ASSERT_TRUE(outcome.value) << outcome.error->description();
   EXPECT_EQ(readHarvest(*outcome.value).links, (std::vector<Link>{{"http://partner.test/", "友情链接"}}));
   EXPECT_EQ(sites_.requests(), std::vector<std::string>{"mysite.test/"});
   EXPECT_EQ(automation::toText(outcome.arguments.at(0)), "mysite.test");

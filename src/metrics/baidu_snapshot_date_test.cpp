@@ -81,7 +81,7 @@ TEST_F(KzTest, VariableChoosesTheQueryForm) {
     tools::PageRunner page(application, component::kProgId, tools::Binding::Bound);
     if (row.stored) application.application()->putValue("bdkzurl", *row.stored);
     tools::CallOutcome outcome = page.call("kz", {Variant("mysite.test"), Variant()});
-    ASSERT_TRUE(outcome.value);
+    ASSERT_TRUE(outcome.value) << outcome.error->description();
     EXPECT_EQ(automation::toText(*outcome.value), row.expected);
   }
 }
@@ -167,7 +167,7 @@ TEST_F(KzTest, NoneIsHandedOnUnchanged) {
   services_.answer(kSiteQuery, FakeServices::utf8Page("mysite.test/ 1K 2024-1-1"));
   for (const Variant& none : {Variant(), Variant::int16(7), Variant("text")}) {
     tools::CallOutcome outcome = call("kz", "mysite.test", none);
-    ASSERT_TRUE(outcome.value);
+    ASSERT_TRUE(outcome.value) << outcome.error->description();
     EXPECT_EQ(automation::toText(*outcome.value), "2024-1-1");
     EXPECT_EQ(outcome.arguments.at(1).kind(), none.kind());
     EXPECT_EQ(automation::toText(outcome.arguments.at(1)), automation::toText(none));
