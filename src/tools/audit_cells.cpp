@@ -183,6 +183,7 @@ std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
     case Verdict::Ok: break;
   }
   if (partner.retried) add(tr("after a retry"));
+  if (partner.link.source == LinkSource::Https) add(tr("an https link, found beside getLinks"));
   for (const CallFailure& failure : partner.failures) {
     // The fetch's own failure is already said.
     if (failure.method == "getHTML2" || failure.method == "OnStartPage" || failure.method == "check") continue;

@@ -147,6 +147,8 @@ CommandRunner addAuditCommand(CLI::App& app) {
                     tr("Seconds for the longest phase of each fetch (receive), the other phases scaled with it "
                        "(default: the methods' own, 15 or 20 s)"))
       ->check(CLI::Range(0.1, 600.0));
+  audit->add_flag("--http-only", options->request.httpOnly,
+                  tr("Check getLinks' list alone, without the home page's https:// links"));
   audit->add_option("--user-agent", options->request.retry.userAgent,
                     tr("The User-Agent of the partner fetches, for sites that refuse other clients"));
   return [options]() -> int { return runAuditCommand(*options); };

@@ -51,6 +51,7 @@ class AuditCommandTest : public ::testing::Test {
   AuditCommandTest()
       : server_(SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt")) {
     options_.environment = {{"http_proxy", server_.origin()},
+                            {"https_proxy", server_.origin()},
                             {"no_proxy", ""},
                             {"NO_PROXY", ""},
                             {"TEVRAK_BAIDU_HOST", "baidu.sample.test"},
@@ -73,12 +74,15 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   const nlohmann::json json = nlohmann::json::parse(result.output);
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["jobs"], 4);
-  EXPECT_EQ(json["summary"]["partners"], 19);
+  EXPECT_EQ(json["summary"]["partners"], 20);
   EXPECT_EQ(json["summary"]["linkingBack"], 9);
   EXPECT_EQ(json["summary"]["verdicts"],
-            (nlohmann::json{{"failed", 3}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 4}, {"link-farm", 1},
+            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 4}, {"link-farm", 1},
                             {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
-  ASSERT_EQ(json["partners"].size(), 19u);
+  ASSERT_EQ(json["partners"].size(), 20u);
+  EXPECT_EQ(json["partners"][19]["source"], "https");
+  EXPECT_EQ(json["partners"][19]["host"], "www.zhihu.example");
+  EXPECT_EQ(json["partners"][0]["source"], "getLinks");
   // JSON keeps the home page's order.
   EXPECT_EQ(json["partners"][1]["anchorText"], "美食天下");
   EXPECT_EQ(json["partners"][1]["snapshot"]["ageDays"], 2);
@@ -87,8 +91,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   EXPECT_EQ(json["ignored"][0]["host"], "taoci.example");
   EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
   // Standard error is no terminal here: plain lines, no bar.
-  EXPECT_NE(result.errors.find("audit: checking 19 partners\n"), std::string::npos);
-  EXPECT_NE(result.errors.find("[19/19] "), std::string::npos);
+  EXPECT_NE(result.errors.find("audit: checking 20 partners\n"), std::string::npos);
+  EXPECT_NE(result.errors.find("[20/20] "), std::string::npos);
   EXPECT_EQ(result.errors.find('\r'), std::string::npos);
 }
 
@@ -96,14 +100,14 @@ TEST_F(AuditCommandTest, CsvAndTable) {
   const auto csv = tevrak({"audit", "chayuan.example", "--csv"});
   ASSERT_EQ(csv.exitCode, 3) << csv.errors;
   EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFindex,group,anchor_text,"));
-  EXPECT_NE(csv.output.find("\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,link-farm,,yes,yes,,120,200,"),
+  EXPECT_NE(csv.output.find("\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,getLinks,link-farm,,yes,yes,,120,200,"),
             std::string::npos);
-  EXPECT_NE(csv.output.find(",yuanyi.example,failed,http-status,"), std::string::npos);
+  EXPECT_NE(csv.output.find(",yuanyi.example,getLinks,failed,http-status,"), std::string::npos);
 
   // Into a pipe: every cell whole, each row on one line, no colour.
   const auto table = tevrak({"audit", "chayuan.example"});
   ASSERT_EQ(table.exitCode, 3) << table.errors;
-  EXPECT_NE(table.output.find("\n20 partners, 9 with a followed link back ("), std::string::npos);
+  EXPECT_NE(table.output.find("\n21 partners, 9 with a followed link back ("), std::string::npos);
   EXPECT_NE(table.output.find("\n  2 partners do not link back: ask them or drop them\n"), std::string::npos);
   EXPECT_NE(table.output.find("\nAudited chayuan.example at 20"), std::string::npos);
   EXPECT_NE(table.output.find("failed: undecodable charset"), std::string::npos);
@@ -146,6 +150,13 @@ TEST_F(AuditCommandTest, TheExitStatusSaysWhetherAPartnerNeedsAttention) {
       {{"audit", "chayuan.example", "--json", "--ignore", "jianzhi.example", "--fail-on", "link-farm"}, 0},
       {{"audit", "chayuan.example", "--json", "--farm", "200", "--fail-on", "link-farm"}, 0},
       {{"audit", "chayuan.example", "--json", "--fail-on", "unlinked"}, 2},
+      // Without the https partner, which fails, and the four that fail over http.
+      {{"audit", "chayuan.example", "--json", "--http-only", "--fail-on", "failed", "--ignore", "yuanyi.example",
+        "--ignore", "taoci.example", "--ignore", "wushu.example", "--ignore", "shici.example"},
+       0},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "failed", "--ignore", "yuanyi.example", "--ignore",
+        "taoci.example", "--ignore", "wushu.example", "--ignore", "shici.example"},
+       3},
   };
   for (const Case& test : cases) {
     std::string line;
@@ -196,10 +207,10 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
-  EXPECT_NE(result.output.find("20 partners, 9 with a followed link back"), std::string::npos);
+  EXPECT_NE(result.output.find("21 partners, 9 with a followed link back"), std::string::npos);
   EXPECT_NE(result.errors.find("wrote " + report.string()), std::string::npos);
   const std::string html = readFile(report);
-  EXPECT_NE(html.find("<li class=\"partners\"><b>20</b>partners</li>"), std::string::npos);
+  EXPECT_NE(html.find("<li class=\"partners\"><b>21</b>partners</li>"), std::string::npos);
 
   const auto missing = runProcess(tevrakProgram(), {"demo", "--sampleweb", (folder.path() / "none").string()});
   EXPECT_EQ(missing.exitCode, 2);
@@ -307,9 +318,9 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
 
   const nlohmann::json wide = probeInBrowser(*chromium, flags, probed, 1400);
   ASSERT_FALSE(wide.is_null());
-  EXPECT_EQ(wide["rows"], 20);
+  EXPECT_EQ(wide["rows"], 21);
   EXPECT_EQ(wide["groups"], 2);
-  EXPECT_GT(wide["tableHeight"].get<double>(), 20 * 10.0);
+  EXPECT_GT(wide["tableHeight"].get<double>(), 21 * 10.0);
   EXPECT_GT(wide["images"].get<int>(), 10);
   EXPECT_EQ(wide["decoded"], true);
   EXPECT_EQ(wide["colours"]["yes"], "46,160,67,255");

@@ -42,15 +42,17 @@ std::string optionalText(const std::optional<std::string>& value) { return value
 
 std::string auditToCsv(const AuditResult& result, RowOrder order) {
   std::string csv = kByteOrderMark;
-  csv += line({"index", "group", "anchor_text", "address", "host", "verdict", "cause", "back_link",
+  csv += line({"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
                "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
                "kz", "guge", "pr", "note", "audited_at"});
   const std::string auditedAt = auditTimeIso(result);
   for (const PartnerResult* row : orderedPartners(result, order)) {
     const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
-    csv += line({std::to_string(link.index), std::to_string(groupOf(link.index)), inert(link.anchorText),
-                 inert(link.address), inert(link.host), verdictName(partner.verdict),
+    csv += line({std::to_string(link.index),
+                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(link.anchorText),
+                 inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
+                 verdictName(partner.verdict),
                  partner.cause ? causeName(*partner.cause) : "",
                  partner.backLink ? backLinkCell(partner) : "", partner.backLinkAnchor ? "yes" : "no",
                  partner.nofollow.value_or(""),

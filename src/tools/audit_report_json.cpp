@@ -25,8 +25,10 @@ const char* outcomeName(FetchOutcome outcome) {
 }
 
 Json linkJson(const PartnerLink& link) {
+  const bool https = link.source == LinkSource::Https;
   return {{"index", link.index},
-          {"group", groupOf(link.index)},
+          {"source", https ? "https" : "getLinks"},
+          {"group", https ? Json(nullptr) : Json(groupOf(link.index))},
           {"address", link.address},
           {"anchorText", link.anchorText},
           {"host", link.host}};

@@ -217,8 +217,8 @@ TEST(AuditReportHtmlTest, SummaryBlocksLegendAndEmbeddedImages) {
 
 TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
   const std::string csv = auditToCsv(sampleResult(), RowOrder::Page);
-  ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBFindex,group,anchor_text,address,host,verdict,cause,"));
-  EXPECT_NE(csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,ok,,yes,yes,,3,200,420,,"
+  ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBFindex,group,anchor_text,address,host,source,verdict,cause,"));
+  EXPECT_NE(csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,getLinks,ok,,yes,yes,,3,200,420,,"
                      "12300,2024-5-18,8420,"),
             std::string::npos);
   EXPECT_NE(csv.find(R"(,"<script>alert(""x"")</script>, ""quoted""",)"), std::string::npos);

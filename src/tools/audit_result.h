@@ -14,13 +14,23 @@
 
 namespace tevrak::tools {
 
+// Where the audit found a partner link.
+enum class LinkSource {
+  GetLinks,  // in getLinks' list: an http:// anchor of the home page
+  Https,     // an https:// anchor of the home page, beside getLinks' list
+};
+
 struct PartnerLink {
-  int index = 0;  // the entry's position in getLinks' entries, from 1
+  // The entry's position in getLinks' entries, from 1; https links are
+  // numbered on after them.
+  int index = 0;
   std::string address;
   std::string anchorText;
   // The text after "http://" up to the next "/", "?" or "#": the host as
-  // getLinks takes it, a port included. The metric methods are asked for it.
+  // getLinks takes it, a port included (after "https://" for an https
+  // link). The metric methods are asked for it.
   std::string host;
+  LinkSource source = LinkSource::GetLinks;
 };
 
 // The group of ten that an entry belongs to, as getLinks' group counter

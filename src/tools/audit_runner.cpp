@@ -9,6 +9,7 @@
 
 #include "automation/variant_coerce.h"
 #include "interface/friend_link_identity.h"
+#include "tools/https_partners.h"
 #include "tools/page_runner.h"
 #include "tools/partner_check.h"
 #include "tools/partner_list.h"
@@ -37,6 +38,16 @@ PartnerList harvestPartners(PageRunner& page, const std::string& domain) {
   CallOutcome outcome = page.call("getLinks", {Variant(domain)});
   if (outcome.error) throw *outcome.error;
   return readPartnerList(*outcome.value);
+}
+
+// The home page's text as the fetcher gives it, for the https links that
+// getLinks leaves out; nullopt when it cannot be had.
+std::optional<std::string> homePageText(PageRunner& page, const std::string& domain) {
+  CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
+  if (outcome.error) return std::nullopt;
+  PageFetch fetch = readStatusPair(*outcome.value);
+  if (fetch.outcome != FetchOutcome::Page) return std::nullopt;
+  return std::move(fetch.pageText);
 }
 
 std::optional<std::string> homePageFailure(PageRunner& page, const std::string& domain) {
@@ -151,6 +162,14 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
     page.page().requestSettings().longestTimeout = request.longestTimeout;
     list = harvestPartners(page, request.domain);
     if (list.count < 0) result.homePageFailure = homePageFailure(page, request.domain);
+    if (!request.httpOnly && !result.homePageFailure) {
+      if (const auto text = homePageText(page, request.domain)) {
+        const int first = std::max(list.count, 0) + 1;
+        for (PartnerLink& link : httpsPartners(*text, request.domain, list.links, first)) {
+          list.links.push_back(std::move(link));
+        }
+      }
+    }
   }
   result.linkCount = list.count;
   result.groupCounter = list.groupCounter;

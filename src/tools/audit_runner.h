@@ -40,6 +40,8 @@ struct AuditRequest {
   // The longest phase time-out of every fetch, the others scaled with it;
   // nullopt for the methods' own.
   std::optional<std::chrono::milliseconds> longestTimeout;
+  // getLinks' list alone, without the home page's https:// links.
+  bool httpOnly = false;
 };
 
 // Hooks for a live display. Each may be empty. partnerDone and started are

@@ -76,6 +76,9 @@ void SampleWebServer::answer(const localweb::ServedRequest& request, localweb::R
 
 void useHttpProxy(const std::string& origin) {
   ::setenv("http_proxy", origin.c_str(), 1);
+  // https addresses too, so that none of them is looked up or reached
+  // beyond this machine.
+  ::setenv("https_proxy", origin.c_str(), 1);
   ::unsetenv("no_proxy");
   ::unsetenv("NO_PROXY");
 }

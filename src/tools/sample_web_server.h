@@ -34,7 +34,7 @@ class SampleWebServer {
 };
 
 // Points this process's HTTP requests at a proxy: sets http_proxy and
-// removes no_proxy, so that every host name reaches it. Call it before any
+// https_proxy and removes no_proxy, so that every host name reaches it. Call it before any
 // request and before other threads start, as with any change of the
 // environment.
 void useHttpProxy(const std::string& origin);
