@@ -100,7 +100,9 @@ std::string causeLabel(const PartnerResult& partner) {
 }
 
 std::string verdictCell(const PartnerResult& partner) {
-  if (partner.verdict == Verdict::Failed && partner.cause) return verdictLabel(partner.verdict) + ": " + causeLabel(partner);
+  if (partner.verdict == Verdict::Failed && partner.cause) {
+    return fill(tr("%1: %2"), {verdictLabel(partner.verdict), causeLabel(partner)});
+  }
   return verdictLabel(partner.verdict);
 }
 
@@ -120,13 +122,13 @@ std::string outboundCell(const PartnerResult& partner) {
 
 std::string countCell(const std::optional<std::string>& answer) {
   if (!answer || *answer == "E") return tr("error");
-  if (*answer == "M" || *answer == "not much request") return tr("refused");
+  if (*answer == "M" || *answer == "not much request") return trIn("search engine", "refused");
   return *answer;
 }
 
 std::string snapshotCell(const std::optional<std::string>& kz) {
   if (!kz || *kz == "E") return tr("error");
-  if (*kz == "M") return tr("refused");
+  if (*kz == "M") return trIn("search engine", "refused");
   if (readSnapshot(kz).kind == SnapshotReading::Kind::None) return tr("none");
   return *kz;
 }
@@ -223,7 +225,7 @@ std::vector<const PartnerResult*> orderedPartners(const AuditResult& audit, RowO
 int linkBlockOf(int index) { return index <= 0 ? 1 : (index - 1) / 10 + 1; }
 
 std::string linkBlockLabel(int block) {
-  return fill(tr("links %1–%2"), {std::to_string((block - 1) * 10 + 1), std::to_string(block * 10)});
+  return fill(tr("links %1"), {std::to_string((block - 1) * 10 + 1) + "–" + std::to_string(block * 10)});
 }
 
 }  // namespace tevrak::tools

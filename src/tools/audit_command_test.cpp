@@ -56,7 +56,12 @@ class AuditCommandTest : public ::testing::Test {
                             {"NO_PROXY", ""},
                             {"TEVRAK_BAIDU_HOST", "baidu.sample.test"},
                             {"TEVRAK_GOOGLE_HOST", "google.sample.test"},
-                            {"TEVRAK_PR_HOST", "prcode.sample.test"}};
+                            {"TEVRAK_PR_HOST", "prcode.sample.test"},
+                            // English, whatever the caller's environment asks for.
+                            {"LANGUAGE", ""},
+                            {"LC_ALL", ""},
+                            {"LC_MESSAGES", ""},
+                            {"LANG", "C.UTF-8"}};
   }
 
   testing::ProcessResult tevrak(std::vector<std::string> arguments) {
@@ -203,17 +208,52 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const TemporaryFolder folder("demo");
   const fs::path report = folder.path() / "demo-audit.html";
   ProcessOptions options;
-  options.environment = {{"http_proxy", "http://127.0.0.1:9"}};
+  options.environment = {{"http_proxy", "http://127.0.0.1:9"}, {"LANGUAGE", ""}, {"LC_ALL", ""},
+                         {"LC_MESSAGES", ""}, {"LANG", "C.UTF-8"}};
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
   EXPECT_NE(result.output.find("21 partners, 9 with a followed link back"), std::string::npos);
+  // What the README's first command shows in a Chinese environment.
+  ProcessOptions chinese;
+  chinese.environment = {{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
+  const auto inChinese = runProcess(tevrakProgram(), {"demo", "--html", ""}, chinese);
+  ASSERT_EQ(inChinese.exitCode, 0) << inChinese.errors;
+  EXPECT_NE(inChinese.output.find("21 个友链，9 个有有效反链"), std::string::npos) << inChinese.output;
   EXPECT_NE(result.errors.find("wrote " + report.string()), std::string::npos);
   const std::string html = readFile(report);
   EXPECT_NE(html.find("<li class=\"partners\"><b>21</b>partners</li>"), std::string::npos);
 
   const auto missing = runProcess(tevrakProgram(), {"demo", "--sampleweb", (folder.path() / "none").string()});
   EXPECT_EQ(missing.exitCode, 2);
+}
+
+// Chinese where the environment asks for it, though this machine may have
+// no Chinese locale at all; --lang forces either; JSON stays English.
+TEST_F(AuditCommandTest, LabelsFollowTheLanguage) {
+  for (auto& [name, value] : options_.environment) {
+    if (name == "LANG") value = "zh_CN.UTF-8";
+  }
+  const auto chinese = tevrak({"audit", "chayuan.example", "--fail-on", "none"});
+  ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
+  for (const char* label : {"结论", "友链", "无反链", "链接农场", "无快照", "拒绝查询", "个友链没有反链：联系对方或删除"}) {
+    EXPECT_NE(chinese.output.find(label), std::string::npos) << label << "\n" << chinese.output;
+  }
+  EXPECT_EQ(chinese.output.find("no link back"), std::string::npos);
+
+  const auto english = tevrak({"audit", "chayuan.example", "--fail-on", "none", "--lang", "en"});
+  EXPECT_NE(english.output.find("no link back"), std::string::npos);
+  EXPECT_EQ(english.output.find("无反链"), std::string::npos);
+
+  const auto json = tevrak({"--lang", "zh", "audit", "chayuan.example", "--json", "--fail-on", "none"});
+  ASSERT_EQ(json.exitCode, 0) << json.errors;
+  const nlohmann::json document = nlohmann::json::parse(json.output);
+  EXPECT_EQ(document["partners"][4]["verdict"], "no-back-link");
+  EXPECT_TRUE(document["summary"].contains("linkingBack"));
+
+  const auto help = tevrak({"audit", "--help", "--lang", "zh"});
+  EXPECT_NE(help.output.find("退出状态"), std::string::npos) << help.output;
+  EXPECT_EQ(tevrak({"audit", "chayuan.example", "--lang", "fr"}).exitCode, 2);
 }
 
 std::optional<fs::path> findChromium() {
