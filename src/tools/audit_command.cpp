@@ -1,8 +1,11 @@
 // tevrak audit DOMAIN: every friend link of a site, checked.
+#include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "automation/automation_error.h"
 #include "tools/audit_cells.h"
+#include "tools/audit_config.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
 #include "tools/partner_verdict.h"
@@ -25,7 +28,53 @@ struct AuditOptions {
   std::size_t width = 0;
   std::vector<std::string> failOn;
   double timeoutSeconds = 0;
+  std::string configFile;
+  // The options, to tell those given on the command line from defaults.
+  std::map<std::string, CLI::Option*> given;
+
+  bool onCommandLine(const std::string& name) const {
+    const auto found = given.find(name);
+    return found != given.end() && found->second->count() > 0;
+  }
 };
+
+// The config file's settings where the command line gives none; the
+// ignore lists of both count.
+void applyConfig(const AuditConfig& config, AuditOptions& options) {
+  const auto take = [&](const char* name, const auto& value, auto& target) {
+    if (value && !options.onCommandLine(name)) target = *value;
+  };
+  take("--jobs", config.jobs, options.request.jobs);
+  take("--pace", config.pace, options.paceMilliseconds);
+  take("--retries", config.retries, options.request.retry.retries);
+  take("--timeout", config.timeout, options.timeoutSeconds);
+  take("--order", config.order, options.order);
+  take("--user-agent", config.userAgent, options.request.retry.userAgent);
+  take("--http-only", config.httpOnly, options.request.httpOnly);
+  take("--fail-on", config.failOn, options.failOn);
+  if (config.farm && !options.onCommandLine("--farm")) options.request.rules.farmLimit = *config.farm;
+  options.request.ignoredHosts.insert(options.request.ignoredHosts.end(), config.ignore.begin(), config.ignore.end());
+  if (config.lang && !options.onCommandLine("--lang")) chooseLanguage(*languageNamed(*config.lang));
+}
+
+// The settings file of --config, else the default one when it exists.
+// Returns false, having said why, when it cannot be used.
+bool loadConfig(AuditOptions& options) {
+  std::optional<std::filesystem::path> file;
+  if (!options.configFile.empty()) {
+    file = options.configFile;
+  } else if (const auto fallback = defaultConfigFile(); fallback && std::filesystem::exists(*fallback)) {
+    file = fallback;
+  }
+  if (!file) return true;
+  try {
+    applyConfig(readAuditConfig(*file), options);
+    return true;
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak audit: " << error.description() << "\n";
+    return false;
+  }
+}
 
 // "none", or verdict names separated by commas (the option may also be
 // repeated); nullopt names the first unknown one in unknown.
@@ -49,7 +98,8 @@ std::optional<std::vector<Verdict>> readFailOn(const std::vector<std::string>& i
   return verdicts;
 }
 
-int runAuditCommand(const AuditOptions& options) {
+int runAuditCommand(AuditOptions options) {
+  if (!loadConfig(options)) return kExitUsage;
   AuditRequest request = options.request;
   try {
     const SiteInput site = readSiteInput(options.site);
@@ -151,7 +201,16 @@ CommandRunner addAuditCommand(CLI::App& app) {
                   tr("Check getLinks' list alone, without the home page's https:// links"));
   audit->add_option("--user-agent", options->request.retry.userAgent,
                     tr("The User-Agent of the partner fetches, for sites that refuse other clients"));
-  return [options]() -> int { return runAuditCommand(*options); };
+  audit->add_option("--config", options->configFile,
+                    tr("The settings file (default: ~/.config/tevrak/config.toml when it exists)"));
+  for (CLI::Option* option : audit->get_options()) {
+    for (const std::string& name : option->get_lnames()) options->given["--" + name] = option;
+  }
+  CLI::App* root = &app;
+  return [options, root]() -> int {
+    options->given["--lang"] = root->get_option("--lang");
+    return runAuditCommand(*options);
+  };
 }
 
 }  // namespace tevrak::tools

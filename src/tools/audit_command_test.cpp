@@ -61,7 +61,9 @@ class AuditCommandTest : public ::testing::Test {
                             {"LANGUAGE", ""},
                             {"LC_ALL", ""},
                             {"LC_MESSAGES", ""},
-                            {"LANG", "C.UTF-8"}};
+                            {"LANG", "C.UTF-8"},
+                            // No settings file of the caller's.
+                            {"XDG_CONFIG_HOME", "/nonexistent"}};
   }
 
   testing::ProcessResult tevrak(std::vector<std::string> arguments) {
@@ -183,6 +185,37 @@ TEST_F(AuditCommandTest, AnAddressIsReducedToItsDomain) {
   const auto bad = tevrak({"audit", "http://"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.errors.find("not a domain"), std::string::npos) << bad.errors;
+}
+
+TEST_F(AuditCommandTest, TheConfigFileHoldsTheSameOptionsAndAnIgnoreList) {
+  const TemporaryFolder folder("config");
+  fs::create_directories(folder.path() / "tevrak");
+  std::ofstream(folder.path() / "tevrak" / "config.toml")
+      << "# a webmaster's settings\nfail-on = \"none\"\nfarm = 200\nignore = [\"taoci.example\", \"wushu.example\"]\n";
+  options_.environment.push_back({"XDG_CONFIG_HOME", folder.path().string()});
+  const auto result = tevrak({"audit", "chayuan.example", "--json"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  const nlohmann::json json = nlohmann::json::parse(result.output);
+  EXPECT_EQ(json["ignored"].size(), 2u);
+  EXPECT_EQ(json["rules"]["farmLimit"], 200);
+  // The command line wins over the file, and its ignore list adds to the file's.
+  const auto given = tevrak({"audit", "chayuan.example", "--json", "--fail-on", "failed", "--ignore", "yuanyi.example"});
+  EXPECT_EQ(given.exitCode, 3);
+  EXPECT_EQ(nlohmann::json::parse(given.output)["ignored"].size(), 3u);
+
+  const fs::path broken = folder.path() / "broken.toml";
+  std::ofstream(broken) << "jobs = 4\nfarm = \"many\"\n";
+  const auto wrongType = tevrak({"audit", "chayuan.example", "--config", broken.string()});
+  EXPECT_EQ(wrongType.exitCode, 2);
+  EXPECT_NE(wrongType.errors.find("farm must be a whole number"), std::string::npos) << wrongType.errors;
+  std::ofstream(broken) << "jobs = [\n";
+  const auto syntax = tevrak({"audit", "chayuan.example", "--config", broken.string()});
+  EXPECT_EQ(syntax.exitCode, 2);
+  EXPECT_NE(syntax.errors.find("line "), std::string::npos) << syntax.errors;
+  std::ofstream(broken) << "job = 4\n";
+  EXPECT_NE(tevrak({"audit", "chayuan.example", "--config", broken.string()}).errors.find("no setting is called job"),
+            std::string::npos);
+  EXPECT_EQ(tevrak({"audit", "chayuan.example", "--config", (folder.path() / "none.toml").string()}).exitCode, 2);
 }
 
 TEST_F(AuditCommandTest, FailuresAndUsage) {
