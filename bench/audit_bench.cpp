@@ -12,13 +12,14 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "audit/audit_runner.h"
 #include "host/web_application.h"
-#include "tools/audit_runner.h"
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_server.h"
 
 namespace {
 
-using namespace tevrak::tools;
+using namespace tevrak::audit;
+using namespace tevrak::localweb;
 
 constexpr const char* kHome = "bench-home.example";
 

@@ -17,7 +17,7 @@ using automation::InvokeKind;
 HResult ServerObject::createObject(std::string_view progId, IDispatch** object) noexcept {
   if (!object) return automation::code::kPointer;
   *object = nullptr;
-  try {
+  return automation::statusOf([&] {
     automation::Ref<IDispatch> created = automation::createObject(progId);
     if (requestSettings_ && requestSettings_->changesAnything() &&
         automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP")) {
@@ -25,9 +25,7 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
     }
     *object = created.detach();
     return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  });
 }
 
 const DispatchTable<ServerObject>& ServerObject::dispatchTable() {

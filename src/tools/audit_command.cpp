@@ -3,16 +3,31 @@
 #include <iostream>
 #include <map>
 
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_cells.h"
+#include "audit/report/report_language.h"
 #include "automation/automation_error.h"
-#include "tools/audit_cells.h"
 #include "tools/audit_config.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
-#include "tools/partner_verdict.h"
-#include "tools/report_language.h"
 #include "tools/site_input.h"
 
 namespace tevrak::tools {
+
+using audit::AuditRequest;
+using audit::kDefaultJobs;
+using audit::kMaxJobs;
+using audit::kVerdicts;
+using audit::Verdict;
+using audit::VerdictRules;
+using audit::verdictName;
+using audit::verdictNamed;
+using audit::report::chooseLanguage;
+using audit::report::languageNamed;
+using audit::report::RowOrder;
+using audit::report::tr;
+using audit::report::verdictLabel;
+using audit::report::verdictMeaning;
 
 namespace {
 

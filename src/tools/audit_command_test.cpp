@@ -9,11 +9,16 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "process_runner.h"
-#include "tools/display_width.h"
-#include "tools/sample_web_server.h"
+#include "audit/report/display_width.h"
+#include "localweb/sample_web_server.h"
+#include "testing/process_runner.h"
 
 namespace tevrak::tools {
+
+using localweb::SampleRoute;
+using localweb::SampleWebRoutes;
+using audit::report::displayWidth;
+using localweb::SampleWebServer;
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,21 +6,36 @@
 #include <fstream>
 #include <iostream>
 
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_report_csv.h"
+#include "audit/report/audit_report_html.h"
+#include "audit/report/audit_report_json.h"
+#include "audit/report/audit_report_table.h"
+#include "audit/report/report_language.h"
 #include "interface/friend_link_identity.h"
 #include "tools/activation_failure.h"
-#include "tools/audit_report_csv.h"
-#include "tools/audit_report_html.h"
-#include "tools/audit_report_json.h"
-#include "tools/audit_report_table.h"
 #include "tools/commands.h"
-#include "tools/error_line.h"
 #include "tools/interrupt_flag.h"
-#include "tools/partner_verdict.h"
 #include "tools/progress_display.h"
-#include "tools/report_language.h"
 #include "tools/terminal_check.h"
 
 namespace tevrak::tools {
+
+using audit::AuditObserver;
+using audit::AuditRequest;
+using audit::AuditResult;
+using audit::PartnerResult;
+using audit::runAudit;
+using audit::report::auditToCsv;
+using audit::report::auditToHtml;
+using audit::report::auditToJson;
+using audit::report::auditToTable;
+using audit::Verdict;
+using audit::kVerdicts;
+using audit::report::Colour;
+using audit::report::fill;
+using audit::report::TableOptions;
+using audit::report::tr;
 
 namespace {
 
@@ -86,7 +101,7 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
                 << "\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n";
       return kExitUsage;
     }
-    std::cerr << "getLinks " << request.domain << ": " << errorLine(error) << "\n";
+    std::cerr << "getLinks " << request.domain << ": " << error.errorLine() << "\n";
     return kExitAutomationError;
   }
   if (result.homePageFailure) {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "audit/audit_runner.h"
+#include "audit/report/audit_cells.h"
 #include "host/web_application.h"
-#include "tools/audit_cells.h"
-#include "tools/audit_runner.h"
 
 namespace tevrak::tools {
 
@@ -20,15 +20,15 @@ enum class AuditFormat { Table, Json, Csv };
 struct AuditOutputs {
   AuditFormat format = AuditFormat::Table;
   std::optional<std::filesystem::path> htmlFile;
-  RowOrder order = RowOrder::Verdict;
+  audit::report::RowOrder order = audit::report::RowOrder::Verdict;
   // The table: whole cells on one line each (--wide), else fitted to
   // width, else to the terminal's width (whole cells into a pipe).
   bool wide = false;
   std::optional<std::size_t> width;
   // The verdicts that make the exit status kExitAttention.
-  std::vector<Verdict> failOn = defaultFailOn();
+  std::vector<audit::Verdict> failOn = defaultFailOn();
 
-  static std::vector<Verdict> defaultFailOn();
+  static std::vector<audit::Verdict> defaultFailOn();
 };
 
 // Returns the exit code: kExitSuccess when no partner got a verdict of
@@ -36,6 +36,6 @@ struct AuditOutputs {
 // fails or the home page cannot be fetched; kExitUsage when the component
 // cannot be created or the HTML file cannot be written; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).
-int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs);
+int runAuditSession(const audit::AuditRequest& request, const AuditOutputs& outputs);
 
 }  // namespace tevrak::tools

@@ -1,12 +1,21 @@
 // tevrak demo: the audit of a bundled sample web, served locally.
 #include <iostream>
 
+#include "audit/report/report_language.h"
+#include "localweb/sample_web_server.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
-#include "tools/report_language.h"
-#include "tools/sample_web_server.h"
 
 namespace tevrak::tools {
+
+using audit::AuditRequest;
+using audit::kDefaultJobs;
+using audit::kMaxJobs;
+using audit::report::tr;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
+using localweb::useHttpProxy;
+using localweb::useServiceHosts;
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <string_view>
 #include <vector>
 
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
-#include "tools/report_language.h"
 
 namespace {
 
 // --lang zh|en anywhere on the command line, read before the help texts are
 // made; nullopt when absent or not one of the two (CLI11 then says why).
-std::optional<tevrak::tools::ReportLanguage> languageAsked(int argc, char** argv) {
+std::optional<tevrak::audit::report::ReportLanguage> languageAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--lang" && i + 1 < argc) return tevrak::tools::languageNamed(argv[i + 1]);
-    if (argument.starts_with("--lang=")) return tevrak::tools::languageNamed(argument.substr(7));
+    if (argument == "--lang" && i + 1 < argc) return tevrak::audit::report::languageNamed(argv[i + 1]);
+    if (argument.starts_with("--lang=")) return tevrak::audit::report::languageNamed(argument.substr(7));
   }
   return std::nullopt;
 }
@@ -25,6 +25,8 @@ std::optional<tevrak::tools::ReportLanguage> languageAsked(int argc, char** argv
 
 int main(int argc, char** argv) {
   using namespace tevrak::tools;
+  using tevrak::audit::report::chooseLanguage;
+  using tevrak::audit::report::languageFromEnvironment;
   chooseLanguage(languageAsked(argc, argv).value_or(languageFromEnvironment()));
   CLI::App app{"tevrak: audit friend links with the TevrakExt component"};
   std::string language;

@@ -5,14 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
-#include "tools/report_language.h"
 
 namespace tevrak::tools {
 
 namespace {
 
+using audit::report::fill;
+using audit::report::tr;
 using automation::AutomationError;
 
 struct Idn2Free {

@@ -239,7 +239,7 @@ void driveOnce(CurlMulti& multi, HttpDeadlines& deadlines) {
   const int ready = ::poll(entries.data(), entries.size(), waitMilliseconds(multi, deadlines, Clock::now()));
   if (ready < 0) {
     if (errno == EINTR) return;
-    throw AutomationError::withCode(automation::code::kHttpInternalError, std::string("poll: ") + std::strerror(errno));
+    throw AutomationError::systemCall("poll", errno, automation::code::kHttpInternalError);
   }
   const auto now = Clock::now();
   for (const pollfd& entry : entries) {

@@ -1,0 +1,68 @@
+#include "audit/report/audit_report_csv.h"
+
+#include <vector>
+
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_cells.h"
+
+namespace tevrak::audit::report {
+
+namespace {
+
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string quoted(const std::string& field) {
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string text = "\"";
+  for (char c : field) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  return text + "\"";
+}
+
+// Web text that must not run as a spreadsheet formula.
+std::string inert(const std::string& text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) return "'" + text;
+  return text;
+}
+
+std::string line(const std::vector<std::string>& fields) {
+  std::string text;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) text += ',';
+    text += quoted(fields[i]);
+  }
+  return text + "\r\n";
+}
+
+std::string optionalText(const std::optional<std::string>& value) { return value ? inert(*value) : ""; }
+
+}  // namespace
+
+std::string auditToCsv(const AuditResult& result, RowOrder order) {
+  std::string csv = kByteOrderMark;
+  csv += line({"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
+               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
+               "kz", "guge", "pr", "note", "audited_at"});
+  const std::string auditedAt = auditTimeIso(result);
+  for (const PartnerResult* row : orderedPartners(result, order)) {
+    const PartnerResult& partner = *row;
+    const PartnerLink& link = partner.link;
+    csv += line({std::to_string(link.index),
+                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(link.anchorText),
+                 inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
+                 verdictName(partner.verdict),
+                 partner.cause ? causeName(*partner.cause) : "",
+                 partner.backLink ? backLinkCell(partner) : "", partner.backLinkAnchor ? "yes" : "no",
+                 partner.nofollow.value_or(""),
+                 partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
+                 partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
+                 std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
+                 optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
+                 optionalText(partner.pr), inert(noteOf(partner, result)), auditedAt});
+  }
+  return csv;
+}
+
+}  // namespace tevrak::audit::report

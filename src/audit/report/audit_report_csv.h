@@ -1,0 +1,18 @@
+// The audit as CSV (`tevrak audit --csv`): a UTF-8 byte-order mark, so that
+// a spreadsheet reads the Chinese texts right, a header line, then one line
+// per checked partner, fields quoted as RFC 4180 says, lines ending "\r\n".
+// A text from the web that a spreadsheet would take for a formula (it
+// begins with =, +, -, @, a tab or a carriage return) is prefixed with "'".
+#pragma once
+
+#include <string>
+
+#include "audit/audit_result.h"
+#include "audit/report/audit_cells.h"
+
+namespace tevrak::audit::report {
+
+// Rows in the given order (the table's by default).
+std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict);
+
+}  // namespace tevrak::audit::report

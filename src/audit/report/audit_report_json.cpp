@@ -1,0 +1,105 @@
+#include "audit/report/audit_report_json.h"
+
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_cells.h"
+#include "automation/automation_error.h"
+
+namespace tevrak::audit::report {
+
+using Json = nlohmann::json;
+
+namespace {
+
+template <typename T>
+Json optionalJson(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+const char* outcomeName(FetchOutcome outcome) {
+  switch (outcome) {
+    case FetchOutcome::Page: return "page";
+    case FetchOutcome::RequestFailed: return "request-failed";
+    case FetchOutcome::Undecodable: break;
+  }
+  return "undecodable";
+}
+
+Json linkJson(const PartnerLink& link) {
+  const bool https = link.source == LinkSource::Https;
+  return {{"index", link.index},
+          {"source", https ? "https" : "getLinks"},
+          {"group", https ? Json(nullptr) : Json(groupOf(link.index))},
+          {"address", link.address},
+          {"anchorText", link.anchorText},
+          {"host", link.host}};
+}
+
+Json fetchJson(const PageFetch& fetch) {
+  return {{"outcome", outcomeName(fetch.outcome)},
+          {"httpStatus", optionalJson(fetch.httpStatus)},
+          {"failure", optionalJson(fetch.failure)},
+          {"milliseconds", fetch.elapsed.count()}};
+}
+
+const char* readingName(SnapshotReading::Kind kind) {
+  switch (kind) {
+    case SnapshotReading::Kind::Date: return "date";
+    case SnapshotReading::Kind::None: return "none";
+    case SnapshotReading::Kind::NoAnswer: break;
+  }
+  return "no-answer";
+}
+
+Json partnerJson(const PartnerResult& partner, const AuditResult& result) {
+  Json json = linkJson(partner.link);
+  json["verdict"] = verdictName(partner.verdict);
+  json["cause"] = partner.cause ? Json(causeName(*partner.cause)) : Json(nullptr);
+  json["retried"] = partner.retried;
+  json["fetch"] = fetchJson(partner.fetch);
+  json["backLink"] = optionalJson(partner.backLink);
+  json["backLinkAnchor"] = partner.backLinkAnchor;
+  json["nofollow"] = optionalJson(partner.nofollow);
+  json["outboundLinks"] = optionalJson(partner.outboundLinks);
+  json["baidu"] = optionalJson(partner.baidu);
+  json["kz"] = optionalJson(partner.kz);
+  json["guge"] = optionalJson(partner.guge);
+  json["pr"] = optionalJson(partner.pr);
+  json["snapshot"] = {{"reading", readingName(readSnapshot(partner.kz).kind)},
+                      {"ageDays", optionalJson(snapshotAgeDays(partner.kz, localDay(result.startedAt)))}};
+  Json errors = Json::array();
+  for (const CallFailure& failure : partner.failures) {
+    errors.push_back({{"method", failure.method}, {"code", automation::formatCode(failure.code)}, {"description", failure.description}});
+  }
+  json["errors"] = std::move(errors);
+  return json;
+}
+
+}  // namespace
+
+Json auditToJson(const AuditResult& result) {
+  const AuditSummary summary = summarize(result);
+  Json partners = Json::array();
+  for (const PartnerResult& partner : result.partners) partners.push_back(partnerJson(partner, result));
+  Json ignored = Json::array();
+  for (const PartnerLink& link : result.ignored) ignored.push_back(linkJson(link));
+  Json verdicts = Json::object();
+  for (Verdict verdict : kVerdicts) verdicts[verdictName(verdict)] = summary.count(verdict);
+  return {{"domain", result.domain},
+          {"auditedAt", auditTimeIso(result)},
+          {"rules", {{"farmLimit", result.rules.farmLimit}, {"staleDays", result.rules.staleDays}}},
+          {"jobs", result.jobs},
+          {"elapsedMilliseconds", result.elapsed.count()},
+          {"interrupted", result.interrupted},
+          {"homePageFailure", optionalJson(result.homePageFailure)},
+          {"linkCount", result.linkCount},
+          {"groupCounter", result.groupCounter},
+          {"summary",
+           {{"partners", summary.partners},
+            {"checked", summary.checked},
+            {"linkingBack", summary.linkingBack},
+            {"verdicts", std::move(verdicts)}}},
+          {"partners", std::move(partners)},
+          {"ignored", std::move(ignored)}};
+}
+
+}  // namespace tevrak::audit::report
