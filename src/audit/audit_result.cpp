@@ -8,7 +8,10 @@ AuditSummary summarize(const AuditResult& result) {
   summary.checked = result.partners.size();
   for (const PartnerResult& partner : result.partners) {
     ++summary.byVerdict[static_cast<std::size_t>(partner.verdict)];
-    if (partner.backLink.value_or(false) && partner.backLinkAnchor && !partner.nofollow) ++summary.linkingBack;
+    if (partner.backLink.value_or(false) && partner.backLinkAnchor && !partner.nofollow &&
+        partner.robotsForbids.empty()) {
+      ++summary.linkingBack;
+    }
   }
   return summary;
 }

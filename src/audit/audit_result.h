@@ -69,7 +69,7 @@ enum class Verdict {
   Failed,         // no page: the fetch failed, or the status is not 200
   NoBackLink,     // the page does not hold the domain
   ScriptOnly,     // the page holds the domain, but no anchor to it (a link written by script)
-  Nofollow,       // links back, but the link is nofollow, sponsored or ugc
+  Nofollow,       // links back, but nofollow, sponsored or ugc, or robots.txt keeps spiders off the page
   LinkFarm,       // links back, but gives out more links than the farm limit
   StaleSnapshot,  // Baidu's latest snapshot is older than the stale limit
   SearchRefused,  // a search engine answered with a verification page or failed
@@ -98,6 +98,9 @@ struct PartnerResult {
   bool backLinkAnchor = false;
   // "nofollow", "sponsored", "ugc" (or several), or "meta robots".
   std::optional<std::string> nofollow;
+  // The crawlers among Baiduspider and Googlebot that the partner's
+  // robots.txt forbids the page to.
+  std::vector<std::string> robotsForbids;
   std::optional<std::size_t> outboundLinks;  // nullopt without a page
   // The answers of the metric methods for the partner's host; nullopt when
   // the call raised an error (then it is in failures).
@@ -135,7 +138,8 @@ struct AuditResult {
 struct AuditSummary {
   std::size_t partners = 0;  // to check
   std::size_t checked = 0;
-  // Partners whose link back is a followed anchor.
+  // Partners whose link back is a followed anchor on a page that robots.txt
+  // leaves to the crawlers.
   std::size_t linkingBack = 0;
   // Checked partners per verdict, indexed by the verdict's place in kVerdicts.
   std::size_t byVerdict[std::size(kVerdicts)] = {};

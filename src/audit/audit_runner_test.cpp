@@ -86,7 +86,7 @@ const ExpectedRow kSampleRows[] = {
     {9, "fengzheng.example", "风筝之乡", Verdict::Nofollow, true, "meta robots", 3, 200, "1024", "2024-06-01", "0"},
     {10, "jianzhi.example", "剪纸艺术", Verdict::LinkFarm, true, {}, 120, 200, "56000", "2023-12-30",
      "not much request"},
-    {11, "weiqi.example", "围棋天地", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
+    {11, "weiqi.example", "围棋天地", Verdict::Nofollow, true, {}, 2, 200, "0", "1970-01-01", "0"},
     {12, "jingju.example", "京剧票友", Verdict::Nofollow, true, "ugc nofollow", 2, 200, "M", "1970-01-01", "0"},
     {13, "wushu.example", "武术网", Verdict::Failed, false, {}, 0, 403, "0", "1970-01-01", "0"},
     {14, "zhongyi.example", "中医养生", Verdict::NoBackLink, false, {}, 2, 200, "0", "1970-01-01", "0"},
@@ -138,10 +138,12 @@ TEST_F(SampleWebAudit, EveryPartnerRowByRow) {
   EXPECT_EQ(summary.partners, 21u);
   EXPECT_EQ(result.partners.back().link.source, LinkSource::Https);
   EXPECT_EQ(result.partners.back().link.address, "https://www.zhihu.example/");
-  EXPECT_EQ(summary.linkingBack, 9u);
-  EXPECT_EQ(summary.count(Verdict::Nofollow), 4u);
+  EXPECT_EQ(summary.linkingBack, 8u);
+  EXPECT_EQ(summary.count(Verdict::Nofollow), 5u);
   EXPECT_EQ(summary.count(Verdict::Failed), 5u);
-  EXPECT_EQ(summary.count(Verdict::Ok), 6u);
+  EXPECT_EQ(summary.count(Verdict::Ok), 5u);
+  EXPECT_EQ(result.partners[10].robotsForbids, (std::vector<std::string>{"Baiduspider"}));
+  EXPECT_TRUE(result.partners[0].robotsForbids.empty());
   // The snapshot retry of meishi.example set the shared variable and put it back.
   automation::Variant flag;
   automation::check(application_.application()->getValue("bdkzurl", &flag));

@@ -6,6 +6,7 @@
 #include "audit/back_link_verdict.h"
 #include "audit/page_links.h"
 #include "audit/partner_verdict.h"
+#include "audit/robots_rules.h"
 #include "audit/status_pair_reading.h"
 #include "automation/variant_coerce.h"
 
@@ -76,6 +77,24 @@ void readMarkup(const std::string& domain, PartnerResult& result) {
   result.outboundLinks = countOutboundLinks(links, result.link.host);
 }
 
+// The partner's robots.txt, read once, for a page that was fetched: which
+// of the two crawlers it keeps from the page. A robots.txt that cannot be
+// had forbids nothing.
+void readRobots(PageRunner& page, PartnerResult& result) {
+  if (result.fetch.outcome != FetchOutcome::Page || result.fetch.httpStatus != 200) return;
+  const bool https = result.link.source == LinkSource::Https;
+  const std::string address = (https ? "https://" : "http://") + result.link.host + "/robots.txt";
+  CallOutcome outcome = page.call("getHTML2", {Variant(address), Variant("utf-8")});
+  if (outcome.error) return;
+  const PageFetch robots = readStatusPair(*outcome.value);
+  if (robots.outcome != FetchOutcome::Page || robots.httpStatus != 200) return;
+  const RobotsRules rules = RobotsRules::parse(robots.pageText);
+  const std::string path = pathOfAddress(result.link.address);
+  for (const char* crawler : {"Baiduspider", "Googlebot"}) {
+    if (!rules.allows(crawler, path)) result.robotsForbids.push_back(crawler);
+  }
+}
+
 std::optional<std::string> askMetric(PageRunner& page, const char* method, const char* service,
                                      const std::string& host, PartnerResult& result, QueryPacer* pacer) {
   if (pacer) pacer->waitTurn(service);
@@ -107,6 +126,7 @@ PartnerResult checkPartner(PageRunner& page, const std::string& domain, const Pa
   }
   judgeBackLink(domain, result);
   readMarkup(domain, result);
+  readRobots(page, result);
   result.baidu = askMetric(page, "baidu", "baidu", link.host, result, pacer);
   result.kz = askMetric(page, "kz", "baidu", link.host, result, pacer);
   result.guge = askMetric(page, "guge", "google", link.host, result, pacer);

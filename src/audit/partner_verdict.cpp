@@ -92,7 +92,7 @@ void judgePartner(PartnerResult& partner, const VerdictRules& rules, sys_days au
     partner.verdict = Verdict::NoBackLink;
   } else if (!partner.backLinkAnchor) {
     partner.verdict = Verdict::ScriptOnly;
-  } else if (partner.nofollow) {
+  } else if (partner.nofollow || !partner.robotsForbids.empty()) {
     partner.verdict = Verdict::Nofollow;
   } else if (partner.outboundLinks.value_or(0) > rules.farmLimit) {
     partner.verdict = Verdict::LinkFarm;

@@ -87,10 +87,10 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["jobs"], 4);
   EXPECT_EQ(json["summary"]["partners"], 20);
-  EXPECT_EQ(json["summary"]["linkingBack"], 9);
+  EXPECT_EQ(json["summary"]["linkingBack"], 8);
   EXPECT_EQ(json["summary"]["verdicts"],
-            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 4}, {"link-farm", 1},
-                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
+            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 5}, {"link-farm", 1},
+                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 5}}));
   ASSERT_EQ(json["partners"].size(), 20u);
   EXPECT_EQ(json["partners"][19]["source"], "https");
   EXPECT_EQ(json["partners"][19]["host"], "www.zhihu.example");
@@ -119,7 +119,7 @@ TEST_F(AuditCommandTest, CsvAndTable) {
   // Into a pipe: every cell whole, each row on one line, no colour.
   const auto table = tevrak({"audit", "chayuan.example"});
   ASSERT_EQ(table.exitCode, 3) << table.errors;
-  EXPECT_NE(table.output.find("\n21 partners, 9 with a followed link back ("), std::string::npos);
+  EXPECT_NE(table.output.find("\n21 partners, 8 with a followed link back ("), std::string::npos);
   EXPECT_NE(table.output.find("\n  2 partners do not link back: ask them or drop them\n"), std::string::npos);
   EXPECT_NE(table.output.find("\nAudited chayuan.example at 20"), std::string::npos);
   EXPECT_NE(table.output.find("failed: undecodable charset"), std::string::npos);
@@ -251,13 +251,13 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
-  EXPECT_NE(result.output.find("21 partners, 9 with a followed link back"), std::string::npos);
+  EXPECT_NE(result.output.find("21 partners, 8 with a followed link back"), std::string::npos);
   // What the README's first command shows in a Chinese environment.
   ProcessOptions chinese;
   chinese.environment = {{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
   const auto inChinese = runProcess(tevrakProgram(), {"demo", "--html", ""}, chinese);
   ASSERT_EQ(inChinese.exitCode, 0) << inChinese.errors;
-  EXPECT_NE(inChinese.output.find("21 个友链，9 个有有效反链"), std::string::npos) << inChinese.output;
+  EXPECT_NE(inChinese.output.find("21 个友链，8 个有有效反链"), std::string::npos) << inChinese.output;
   EXPECT_NE(result.errors.find("wrote " + report.string()), std::string::npos);
   const std::string html = readFile(report);
   EXPECT_NE(html.find("<li class=\"partners\"><b>21</b>partners</li>"), std::string::npos);

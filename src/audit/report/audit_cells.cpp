@@ -70,7 +70,8 @@ std::string verdictMeaning(Verdict verdict, const VerdictRules& rules) {
       return tr("your domain is in the page, but no anchor links to it: a link written by script, which spiders "
                 "do not follow");
     case Verdict::Nofollow:
-      return tr("the link back is marked nofollow, sponsored or ugc, or the page forbids following links");
+      return tr("the link back is marked nofollow, sponsored or ugc, or the page forbids following links, or "
+                "robots.txt forbids the page to Baiduspider or Googlebot");
     case Verdict::LinkFarm:
       return fill(tr("the partner page gives out more than %1 links, so each is worth little"),
                   {std::to_string(rules.farmLimit)});
@@ -169,8 +170,10 @@ std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
       break;
     case Verdict::ScriptOnly: add(tr("the domain is in the page, but no anchor links to it")); break;
     case Verdict::Nofollow:
-      add(*partner.nofollow == "meta robots" ? tr("the page's robots meta says nofollow")
-                                             : fill(tr("the link back is marked rel=\"%1\""), {*partner.nofollow}));
+      if (partner.nofollow) {
+        add(*partner.nofollow == "meta robots" ? tr("the page's robots meta says nofollow")
+                                               : fill(tr("the link back is marked rel=\"%1\""), {*partner.nofollow}));
+      }
       break;
     case Verdict::LinkFarm:
       add(fill(tr("%1 outbound links, more than %2"),
@@ -183,6 +186,11 @@ std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
     case Verdict::SearchRefused: add(refusalNote(partner)); break;
     case Verdict::NoBackLink:
     case Verdict::Ok: break;
+  }
+  if (!partner.robotsForbids.empty()) {
+    std::string crawlers;
+    for (const std::string& crawler : partner.robotsForbids) crawlers += (crawlers.empty() ? "" : tr(" and ")) + crawler;
+    add(fill(tr("robots.txt forbids the page to %1"), {crawlers}));
   }
   if (partner.retried) add(tr("after a retry"));
   if (partner.link.source == LinkSource::Https) add(tr("an https link, found beside getLinks"));

@@ -38,13 +38,19 @@ std::string line(const std::vector<std::string>& fields) {
 
 std::string optionalText(const std::optional<std::string>& value) { return value ? inert(*value) : ""; }
 
+std::string robotsCell(const PartnerResult& partner) {
+  std::string text;
+  for (const std::string& crawler : partner.robotsForbids) text += (text.empty() ? "" : " ") + crawler;
+  return text;
+}
+
 }  // namespace
 
 std::string auditToCsv(const AuditResult& result, RowOrder order) {
   std::string csv = kByteOrderMark;
   csv += line({"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
                "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
-               "kz", "guge", "pr", "note", "audited_at"});
+               "kz", "guge", "pr", "note", "robots_forbids", "audited_at"});
   const std::string auditedAt = auditTimeIso(result);
   for (const PartnerResult* row : orderedPartners(result, order)) {
     const PartnerResult& partner = *row;
@@ -60,7 +66,7 @@ std::string auditToCsv(const AuditResult& result, RowOrder order) {
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
                  std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
                  optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner, result)), auditedAt});
+                 optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt});
   }
   return csv;
 }

@@ -59,6 +59,7 @@ Json partnerJson(const PartnerResult& partner, const AuditResult& result) {
   json["backLink"] = optionalJson(partner.backLink);
   json["backLinkAnchor"] = partner.backLinkAnchor;
   json["nofollow"] = optionalJson(partner.nofollow);
+  json["robotsForbids"] = partner.robotsForbids;
   json["outboundLinks"] = optionalJson(partner.outboundLinks);
   json["baidu"] = optionalJson(partner.baidu);
   json["kz"] = optionalJson(partner.kz);
