@@ -128,6 +128,7 @@ void work(const host::WebApplication& application, const CheckContext& context, 
   try {
     page.emplace(application, component::kProgId, Binding::Bound);
     page->page().requestSettings().longestTimeout = context.request.longestTimeout;
+    page->page().requestSettings().watchRetryAfter = true;
   } catch (const AutomationError& error) {
     setupFailure = CallFailure{"OnStartPage", error.code(), error.description()};
   }

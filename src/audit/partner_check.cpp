@@ -1,5 +1,7 @@
 #include "audit/partner_check.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -120,7 +122,7 @@ PartnerResult checkPartner(PageRunner& page, const std::string& domain, const Pa
   result.link = link;
   result.fetch = fetchPage(page, link, result, retry.userAgent);
   for (unsigned attempt = 0; attempt < retry.retries && isRetryable(result.fetch); ++attempt) {
-    std::this_thread::sleep_for(retry.pause);
+    std::this_thread::sleep_for(retryPause(result.fetch, page.page().requestSettings().lastRetryAfter, retry.pause));
     result.fetch = fetchPage(page, link, result, retry.userAgent);
     result.retried = true;
   }
@@ -132,6 +134,18 @@ PartnerResult checkPartner(PageRunner& page, const std::string& domain, const Pa
   result.guge = askMetric(page, "guge", "google", link.host, result, pacer);
   result.pr = askMetric(page, "pr", "pr", link.host, result, pacer);
   return result;
+}
+
+std::chrono::milliseconds retryPause(const PageFetch& fetch, std::string_view retryAfter,
+                                     std::chrono::milliseconds pause) {
+  if (fetch.outcome != FetchOutcome::Page || (fetch.httpStatus != 429 && fetch.httpStatus != 503)) return pause;
+  while (!retryAfter.empty() && retryAfter.front() == ' ') retryAfter.remove_prefix(1);
+  long long seconds = 0;
+  const auto [end, error] = std::from_chars(retryAfter.data(), retryAfter.data() + retryAfter.size(), seconds);
+  // A date, or no number at all: the usual pause.
+  if (error == std::errc::result_out_of_range && end != retryAfter.data()) return kLongestRetryAfter;
+  if (error != std::errc() || end == retryAfter.data() || seconds < 0) return pause;
+  return std::min<std::chrono::milliseconds>(std::chrono::seconds(seconds), kLongestRetryAfter);
 }
 
 PartnerResult uncheckedPartner(const PartnerLink& link, CallFailure failure) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "audit/audit_result.h"
 #include "audit/query_pacer.h"
@@ -17,11 +18,20 @@ namespace tevrak::audit {
 // connection, a connect phase that ran out of time, a 429 or 503 answer.
 struct RetryPolicy {
   unsigned retries = 1;  // further fetches after the first
-  std::chrono::milliseconds pause{1000};  // before each of them
+  // Before each of them; a 429 or 503 answer's Retry-After in seconds
+  // takes its place, up to kLongestRetryAfter.
+  std::chrono::milliseconds pause{1000};
   // The User-Agent of the partner fetch in place of the component's; empty
   // for the component's own.
   std::string userAgent;
 };
+
+inline constexpr std::chrono::seconds kLongestRetryAfter{10};
+
+// The pause before fetching again: Retry-After's seconds (at most
+// kLongestRetryAfter) for a 429 or 503 answer that has them, else pause.
+std::chrono::milliseconds retryPause(const PageFetch& fetch, std::string_view retryAfter,
+                                     std::chrono::milliseconds pause);
 
 // Runs on the calling thread, which must be the one that created page.
 // Automation errors of the calls are recorded in the result, never thrown;

@@ -152,6 +152,24 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
   }
 }
 
+TEST(RetryPauseTest, RetryAfterOfABusyAnswerSetsThePauseUpToTenSeconds) {
+  PageFetch busy;
+  busy.httpStatus = 503;
+  PageFetch tooMany;
+  tooMany.httpStatus = 429;
+  PageFetch reset;
+  reset.outcome = FetchOutcome::RequestFailed;
+  const auto usual = 1000ms;
+  EXPECT_EQ(retryPause(busy, "3", usual), 3000ms);
+  EXPECT_EQ(retryPause(tooMany, " 0", usual), 0ms);
+  EXPECT_EQ(retryPause(busy, "120", usual), 10000ms);
+  EXPECT_EQ(retryPause(busy, "99999999999999999999999", usual), 10000ms);
+  EXPECT_EQ(retryPause(busy, "", usual), usual);
+  EXPECT_EQ(retryPause(busy, "Fri, 18 Dec 2026 23:59:00 GMT", usual), usual);
+  EXPECT_EQ(retryPause(busy, "-5", usual), usual);
+  EXPECT_EQ(retryPause(reset, "3", usual), usual);
+}
+
 // A reset or a busy answer is tried again after the pause, as often as the
 // policy allows; the last fetch is the one recorded.
 TEST_F(PartnerCheckTest, AFailureThatMayPassIsTriedAgain) {

@@ -17,8 +17,14 @@ struct RequestSettings {
   // When not empty, a User-Agent header set on a request is sent with this
   // value in its place.
   std::string userAgent;
+  // When true, the Retry-After header of each answer is kept in
+  // lastRetryAfter (empty when the answer has none or none came).
+  bool watchRetryAfter = false;
+  std::string lastRetryAfter;
 
-  bool changesAnything() const noexcept { return longestTimeout.has_value() || !userAgent.empty(); }
+  bool changesAnything() const noexcept {
+    return longestTimeout.has_value() || !userAgent.empty() || watchRetryAfter;
+  }
 };
 
 }  // namespace tevrak::host

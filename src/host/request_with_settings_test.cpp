@@ -32,6 +32,10 @@ class RecordingRequest final : public automation::DispatchObject<RecordingReques
            ++self.sent;
            return Variant();
          }},
+        {"getResponseHeader", 6, automation::InvokeKind::Method, 1,
+         [](RecordingRequest& self, automation::InvokeKind, std::span<Variant> a) {
+           return Variant(automation::toText(a[0]) == "Retry-After" ? self.retryAfter : std::string());
+         }},
     };
     static const automation::DispatchTable<RecordingRequest> kTable{kMembers};
     return kTable;
@@ -39,6 +43,7 @@ class RecordingRequest final : public automation::DispatchObject<RecordingReques
   std::vector<std::int64_t> timeouts;
   std::vector<std::pair<std::string, std::string>> headers;
   int sent = 0;
+  std::string retryAfter;
 };
 
 TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName) {
@@ -66,6 +71,17 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
   EXPECT_EQ(inner->headers, (std::vector<std::pair<std::string, std::string>>{
                                 {"user-agent", "Mozilla/5.0 (tester)"}, {"Accept", "*/*"}}));
   EXPECT_EQ(inner->sent, 1);
+
+  // Asked to, it keeps each answer's Retry-After.
+  EXPECT_EQ(settings->lastRetryAfter, "");
+  settings->watchRetryAfter = true;
+  inner->retryAfter = "7";
+  automation::callMethod(object, "send");
+  EXPECT_EQ(settings->lastRetryAfter, "7");
+  inner->retryAfter.clear();
+  automation::callMethod(object, "send");
+  EXPECT_EQ(settings->lastRetryAfter, "");
+  EXPECT_EQ(inner->sent, 3);
 }
 
 }  // namespace

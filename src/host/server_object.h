@@ -15,7 +15,7 @@ namespace tevrak::host {
 
 class ServerObject final : public automation::DispatchObject<ServerObject, IServer> {
  public:
-  explicit ServerObject(std::shared_ptr<const RequestSettings> requestSettings = nullptr)
+  explicit ServerObject(std::shared_ptr<RequestSettings> requestSettings = nullptr)
       : requestSettings_(std::move(requestSettings)) {}
 
   HResult createObject(std::string_view progId, IDispatch** object) noexcept override;
@@ -24,7 +24,7 @@ class ServerObject final : public automation::DispatchObject<ServerObject, IServ
   static const automation::DispatchTable<ServerObject>& dispatchTable();
 
  private:
-  std::shared_ptr<const RequestSettings> requestSettings_;
+  std::shared_ptr<RequestSettings> requestSettings_;
 };
 
 }  // namespace tevrak::host

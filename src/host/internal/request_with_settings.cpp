@@ -40,11 +40,13 @@ std::vector<Variant> scaledTimeouts(std::span<Variant> arguments, std::chrono::m
 }  // namespace
 
 RequestWithSettings::RequestWithSettings(automation::Ref<automation::IDispatch> request,
-                                         std::shared_ptr<const RequestSettings> settings)
+                                         std::shared_ptr<RequestSettings> settings)
     : request_(std::move(request)),
       settings_(std::move(settings)),
       setTimeoutsId_(idOf(*request_, "setTimeouts")),
-      setRequestHeaderId_(idOf(*request_, "setRequestHeader")) {}
+      setRequestHeaderId_(idOf(*request_, "setRequestHeader")),
+      sendId_(idOf(*request_, "send")),
+      getResponseHeaderId_(idOf(*request_, "getResponseHeader")) {}
 
 HResult RequestWithSettings::getIdOfName(std::string_view name, DispId* id) noexcept {
   return request_->getIdOfName(name, id);
@@ -63,6 +65,18 @@ HResult RequestWithSettings::invoke(DispId id, InvokeKind kind, std::span<Varian
         std::vector<Variant> replaced{arguments[0].target(), Variant(settings_->userAgent)};
         return request_->invoke(id, kind, replaced, result);
       }
+    }
+    if (id == sendId_ && settings_->watchRetryAfter && getResponseHeaderId_) {
+      settings_->lastRetryAfter.clear();
+      const HResult sent = request_->invoke(id, kind, arguments, result);
+      if (sent == automation::code::kOk) {
+        std::vector<Variant> name{Variant("Retry-After")};
+        Variant value;
+        if (request_->invoke(*getResponseHeaderId_, InvokeKind::Method, name, &value) == automation::code::kOk) {
+          settings_->lastRetryAfter = automation::toText(value);
+        }
+      }
+      return sent;
     }
     return request_->invoke(id, kind, arguments, result);
   } catch (...) {
