@@ -1,5 +1,7 @@
 #include "tools/audit_session.h"
 
+#include "automation/visible_text.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,7 +109,7 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
   if (result.homePageFailure) {
     if (outputs.format == AuditFormat::Json) printResult(result, outputs);
     std::cerr << "tevrak: the home page http://" << request.domain
-              << " could not be fetched: " << *result.homePageFailure << "\n";
+              << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
     return kExitAutomationError;
   }
   printResult(result, outputs);

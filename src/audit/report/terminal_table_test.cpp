@@ -25,8 +25,8 @@ TEST(TerminalTableTest, CellsAreMadeSafeAndPadded) {
   table.addRow({"a", "b", "dropped"});
   EXPECT_EQ(table.render(Colour::Off),
             "A              B\n"
-            "---------------------\n"
-            "山水旅游网     x[31my\n"
+            "-------------------------\n"
+            "山水旅游网     x\\x1b[31my\n"
             "only one cell\n"
             "a              b\n");
 }
