@@ -27,5 +27,6 @@ CommandRunner addPageCommand(CLI::App& app);
 CommandRunner addRegsvrCommand(CLI::App& app);
 CommandRunner addAuditCommand(CLI::App& app);
 CommandRunner addDemoCommand(CLI::App& app);
+CommandRunner addServeCommand(CLI::App& app);
 
 }  // namespace tevrak::tools

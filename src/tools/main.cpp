@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
       {"regsvr", addRegsvrCommand(app)},
       {"audit", addAuditCommand(app)},
       {"demo", addDemoCommand(app)},
+      {"serve", addServeCommand(app)},
   };
   try {
     app.parse(argc, argv);
