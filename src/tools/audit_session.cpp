@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "audit/partner_verdict.h"
 #include "audit/report/audit_report_csv.h"
 #include "audit/report/audit_report_html.h"
 #include "audit/report/audit_report_json.h"
 #include "audit/report/audit_report_table.h"
+#include "audit/report/report_language.h"
 #include "interface/friend_link_identity.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
@@ -29,7 +32,12 @@ using audit::report::auditToCsv;
 using audit::report::auditToHtml;
 using audit::report::auditToJson;
 using audit::report::auditToTable;
+using audit::Verdict;
+using audit::kVerdicts;
 using audit::report::Colour;
+using audit::report::fill;
+using audit::report::TableOptions;
+using audit::report::tr;
 
 namespace {
 
@@ -47,27 +55,39 @@ AuditResult auditWithProgress(const host::WebApplication& application, const Aud
   return result;
 }
 
-void printResult(const AuditResult& result, AuditFormat format) {
-  switch (format) {
+void printResult(const AuditResult& result, const AuditOutputs& outputs) {
+  switch (outputs.format) {
     case AuditFormat::Json:
       std::cout << auditToJson(result).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return;
-    case AuditFormat::Csv: std::cout << auditToCsv(result); return;
+    case AuditFormat::Csv: std::cout << auditToCsv(result, outputs.order); return;
     case AuditFormat::Table: break;
   }
-  std::cout << auditToTable(result, wantsColour() ? Colour::On : Colour::Off);
+  TableOptions table;
+  table.colour = wantsColour() ? Colour::On : Colour::Off;
+  table.order = outputs.order;
+  if (!outputs.wide) table.width = outputs.width ? outputs.width : terminalWidth(STDOUT_FILENO);
+  std::cout << auditToTable(result, table);
 }
 
-bool writeHtml(const AuditResult& result, const std::filesystem::path& file) {
+bool writeHtml(const AuditResult& result, const AuditOutputs& outputs) {
+  const std::filesystem::path& file = *outputs.htmlFile;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << auditToHtml(result);
+  out << auditToHtml(result, {outputs.order});
   out.close();
   if (!out) {
-    std::cerr << "tevrak: cannot write " << file.string() << "\n";
+    std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << "\n";
     return false;
   }
-  std::cerr << "wrote " << file.string() << "\n";
+  std::cerr << fill(tr("wrote %1"), {file.string()}) << "\n";
   return true;
+}
+
+bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failOn) {
+  for (const PartnerResult& partner : result.partners) {
+    if (std::find(failOn.begin(), failOn.end(), partner.verdict) != failOn.end()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,15 +107,24 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
     return kExitAutomationError;
   }
   if (result.homePageFailure) {
-    if (outputs.format == AuditFormat::Json) printResult(result, outputs.format);
+    if (outputs.format == AuditFormat::Json) printResult(result, outputs);
     std::cerr << "tevrak: the home page http://" << request.domain
               << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
     return kExitAutomationError;
   }
-  printResult(result, outputs.format);
+  printResult(result, outputs);
   std::cout << std::flush;
-  if (outputs.htmlFile && !writeHtml(result, *outputs.htmlFile)) return kExitUsage;
-  return result.interrupted ? kExitInterrupted : kExitSuccess;
+  if (outputs.htmlFile && !writeHtml(result, outputs)) return kExitUsage;
+  if (result.interrupted) return kExitInterrupted;
+  return needsAttention(result, outputs.failOn) ? kExitAttention : kExitSuccess;
+}
+
+std::vector<Verdict> AuditOutputs::defaultFailOn() {
+  std::vector<Verdict> verdicts;
+  for (Verdict verdict : kVerdicts) {
+    if (needsAttention(verdict)) verdicts.push_back(verdict);
+  }
+  return verdicts;
 }
 
 }  // namespace tevrak::tools

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "audit/audit_runner.h"
+#include "audit/report/audit_cells.h"
 #include "host/web_application.h"
 
 namespace tevrak::tools {
@@ -18,9 +20,19 @@ enum class AuditFormat { Table, Json, Csv };
 struct AuditOutputs {
   AuditFormat format = AuditFormat::Table;
   std::optional<std::filesystem::path> htmlFile;
+  audit::report::RowOrder order = audit::report::RowOrder::Verdict;
+  // The table: whole cells on one line each (--wide), else fitted to
+  // width, else to the terminal's width (whole cells into a pipe).
+  bool wide = false;
+  std::optional<std::size_t> width;
+  // The verdicts that make the exit status kExitAttention.
+  std::vector<audit::Verdict> failOn = defaultFailOn();
+
+  static std::vector<audit::Verdict> defaultFailOn();
 };
 
-// Returns the exit code: kExitSuccess; kExitAutomationError when getLinks
+// Returns the exit code: kExitSuccess when no partner got a verdict of
+// failOn, kExitAttention when one did; kExitAutomationError when getLinks
 // fails or the home page cannot be fetched; kExitUsage when the component
 // cannot be created or the HTML file cannot be written; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).

@@ -1,6 +1,7 @@
 // tevrak demo: the audit of a bundled sample web, served locally.
 #include <iostream>
 
+#include "audit/report/report_language.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "tools/audit_session.h"
@@ -11,6 +12,7 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
+using audit::report::tr;
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
 using localweb::kPrCodeStandIn;
@@ -27,6 +29,8 @@ struct DemoOptions {
   unsigned jobs = kDefaultJobs;
   std::string htmlFile = "demo-audit.html";
   bool json = false;
+  bool wide = false;
+  std::size_t width = 0;
 };
 
 int runDemo(const DemoOptions& options) {
@@ -50,6 +54,10 @@ int runDemo(const DemoOptions& options) {
   AuditOutputs outputs;
   outputs.format = options.json ? AuditFormat::Json : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
+  outputs.wide = options.wide;
+  if (options.width > 0) outputs.width = options.width;
+  // The sample web fails on purpose: the demo succeeds when it ran.
+  outputs.failOn.clear();
   return runAuditSession(request, outputs);
 }
 
@@ -62,7 +70,8 @@ CommandRunner addDemoCommand(CLI::App& app) {
       "Starts a local server for the sample web (a home site in gb2312 with partner sites in\n"
       "several charsets, and stand-ins for the search engines and the PR-code service), makes\n"
       "it the HTTP proxy of this process only, runs `tevrak audit chayuan.example` against it,\n"
-      "prints the table, writes the HTML report and stops the server.");
+      "prints the table, writes the HTML report and stops the server. It exits 0 when it ran,\n"
+      "though the sample web has failing partners on purpose.\n\n" + verdictLegend());
   demo->add_option("--sampleweb", options->sampleWeb, "The sample web's folder (holding routes.txt)")
       ->capture_default_str();
   demo->add_option("-j,--jobs", options->jobs, "Partners checked at the same time")
@@ -70,7 +79,10 @@ CommandRunner addDemoCommand(CLI::App& app) {
       ->capture_default_str();
   demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")
       ->capture_default_str();
-  demo->add_flag("--json", options->json, "Print JSON in place of the table");
+  demo->add_flag("--json", options->json, tr("Print JSON in place of the table"));
+  demo->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
+  demo->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
+      ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));
   return [options]() -> int { return runDemo(*options); };
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
 #include "automation/visible_text.h"
 
@@ -41,24 +42,35 @@ std::string line(const std::vector<std::string>& fields) {
 
 std::string optionalText(const std::optional<std::string>& value) { return value ? inert(*value) : ""; }
 
+std::string robotsCell(const PartnerResult& partner) {
+  std::string text;
+  for (const std::string& crawler : partner.robotsForbids) text += (text.empty() ? "" : " ") + crawler;
+  return text;
+}
+
 }  // namespace
 
-std::string auditToCsv(const AuditResult& result) {
+std::string auditToCsv(const AuditResult& result, RowOrder order) {
   std::string csv = kByteOrderMark;
-  csv += line({"index", "group", "anchor_text", "address", "host", "verdict", "back_link", "back_link_anchor",
-               "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu", "kz", "guge",
-               "pr", "note"});
-  for (const PartnerResult& partner : result.partners) {
+  csv += line({"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
+               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
+               "kz", "guge", "pr", "note", "robots_forbids", "audited_at"});
+  const std::string auditedAt = auditTimeIso(result);
+  for (const PartnerResult* row : orderedPartners(result, order)) {
+    const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
-    csv += line({std::to_string(link.index), std::to_string(groupOf(link.index)), inert(link.anchorText),
-                 inert(link.address), inert(link.host), verdictName(verdictOf(partner)),
+    csv += line({std::to_string(link.index),
+                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(link.anchorText),
+                 inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
+                 verdictName(partner.verdict),
+                 partner.cause ? causeName(*partner.cause) : "",
                  partner.backLink ? backLinkCell(partner) : "", partner.backLinkAnchor ? "yes" : "no",
                  partner.nofollow.value_or(""),
                  partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
                  std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
                  optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner))});
+                 optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt});
   }
   return csv;
 }

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "audit/audit_result.h"
+#include "audit/report/audit_cells.h"
 
 namespace tevrak::audit::report {
 
-std::string auditToCsv(const AuditResult& result);
+// Rows in the given order (the table's by default).
+std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict);
 
 }  // namespace tevrak::audit::report
