@@ -103,6 +103,7 @@ TEST(TevrakCommandTest, MalformedRegistryIsAnErrorNamingTheField) {
         << result->errors;
   }
   std::filesystem::remove(registry);
+  std::filesystem::remove(registry.string() + ".lock");  // the writer's lock, beside the file
 }
 
 // The decoder's error quotes the charset name a page declares; on a
