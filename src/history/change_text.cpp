@@ -19,6 +19,14 @@ std::string fromTo(const PartnerChange& change) { return " from " + change.befor
 
 }  // namespace
 
+std::string isoTimeOf(Milliseconds time) {
+  const std::time_t seconds = static_cast<std::time_t>(time / 1000);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
+}
+
 std::string dateOf(Milliseconds time) { return formatLocal(time, "%Y-%m-%d"); }
 std::string dateTimeOf(Milliseconds time) { return formatLocal(time, "%Y-%m-%d %H:%M"); }
 
@@ -51,16 +59,22 @@ std::string changeCell(const std::vector<const PartnerChange*>& changes) {
   return cell;
 }
 
-std::string changeSummary(const AuditChanges& changes, const std::string& domain) {
+std::string changeHeadline(const AuditChanges& changes, const std::string& domain) {
   if (!changes.since) return "the first audit of " + domain + " in the history";
   const std::string since = " since " + dateOf(changes.since->started);
   const std::size_t count = changes.changes.size();
   if (count == 0) return "no changes" + since;
-  std::string line = std::to_string(count) + (count == 1 ? " change" : " changes") + since + ": ";
-  for (std::size_t index = 0; index < count; ++index) {
-    if (index > 0) line += "; ";
+  return std::to_string(count) + (count == 1 ? " change" : " changes") + since;
+}
+
+std::string changeSummary(const AuditChanges& changes, const std::string& domain, std::size_t limit) {
+  std::string line = changeHeadline(changes, domain);
+  const std::size_t count = changes.changes.size();
+  for (std::size_t index = 0; index < count && index < limit; ++index) {
+    line += index == 0 ? ": " : "; ";
     line += changeSentence(changes.changes[index]);
   }
+  if (count > limit) line += (limit == 0 ? ": " : "; and ") + std::to_string(count - limit) + " more";
   return line;
 }
 

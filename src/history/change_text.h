@@ -16,6 +16,9 @@ std::string dateOf(Milliseconds time);
 // "2026-12-11 14:03", in local time.
 std::string dateTimeOf(Milliseconds time);
 
+// "2026-12-11T06:03:00Z", in UTC: the form of times in JSON.
+std::string isoTimeOf(Milliseconds time);
+
 // One change as a clause: "guqin.example lost the link back",
 // "taoci.example is dead since 2026-12-01".
 std::string changeSentence(const PartnerChange& change);
@@ -24,9 +27,15 @@ std::string changeSentence(const PartnerChange& change);
 // when there are none.
 std::string changeCell(const std::vector<const PartnerChange*>& changes);
 
+// "3 changes since 2026-12-11", "no changes since 2026-12-11", or "the
+// first audit of DOMAIN in the history".
+std::string changeHeadline(const AuditChanges& changes, const std::string& domain);
+
 // The line above a report: "3 changes since 2026-12-11: A; B; C",
 // "no changes since 2026-12-11", or "the first audit of DOMAIN in the
-// history" when there is nothing to compare with.
-std::string changeSummary(const AuditChanges& changes, const std::string& domain);
+// history" when there is nothing to compare with. At most limit changes
+// are told, then "and N more".
+std::string changeSummary(const AuditChanges& changes, const std::string& domain,
+                          std::size_t limit = static_cast<std::size_t>(-1));
 
 }  // namespace tevrak::history

@@ -23,6 +23,7 @@ class ChangeTextTest : public ::testing::Test {
 TEST_F(ChangeTextTest, DatesAreLocal) {
   EXPECT_EQ(dateOf(kDecember11), "2026-12-11");
   EXPECT_EQ(dateTimeOf(kDecember11), "2026-12-11 14:03");
+  EXPECT_EQ(isoTimeOf(kDecember11), "2026-12-11T14:03:00Z");
   ::setenv("TZ", "Asia/Shanghai", 1);
   ::tzset();
   EXPECT_EQ(dateTimeOf(kDecember11 + 10 * 60 * 60 * 1000), "2026-12-12 08:03");
@@ -63,6 +64,8 @@ TEST_F(ChangeTextTest, SummaryAndCell) {
   EXPECT_EQ(changeSummary(changes, "chayuan.example"),
             "3 changes since 2026-12-11: guqin.example lost the link back; guqin.example's Baidu count went from "
             "1000 to 10; chaju.example is new on the home page");
+  EXPECT_EQ(changeSummary(changes, "chayuan.example", 1),
+            "3 changes since 2026-12-11: guqin.example lost the link back; and 2 more");
   EXPECT_EQ(changeCell(changes.of("guqin.example")), "lost, baidu");
   EXPECT_EQ(changeCell(changes.of("nobody.example")), "");
 }

@@ -1,4 +1,6 @@
 // tevrak audit DOMAIN: every friend link of a site, checked.
+#include <iostream>
+
 #include "tools/audit_session.h"
 #include "tools/commands.h"
 
@@ -12,12 +14,26 @@ struct AuditOptions {
   bool csv = false;
   std::string htmlFile;
   unsigned paceMilliseconds = 0;
+  HistoryOptions history;
+  std::string failOn;
 };
+
+// --fail-on's names; false after printing the names it does not know.
+bool parseFailOn(const std::string& list, history::ChangeFilter& filter) {
+  std::vector<std::string> unknown;
+  filter = history::ChangeFilter::parse(list, unknown);
+  if (unknown.empty()) return true;
+  std::cerr << "tevrak audit: --fail-on: unknown name " << unknown.front()
+            << " (the changes are " << history::changeNamesList() << ")\n";
+  return false;
+}
 
 int runAuditCommand(const AuditOptions& options) {
   AuditOutputs outputs;
   outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
+  outputs.history = options.history;
+  if (!parseFailOn(options.failOn, outputs.failOn)) return kExitUsage;
   AuditRequest request = options.request;
   request.pace = std::chrono::milliseconds(options.paceMilliseconds);
   return runAuditSession(request, outputs);
@@ -50,6 +66,10 @@ CommandRunner addAuditCommand(CLI::App& app) {
                     "Milliseconds between two queries to one search service, over all workers (0: no pause)")
       ->check(CLI::Range(0u, 60000u))
       ->capture_default_str();
+  addHistoryOptions(*audit, options->history);
+  audit->add_option("--fail-on", options->failOn,
+                    "Exit 3 when the audit finds one of these changes since the last audit (a list such as "
+                    "lost,nofollow,failed,gone)");
   return [options]() -> int { return runAuditCommand(*options); };
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/audit_cells.h"
+#include "tools/change_report.h"
 
 namespace tevrak::tools {
 
@@ -39,14 +40,16 @@ std::string optionalText(const std::optional<std::string>& value) { return value
 
 }  // namespace
 
-std::string auditToCsv(const AuditResult& result) {
+std::string auditToCsv(const AuditResult& result, const history::AuditChanges* changes) {
   std::string csv = kByteOrderMark;
-  csv += line({"index", "group", "anchor_text", "address", "host", "verdict", "back_link", "back_link_anchor",
+  std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "verdict", "back_link", "back_link_anchor",
                "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu", "kz", "guge",
-               "pr", "note"});
+               "pr", "note"};
+  if (changes) header.push_back("changes");
+  csv += line(header);
   for (const PartnerResult& partner : result.partners) {
     const PartnerLink& link = partner.link;
-    csv += line({std::to_string(link.index), std::to_string(groupOf(link.index)), inert(link.anchorText),
+    std::vector<std::string> fields{std::to_string(link.index), std::to_string(groupOf(link.index)), inert(link.anchorText),
                  inert(link.address), inert(link.host), verdictName(verdictOf(partner)),
                  partner.backLink ? backLinkCell(partner) : "", partner.backLinkAnchor ? "yes" : "no",
                  partner.nofollow.value_or(""),
@@ -54,7 +57,9 @@ std::string auditToCsv(const AuditResult& result) {
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
                  std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
                  optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner))});
+                 optionalText(partner.pr), inert(noteOf(partner))};
+    if (changes) fields.push_back(changeCellOf(*changes, link));
+    csv += line(fields);
   }
   return csv;
 }

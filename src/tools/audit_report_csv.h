@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "history/audit_changes.h"
 #include "tools/audit_result.h"
 
 namespace tevrak::tools {
 
-std::string auditToCsv(const AuditResult& result);
+// With changes, a last column "changes" holds each partner's change names.
+std::string auditToCsv(const AuditResult& result, const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::tools

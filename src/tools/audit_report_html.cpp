@@ -6,6 +6,7 @@
 #include "automation/variant_coerce.h"
 #include "base64.h"
 #include "tools/audit_cells.h"
+#include "tools/change_report.h"
 #include "tools/html_text.h"
 #include "tools/link_images.h"
 
@@ -144,13 +145,14 @@ std::string noticesHtml(const AuditResult& result) {
 
 }  // namespace
 
-std::string auditToHtml(const AuditResult& result) {
+std::string auditToHtml(const AuditResult& result, const history::AuditChanges* changes) {
   const std::string domain = escapeHtml(result.domain);
   std::string html = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\" />\n<title>Friend links of " +
-                     domain + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+                     domain + "</title>\n<style>" + kStyle + kChangesStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>Friend links of " + domain + "</h1>\n";
   html += "<p class=\"muted\">" + std::to_string(result.partnerCount) + " partner links, checked by " +
           std::to_string(result.jobs) + " workers in " + durationCell(result.elapsed) + ".</p>\n";
+  if (changes) html += changesHtml(*changes, result.domain);
   html += summaryHtml(result) + noticesHtml(result) + tableHtml(result);
   return html + "</body>\n</html>\n";
 }

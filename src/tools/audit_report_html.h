@@ -8,10 +8,12 @@
 
 #include <string>
 
+#include "history/audit_changes.h"
 #include "tools/audit_result.h"
 
 namespace tevrak::tools {
 
-std::string auditToHtml(const AuditResult& result);
+// With changes, the page leads with them.
+std::string auditToHtml(const AuditResult& result, const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::tools

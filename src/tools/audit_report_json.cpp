@@ -1,5 +1,6 @@
 #include "tools/audit_report_json.h"
 
+#include "tools/change_report.h"
 #include "tools/error_line.h"
 
 namespace tevrak::tools {
@@ -59,13 +60,13 @@ Json partnerJson(const PartnerResult& partner) {
 
 }  // namespace
 
-Json auditToJson(const AuditResult& result) {
+Json auditToJson(const AuditResult& result, const history::AuditChanges* changes) {
   const AuditSummary summary = summarize(result);
   Json partners = Json::array();
   for (const PartnerResult& partner : result.partners) partners.push_back(partnerJson(partner));
   Json ignored = Json::array();
   for (const PartnerLink& link : result.ignored) ignored.push_back(linkJson(link));
-  return {{"domain", result.domain},
+  Json audit = {{"domain", result.domain},
           {"jobs", result.jobs},
           {"elapsedMilliseconds", result.elapsed.count()},
           {"interrupted", result.interrupted},
@@ -80,6 +81,8 @@ Json auditToJson(const AuditResult& result) {
             {"failed", summary.failed}}},
           {"partners", std::move(partners)},
           {"ignored", std::move(ignored)}};
+  if (changes) addChangesToJson(audit, *changes);
+  return audit;
 }
 
 }  // namespace tevrak::tools

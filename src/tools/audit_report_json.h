@@ -4,10 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "history/audit_changes.h"
 #include "tools/audit_result.h"
 
 namespace tevrak::tools {
 
-nlohmann::json auditToJson(const AuditResult& result);
+// With changes, the document also holds them (see change_report.h).
+nlohmann::json auditToJson(const AuditResult& result, const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::tools

@@ -1,6 +1,7 @@
 #include "tools/audit_report_table.h"
 
 #include "tools/audit_cells.h"
+#include "tools/change_report.h"
 
 namespace tevrak::tools {
 
@@ -34,8 +35,8 @@ std::string summaryLine(const AuditResult& result) {
   return line;
 }
 
-std::string auditToTable(const AuditResult& result, Colour colour) {
-  TerminalTable table({{"#", Align::Right},
+std::string auditToTable(const AuditResult& result, Colour colour, const history::AuditChanges* changes) {
+  std::vector<TerminalTable::Column> columns({{"#", Align::Right},
                        {"Anchor", Align::Left, 20},
                        {"Partner", Align::Left, 36},
                        {"Back"},
@@ -47,14 +48,19 @@ std::string auditToTable(const AuditResult& result, Colour colour) {
                        {"HTTP", Align::Right},
                        {"Time", Align::Right},
                        {"Note", Align::Left, 48}});
+  const bool changeColumn = changes && changes->since;
+  if (changeColumn) columns.push_back({"Change", Align::Left, 32});
+  TerminalTable table(std::move(columns));
   for (const PartnerResult& partner : result.partners) {
-    table.addRow({std::to_string(partner.link.index), anchorCell(partner.link), partner.link.address,
-                  backLinkCell(partner), relCell(partner), outboundCell(partner), metricCell(partner.baidu),
-                  metricCell(partner.kz), metricCell(partner.guge), statusCell(partner),
-                  durationCell(partner.fetch.elapsed), noteOf(partner)},
-                 markOf(verdictOf(partner)));
+    std::vector<std::string> cells{std::to_string(partner.link.index), anchorCell(partner.link), partner.link.address,
+                                   backLinkCell(partner), relCell(partner), outboundCell(partner),
+                                   metricCell(partner.baidu), metricCell(partner.kz), metricCell(partner.guge),
+                                   statusCell(partner), durationCell(partner.fetch.elapsed), noteOf(partner)};
+    if (changeColumn) cells.push_back(changeCellOf(*changes, partner.link));
+    table.addRow(std::move(cells), markOf(verdictOf(partner)));
   }
-  return table.render(colour) + summaryLine(result) + "\n";
+  const std::string above = changes ? changeSummaryBlock(*changes, result.domain) : "";
+  return above + table.render(colour) + summaryLine(result) + "\n";
 }
 
 }  // namespace tevrak::tools

@@ -6,12 +6,15 @@
 
 #include <string>
 
+#include "history/audit_changes.h"
 #include "tools/audit_result.h"
 #include "tools/terminal_table.h"
 
 namespace tevrak::tools {
 
-std::string auditToTable(const AuditResult& result, Colour colour);
+// With changes, the change summary stands above the table and a change
+// column ends it.
+std::string auditToTable(const AuditResult& result, Colour colour, const history::AuditChanges* changes = nullptr);
 
 // "18 partners: 12 link back, 4 nofollow, 4 failed (2.31 s)", with a note
 // when the audit was interrupted.

@@ -96,6 +96,17 @@ PartnerResult checkOrMark(PageRunner& page, const std::string& domain, const Par
   }
 }
 
+std::vector<PartnerLink> notReachedOf(const std::vector<PartnerLink>& partners,
+                                      const std::vector<PartnerResult>& checked) {
+  std::vector<PartnerLink> notReached;
+  for (const PartnerLink& link : partners) {
+    const bool done = std::any_of(checked.begin(), checked.end(),
+                                  [&](const PartnerResult& result) { return result.link.index == link.index; });
+    if (!done) notReached.push_back(link);
+  }
+  return notReached;
+}
+
 // One worker: its own page and object, made and released on this thread.
 void work(const host::WebApplication& application, const std::string& domain, WorkQueue& queue,
           QueryPacer& pacer) {
@@ -152,6 +163,7 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   result.partners = std::move(queue).results();
   // Only a stop leaves partners unchecked.
   result.interrupted = result.partners.size() < result.partnerCount;
+  if (result.interrupted) result.notReached = notReachedOf(partners, result.partners);
   result.elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   return result;

@@ -11,6 +11,7 @@
 #include "tools/audit_report_html.h"
 #include "tools/audit_report_json.h"
 #include "tools/audit_report_table.h"
+#include "tools/history_options.h"
 #include "tools/commands.h"
 #include "tools/error_line.h"
 #include "tools/interrupt_flag.h"
@@ -35,20 +36,20 @@ AuditResult auditWithProgress(const host::WebApplication& application, const Aud
   return result;
 }
 
-void printResult(const AuditResult& result, AuditFormat format) {
+void printResult(const AuditResult& result, AuditFormat format, const history::AuditChanges* changes = nullptr) {
   switch (format) {
     case AuditFormat::Json:
-      std::cout << auditToJson(result).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+      std::cout << auditToJson(result, changes).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return;
-    case AuditFormat::Csv: std::cout << auditToCsv(result); return;
+    case AuditFormat::Csv: std::cout << auditToCsv(result, changes); return;
     case AuditFormat::Table: break;
   }
-  std::cout << auditToTable(result, wantsColour() ? Colour::On : Colour::Off);
+  std::cout << auditToTable(result, wantsColour() ? Colour::On : Colour::Off, changes);
 }
 
-bool writeHtml(const AuditResult& result, const std::filesystem::path& file) {
+bool writeHtml(const AuditResult& result, const std::filesystem::path& file, const history::AuditChanges* changes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << auditToHtml(result);
+  out << auditToHtml(result, changes);
   out.close();
   if (!out) {
     std::cerr << "tevrak: cannot write " << file.string() << "\n";
@@ -58,9 +59,36 @@ bool writeHtml(const AuditResult& result, const std::filesystem::path& file) {
   return true;
 }
 
+// Opened before the audit, so that a history that cannot be used stops the
+// command before any partner is checked. False after printing why.
+bool openHistory(const AuditRequest& request, const HistoryOptions& options, std::optional<SessionHistory>& history) {
+  try {
+    if (const auto file = historyFileOf(options)) history.emplace(*file, options, request.domain);
+    return true;
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return false;
+  }
+}
+
+std::optional<history::AuditChanges> recordAudit(SessionHistory& history, const AuditResult& result,
+                                                 const AuditRequest& request, history::Milliseconds started) {
+  try {
+    history::AuditChanges changes = history.record(result, request, started, millisecondsNow());
+    std::cerr << "recorded in " << history.file().string() << "\n";
+    return changes;
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
+  std::optional<SessionHistory> history;
+  if (!openHistory(request, outputs.history, history)) return kExitUsage;
+  const history::Milliseconds started = millisecondsNow();
   const host::WebApplication application;
   AuditResult result;
   try {
@@ -80,10 +108,14 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
               << " could not be fetched: " << *result.homePageFailure << "\n";
     return kExitAutomationError;
   }
-  printResult(result, outputs.format);
+  const std::optional<history::AuditChanges> changes =
+      history ? recordAudit(*history, result, request, started) : std::nullopt;
+  printResult(result, outputs.format, changes ? &*changes : nullptr);
   std::cout << std::flush;
-  if (outputs.htmlFile && !writeHtml(result, *outputs.htmlFile)) return kExitUsage;
-  return result.interrupted ? kExitInterrupted : kExitSuccess;
+  if (outputs.htmlFile && !writeHtml(result, *outputs.htmlFile, changes ? &*changes : nullptr)) return kExitUsage;
+  if (history && !changes) return kExitUsage;
+  if (result.interrupted) return kExitInterrupted;
+  return changes && outputs.failOn.matchesAny(*changes) ? kExitAttention : kExitSuccess;
 }
 
 }  // namespace tevrak::tools

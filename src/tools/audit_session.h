@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "history/change_filter.h"
 #include "host/web_application.h"
 #include "tools/audit_runner.h"
+#include "tools/history_options.h"
 
 namespace tevrak::tools {
 
@@ -18,11 +20,15 @@ enum class AuditFormat { Table, Json, Csv };
 struct AuditOutputs {
   AuditFormat format = AuditFormat::Table;
   std::optional<std::filesystem::path> htmlFile;
+  HistoryOptions history;
+  history::ChangeFilter failOn;  // changes that make the audit exit kExitAttention
 };
 
 // Returns the exit code: kExitSuccess; kExitAutomationError when getLinks
 // fails or the home page cannot be fetched; kExitUsage when the component
-// cannot be created or the HTML file cannot be written; kExitInterrupted
+// cannot be created, the HTML file cannot be written or the history cannot
+// be opened or written; kExitAttention when a change that failOn selects
+// was found; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).
 int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs);
 

@@ -11,6 +11,8 @@ namespace tevrak::tools {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitAutomationError = 1;
 inline constexpr int kExitUsage = 2;
+// The audit ran, and found what --fail-on asks to be told of.
+inline constexpr int kExitAttention = 3;
 // A long command that Ctrl-C stopped, as a shell reports SIGINT.
 inline constexpr int kExitInterrupted = 130;
 
@@ -21,5 +23,7 @@ CommandRunner addPageCommand(CLI::App& app);
 CommandRunner addRegsvrCommand(CLI::App& app);
 CommandRunner addAuditCommand(CLI::App& app);
 CommandRunner addDemoCommand(CLI::App& app);
+CommandRunner addHistoryCommand(CLI::App& app);
+CommandRunner addDiffCommand(CLI::App& app);
 
 }  // namespace tevrak::tools

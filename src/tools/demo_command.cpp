@@ -1,9 +1,12 @@
 // tevrak demo: the audit of a bundled sample web, served locally.
+#include <stdlib.h>
+
 #include <iostream>
 
 #include "tools/audit_session.h"
 #include "tools/commands.h"
 #include "tools/sample_web_server.h"
+#include "tools/sample_web_state.h"
 
 namespace tevrak::tools {
 
@@ -21,12 +24,34 @@ struct DemoOptions {
   unsigned jobs = kDefaultJobs;
   std::string htmlFile = "demo-audit.html";
   bool json = false;
+  int state = 1;
+  HistoryOptions history;
+};
+
+// A folder of the demo's own, removed when the demo ends, for a history
+// that is never the user's.
+class DemoFolder {
+ public:
+  DemoFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tevrak-demo-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  DemoFolder(const DemoFolder&) = delete;
+  DemoFolder& operator=(const DemoFolder&) = delete;
+  ~DemoFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const noexcept { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 int runDemo(const DemoOptions& options) {
   std::optional<SampleWebRoutes> routes;
   try {
-    routes = SampleWebRoutes::load(std::filesystem::path(options.sampleWeb) / "routes.txt");
+    routes = loadSampleWebState(options.sampleWeb, options.state);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak demo: " << error.description() << "\n";
     return kExitUsage;
@@ -44,6 +69,16 @@ int runDemo(const DemoOptions& options) {
   AuditOutputs outputs;
   outputs.format = options.json ? AuditFormat::Json : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
+  outputs.history = options.history;
+  // A demo records into a history of its own run unless --db names one.
+  const DemoFolder folder;
+  if (!outputs.history.off && outputs.history.databaseFile.empty()) {
+    if (folder.path().empty()) {
+      std::cerr << "tevrak demo: cannot create a temporary folder for the history\n";
+      return kExitUsage;
+    }
+    outputs.history.databaseFile = (folder.path() / "history.sqlite").string();
+  }
   return runAuditSession(request, outputs);
 }
 
@@ -65,6 +100,11 @@ CommandRunner addDemoCommand(CLI::App& app) {
   demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")
       ->capture_default_str();
   demo->add_flag("--json", options->json, "Print JSON in place of the table");
+  addHistoryOptions(*demo, options->history);
+  // The sample web a week later, for showing and testing the changes.
+  demo->add_option("--sampleweb-state", options->state, "The sample web's state (1 or 2)")
+      ->check(CLI::Range(1, kSampleWebStates))
+      ->group("");
   return [options]() -> int { return runDemo(*options); };
 }
 

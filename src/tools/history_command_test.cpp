@@ -1,0 +1,389 @@
+// The audit history as a webmaster meets it: audits of a sample web that
+// changes between them, `tevrak history` and `tevrak diff`, and the
+// history file kept whole whatever happens to the program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "process_runner.h"
+#include "running_process.h"
+#include "tools/sample_web_server.h"
+#include "tools/sample_web_state.h"
+
+namespace tevrak::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::ProcessResult;
+using testing::runProcess;
+using testing::tevrakProgram;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tevrak-history-command-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const noexcept { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+SampleWebRoutes sampleWeb(int state) { return loadSampleWebState(testing::sourceDirectory() / "sampleweb", state); }
+
+// The sample web with its slow partner slower than any test waits, so an
+// audit of it is surely still running when the test acts.
+SampleWebRoutes sampleWebThatHangs() {
+  std::vector<SampleRoute> routes = sampleWeb(1).routes();
+  for (SampleRoute& route : routes) {
+    if (route.host == "manshenghuo.example") route.delay = std::chrono::minutes(5);
+  }
+  return SampleWebRoutes(std::move(routes));
+}
+
+// The sample web, with a second home site that shows the first one's page.
+SampleWebRoutes sampleWebWithTwoHomes() {
+  std::vector<SampleRoute> routes = sampleWeb(1).routes();
+  SampleRoute second = *SampleWebRoutes(routes).find("chayuan.example", "/");
+  second.host = "second.example";
+  routes.push_back(second);
+  return SampleWebRoutes(std::move(routes));
+}
+
+std::vector<std::string> kindsAndHosts(const json& changes) {
+  std::vector<std::string> found;
+  for (const json& change : changes) found.push_back(change["kind"].get<std::string>() + " " + change["host"].get<std::string>());
+  return found;
+}
+
+const std::vector<std::string> kChangesToState2 = {"failed weiqi.example", "lost minyue.example",
+                                                   "nofollow ciqi.example", "new chaju.example",
+                                                   "gone zhongyi.example"};
+
+// A history of its own in a fresh folder, and a sample web to audit.
+class HistoryCommandTest : public ::testing::Test {
+ protected:
+  HistoryCommandTest() : database_(folder_.path() / "history.sqlite") { serve(sampleWeb(1)); }
+
+  void serve(SampleWebRoutes routes) {
+    server_.reset();
+    server_.emplace(std::move(routes));
+  }
+
+  std::vector<std::pair<std::string, std::string>> environment() const {
+    return {{"XDG_DATA_HOME", (folder_.path() / "data").string()},
+            {"TEVRAK_HISTORY", ""},
+            {"TZ", "UTC"},
+            {"http_proxy", server_->origin()},
+            {"no_proxy", ""},
+            {"NO_PROXY", ""},
+            {"TEVRAK_BAIDU_HOST", "baidu.sample.test"},
+            {"TEVRAK_GOOGLE_HOST", "google.sample.test"},
+            {"TEVRAK_PR_HOST", "prcode.sample.test"}};
+  }
+
+  ProcessResult tevrak(std::vector<std::string> arguments) const {
+    testing::ProcessOptions options;
+    options.environment = environment();
+    return runProcess(tevrakProgram(), arguments, options);
+  }
+
+  // An audit into this test's history; the slow partner is left out.
+  ProcessResult audit(std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments = {"audit", "chayuan.example", "--db", database_.string(), "--ignore",
+                                          "manshenghuo.example"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return tevrak(arguments);
+  }
+
+  // The first audit of the sample web, then the second of its later state.
+  void auditTwice() {
+    const auto first = audit();
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    EXPECT_NE(first.output.find("the first audit of chayuan.example in the history"), std::string::npos);
+    serve(sampleWeb(2));
+    const auto second = audit({"--json"});
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+    secondJson_ = json::parse(second.output);
+  }
+
+  TemporaryFolder folder_;
+  fs::path database_;
+  std::optional<SampleWebServer> server_;
+  json secondJson_;
+};
+
+TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  const json& changes = secondJson_["changes"];
+  EXPECT_EQ(changes["since"]["id"], 1);
+  EXPECT_EQ(kindsAndHosts(changes["list"]), kChangesToState2);
+  EXPECT_NE(changes["list"][0]["failingSince"], nullptr);
+  for (const json& partner : secondJson_["partners"]) {
+    if (partner["host"] == "minyue.example") EXPECT_EQ(partner["changes"], json::array({"lost"}));
+    if (partner["host"] == "www.shanshui.example") EXPECT_EQ(partner["changes"], json::array());
+  }
+
+  // The later formats compare with the first audit too.
+  const auto table = audit({"--since", "1"});
+  ASSERT_EQ(table.exitCode, 0) << table.errors;
+  EXPECT_TRUE(table.output.starts_with("5 changes since ")) << table.output;
+  EXPECT_NE(table.output.find(": weiqi.example is dead since "), std::string::npos) << table.output;
+  EXPECT_NE(table.output.find("; minyue.example lost the link back; ciqi.example turned nofollow; and 2 more\n"),
+            std::string::npos)
+      << table.output;
+  EXPECT_NE(table.output.find("Change"), std::string::npos);
+
+  const auto csv = audit({"--csv", "--since", "1"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.errors;
+  EXPECT_NE(csv.output.find(",note,changes\r\n"), std::string::npos);
+  EXPECT_NE(csv.output.find(",lost\r\n"), std::string::npos);
+  EXPECT_NE(csv.output.find(",nofollow\r\n"), std::string::npos);
+  EXPECT_NE(csv.output.find(",new\r\n"), std::string::npos);
+
+  const fs::path page = folder_.path() / "report.html";
+  const auto html = audit({"--html", page.string(), "--since", "1"});
+  ASSERT_EQ(html.exitCode, 0) << html.errors;
+  const std::string report = readFile(page);
+  const std::size_t section = report.find("<section class=\"changes\" id=\"changes\">\n<h2>5 changes since ");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_LT(section, report.find("id=\"summary\""));  // the page leads with the changes
+  EXPECT_NE(report.find("<span class=\"kind gone\">gone</span> zhongyi.example is gone from the home page"),
+            std::string::npos);
+}
+
+TEST_F(HistoryCommandTest, FailOnChoosesWhichChangesExitThree) {
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  EXPECT_EQ(audit({"--since", "1", "--fail-on", "lost"}).exitCode, 3);
+  EXPECT_EQ(audit({"--since", "1", "--fail-on", "recovered,regained"}).exitCode, 0);
+  EXPECT_EQ(audit({"--since", "1", "--fail-on", "gone, followed"}).exitCode, 3);
+  // The audit just before has the same state: nothing changed since.
+  EXPECT_EQ(audit({"--fail-on", "lost,nofollow,failed,gone,new"}).exitCode, 0);
+  const auto unknown = audit({"--fail-on", "lost,vanished"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.errors.find("unknown name vanished"), std::string::npos) << unknown.errors;
+  const auto badSince = audit({"--since", "99"});
+  EXPECT_EQ(badSince.exitCode, 2);
+  EXPECT_NE(badSince.errors.find("no audit 99 in " + database_.string()), std::string::npos) << badSince.errors;
+}
+
+TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  const auto listing = tevrak({"history", "chayuan.example", "--db", database_.string(), "--json"});
+  ASSERT_EQ(listing.exitCode, 0) << listing.errors;
+  const json audits = json::parse(listing.output)["audits"];
+  ASSERT_EQ(audits.size(), 2u);
+  EXPECT_EQ(audits[0]["partners"], 18);
+  EXPECT_EQ(audits[0]["linkingBack"], 11);  // the slow partner is left out
+  EXPECT_EQ(audits[0]["failed"], 4);
+  EXPECT_EQ(audits[0]["changes"], 0);
+  EXPECT_EQ(audits[1]["failed"], 5);
+  EXPECT_EQ(audits[1]["changes"], 5);
+
+  const auto table = tevrak({"history", "chayuan.example", "--db", database_.string()});
+  ASSERT_EQ(table.exitCode, 0) << table.errors;
+  EXPECT_TRUE(table.output.starts_with("Audit  Date              Partners  Link back  Nofollow  Failed  Changes"))
+      << table.output;
+
+  const auto timeline = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner",
+                                "weiqi.example", "--json"});
+  ASSERT_EQ(timeline.exitCode, 0) << timeline.errors;
+  const json moments = json::parse(timeline.output)["timeline"];
+  ASSERT_EQ(moments.size(), 2u);
+  EXPECT_EQ(moments[0]["verdict"], "ok");
+  EXPECT_EQ(moments[1]["verdict"], "failed");
+  EXPECT_EQ(moments[1]["failingSince"], moments[1]["started"]);
+
+  const auto diff = tevrak({"diff", "chayuan.example", "--db", database_.string()});
+  ASSERT_EQ(diff.exitCode, 0) << diff.errors;
+  EXPECT_TRUE(diff.output.starts_with("5 changes from audit 1 (")) << diff.output;
+  EXPECT_NE(diff.output.find("\nlost      minyue.example lost the link back\n"), std::string::npos) << diff.output;
+
+  const auto diffJson = tevrak({"diff", "chayuan.example", "1", "2", "--db", database_.string(), "--json"});
+  ASSERT_EQ(diffJson.exitCode, 0) << diffJson.errors;
+  const json document = json::parse(diffJson.output);
+  EXPECT_EQ(document["from"]["id"], 1);
+  EXPECT_EQ(document["to"]["id"], 2);
+  EXPECT_EQ(kindsAndHosts(document["changes"]), kChangesToState2);
+  // Backwards, every change turns round.
+  const auto back = tevrak({"diff", "chayuan.example", "2", "1", "--db", database_.string(), "--json"});
+  EXPECT_EQ(kindsAndHosts(json::parse(back.output)["changes"]),
+            (std::vector<std::string>{"recovered weiqi.example", "new zhongyi.example", "regained minyue.example",
+                                      "followed ciqi.example", "gone chaju.example"}));
+
+  EXPECT_EQ(tevrak({"diff", "chayuan.example", "3", "--db", database_.string()}).exitCode, 2);
+  EXPECT_EQ(tevrak({"diff", "other.example", "--db", database_.string()}).exitCode, 2);
+}
+
+TEST_F(HistoryCommandTest, ReadingNeedsAHistoryAndNeverCreatesOne) {
+  const fs::path missing = folder_.path() / "none.sqlite";
+  for (const char* command : {"history", "diff"}) {
+    const auto result = tevrak({command, "chayuan.example", "--db", missing.string()});
+    EXPECT_EQ(result.exitCode, 2) << command;
+    EXPECT_NE(result.errors.find("no audit history at " + missing.string()), std::string::npos) << result.errors;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(HistoryCommandTest, TheDefaultHistoryIsUnderTheDataFolder) {
+  const auto result = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  const fs::path expected = folder_.path() / "data" / "tevrak" / "history.sqlite";
+  EXPECT_TRUE(fs::exists(expected));
+  EXPECT_EQ(tevrak({"history", "chayuan.example"}).exitCode, 0);
+  const auto none = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--no-history"});
+  ASSERT_EQ(none.exitCode, 0) << none.errors;
+  EXPECT_EQ(none.output.find("in the history"), std::string::npos);
+  const auto listing = tevrak({"history", "chayuan.example", "--json"});
+  EXPECT_EQ(json::parse(listing.output)["audits"].size(), 1u);
+}
+
+TEST_F(HistoryCommandTest, TwoAuditsFromTwoProcessesAtOnceBothLand) {
+  serve(sampleWebWithTwoHomes());
+  ProcessResult first, second;
+  {
+    std::jthread one([&] { first = audit(); });
+    std::jthread other([&] {
+      second = tevrak({"audit", "second.example", "--db", database_.string(), "--ignore", "manshenghuo.example"});
+    });
+  }
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  ASSERT_EQ(second.exitCode, 0) << second.errors;
+  for (const char* domain : {"chayuan.example", "second.example"}) {
+    const auto listing = tevrak({"history", domain, "--db", database_.string(), "--json"});
+    EXPECT_EQ(json::parse(listing.output)["audits"].size(), 1u) << domain;
+  }
+}
+
+TEST_F(HistoryCommandTest, AProcessKilledMidAuditLeavesTheHistoryAsItWas) {
+  ASSERT_EQ(audit().exitCode, 0);
+  const std::string before = readFile(database_);
+  serve(sampleWebThatHangs());
+  {
+    testing::RunningProcess running(tevrakProgram(), {"audit", "chayuan.example", "--db", database_.string()},
+                                    environment());
+    ASSERT_TRUE(running.waitForErrors("[17/18]", std::chrono::seconds(60)));
+    running.signal(SIGKILL);
+    EXPECT_EQ(running.finish(std::chrono::seconds(60)).exitCode, -1);
+  }
+  EXPECT_EQ(readFile(database_), before);
+  const auto listing = tevrak({"history", "chayuan.example", "--db", database_.string(), "--json"});
+  EXPECT_EQ(json::parse(listing.output)["audits"].size(), 1u) << listing.output << listing.errors;
+}
+
+TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
+  // One worker, held a second by the first partner: Ctrl-C comes long
+  // before the worker could reach the slow one.
+  std::vector<SampleRoute> routes = sampleWebThatHangs().routes();
+  for (SampleRoute& route : routes) {
+    if (route.host == "www.shanshui.example") route.delay = std::chrono::seconds(1);
+  }
+  serve(SampleWebRoutes(std::move(routes)));
+  testing::RunningProcess running(tevrakProgram(),
+                                  {"audit", "chayuan.example", "--jobs", "1", "--db", database_.string()},
+                                  environment());
+  ASSERT_TRUE(running.waitForErrors("audit: checking 18 partners", std::chrono::seconds(60)));
+  running.signal(SIGINT);
+  const ProcessResult stopped = running.finish(std::chrono::seconds(60));
+  EXPECT_EQ(stopped.exitCode, 130) << stopped.errors;
+  const auto listing = tevrak({"history", "chayuan.example", "--db", database_.string(), "--json"});
+  ASSERT_EQ(listing.exitCode, 0) << listing.errors;
+  const json audits = json::parse(listing.output)["audits"];
+  ASSERT_EQ(audits.size(), 1u);
+  EXPECT_EQ(audits[0]["interrupted"], true);
+  EXPECT_EQ(audits[0]["partners"], 18);
+  const auto timeline = [&](const char* host) {
+    const auto result = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", host, "--json"});
+    return json::parse(result.output)["timeline"].at(0)["coverage"];
+  };
+  EXPECT_EQ(timeline("manshenghuo.example"), "not-reached");
+}
+
+// Bytes that must survive every attempt to use them as the history.
+using FileMaker = void (*)(const fs::path&);
+
+void writeText(const fs::path& file) { std::ofstream(file, std::ios::binary) << "guqin.example\nciqi.example\n"; }
+
+void writeNewerHistory(const fs::path& file) {
+  sqlite3* raw = nullptr;
+  sqlite3_open(file.c_str(), &raw);
+  const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> database(raw, &sqlite3_close);
+  sqlite3_exec(database.get(),
+               "CREATE TABLE audits (id INTEGER PRIMARY KEY); PRAGMA application_id = 1414943307;"
+               " PRAGMA user_version = 7",
+               nullptr, nullptr, nullptr);
+}
+
+TEST_F(HistoryCommandTest, AFileThatIsNoHistoryOfOursStopsEveryCommandAndStaysAsItIs) {
+  struct Case {
+    const char* name;
+    FileMaker make;
+    const char* expected;
+  };
+  const Case cases[] = {{"text", writeText, "file is not a database"},
+                        {"a newer history", writeNewerHistory, "written by a newer tevrak"}};
+  for (const Case& testCase : cases) {
+    const fs::path file = folder_.path() / (std::string(testCase.name) + ".sqlite");
+    testCase.make(file);
+    const std::string bytes = readFile(file);
+    const std::vector<std::vector<std::string>> commands = {
+        {"audit", "chayuan.example", "--db", file.string()},
+        {"history", "chayuan.example", "--db", file.string()},
+        {"diff", "chayuan.example", "--db", file.string()}};
+    for (const auto& command : commands) {
+      const auto result = tevrak(command);
+      EXPECT_EQ(result.exitCode, 2) << testCase.name << " " << command[0];
+      EXPECT_NE(result.errors.find(file.string()), std::string::npos) << result.errors;
+      EXPECT_NE(result.errors.find(testCase.expected), std::string::npos) << result.errors;
+      // The audit stops before it checks anything.
+      EXPECT_EQ(result.errors.find("checking"), std::string::npos) << result.errors;
+    }
+    EXPECT_EQ(readFile(file), bytes) << testCase.name;
+  }
+}
+
+// The demo records into a history of its own run, never the user's.
+TEST_F(HistoryCommandTest, TheDemoKeepsItsHistoryToItself) {
+  const fs::path userHistory = folder_.path() / "user.sqlite";
+  testing::ProcessOptions options;
+  options.environment = {{"XDG_DATA_HOME", (folder_.path() / "data").string()},
+                         {"TEVRAK_HISTORY", userHistory.string()},
+                         {"TZ", "UTC"}};
+  const auto demo = runProcess(tevrakProgram(), {"demo", "--html", ""}, options);
+  ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+  EXPECT_NE(demo.output.find("the first audit of chayuan.example in the history"), std::string::npos);
+  EXPECT_FALSE(fs::exists(userHistory));
+  EXPECT_FALSE(fs::exists(folder_.path() / "data"));
+
+  const fs::path kept = folder_.path() / "demo.sqlite";
+  ASSERT_EQ(runProcess(tevrakProgram(), {"demo", "--html", "", "--db", kept.string()}, options).exitCode, 0);
+  const auto later =
+      runProcess(tevrakProgram(), {"demo", "--html", "", "--db", kept.string(), "--sampleweb-state", "2", "--json"},
+                 options);
+  ASSERT_EQ(later.exitCode, 0) << later.errors;
+  EXPECT_EQ(kindsAndHosts(json::parse(later.output)["changes"]["list"]), kChangesToState2);
+  EXPECT_FALSE(fs::exists(userHistory));
+}
+
+}  // namespace
+}  // namespace tevrak::tools
