@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "automation/automation_error.h"
 #include "audit_rows.h"
@@ -22,11 +23,6 @@ using internal::SqliteStatement;
 // Long enough for another process's audit to write its rows.
 constexpr std::chrono::milliseconds kBusyTimeout{10000};
 
-std::int64_t singleInteger(SqliteDatabase& database, const char* sql) {
-  SqliteStatement statement(database, sql);
-  return statement.step() ? statement.integer(0) : 0;
-}
-
 // Reads an existing file without writing to it (a read-only connection),
 // and refuses anything that is not an audit history this program can use.
 void inspectExisting(const std::filesystem::path& file) {
@@ -34,9 +30,17 @@ void inspectExisting(const std::filesystem::path& file) {
   std::int64_t applicationId = 0, version = 0, objects = 0;
   try {
     SqliteDatabase database(file, OpenMode::ReadOnly);
-    applicationId = singleInteger(database, "PRAGMA application_id");
-    version = singleInteger(database, "PRAGMA user_version");
-    objects = singleInteger(database, "SELECT count(*) FROM sqlite_schema");
+    database.setBusyTimeout(kBusyTimeout);
+    // One statement, so one read: another program may be creating the
+    // history this moment, and its schema and marks come in one commit.
+    SqliteStatement marks(database,
+                          "SELECT (SELECT application_id FROM pragma_application_id),"
+                          " (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_schema)");
+    if (marks.step()) {
+      applicationId = marks.integer(0);
+      version = marks.integer(1);
+      objects = marks.integer(2);
+    }
   } catch (const AutomationError& error) {
     throw AutomationError::failure("cannot use " + name + " as the audit history: " + error.description());
   }
@@ -57,6 +61,24 @@ void createFolderOf(const std::filesystem::path& file) {
   if (error) throw AutomationError::failure("cannot create the folder " + folder.string() + ": " + error.message());
 }
 
+// WAL lets readers go on while an audit writes; NORMAL syncs at
+// checkpoints, which WAL keeps safe against a crash. SQLite does not wait
+// on a busy lock to change the journal mode, and two programs may create
+// the file at once, so this step waits its own turn.
+void useWriteAheadLog(SqliteDatabase& database) {
+  const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+  while (true) {
+    try {
+      database.execute("PRAGMA journal_mode = WAL");
+      break;
+    } catch (const AutomationError&) {
+      if (!database.lastCallWasBusy() || std::chrono::steady_clock::now() > deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  database.execute("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+}
+
 }  // namespace
 
 HistoryStore HistoryStore::open(const std::filesystem::path& file) {
@@ -68,9 +90,7 @@ HistoryStore HistoryStore::open(const std::filesystem::path& file) {
   }
   auto database = std::make_unique<SqliteDatabase>(file, OpenMode::Create);
   database->setBusyTimeout(kBusyTimeout);
-  // WAL lets readers go on while an audit writes; NORMAL syncs at
-  // checkpoints, which WAL keeps safe against a crash.
-  database->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+  useWriteAheadLog(*database);
   internal::migrate(*database);
   return HistoryStore(std::move(database));
 }

@@ -16,6 +16,7 @@ struct AuditOptions {
   unsigned paceMilliseconds = 0;
   HistoryOptions history;
   std::string failOn;
+  std::string notifyUrl;
 };
 
 // --fail-on's names; false after printing the names it does not know.
@@ -33,6 +34,7 @@ int runAuditCommand(const AuditOptions& options) {
   outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   outputs.history = options.history;
+  outputs.notifyUrl = options.notifyUrl;
   if (!parseFailOn(options.failOn, outputs.failOn)) return kExitUsage;
   AuditRequest request = options.request;
   request.pace = std::chrono::milliseconds(options.paceMilliseconds);
@@ -70,6 +72,8 @@ CommandRunner addAuditCommand(CLI::App& app) {
   audit->add_option("--fail-on", options->failOn,
                     "Exit 3 when the audit finds one of these changes since the last audit (a list such as "
                     "lost,nofollow,failed,gone)");
+  audit->add_option("--notify", options->notifyUrl,
+                    "POST the changes since the last audit, when there are any, as JSON to this web hook");
   return [options]() -> int { return runAuditCommand(*options); };
 }
 

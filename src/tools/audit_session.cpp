@@ -10,7 +10,9 @@
 #include "tools/audit_report_csv.h"
 #include "tools/audit_report_html.h"
 #include "tools/audit_report_json.h"
+#include "notify/webhook_post.h"
 #include "tools/audit_report_table.h"
+#include "tools/change_report.h"
 #include "tools/history_options.h"
 #include "tools/commands.h"
 #include "tools/error_line.h"
@@ -83,6 +85,16 @@ std::optional<history::AuditChanges> recordAudit(SessionHistory& history, const 
   }
 }
 
+// A hook that fails is reported and the audit goes on.
+void notifyChanges(const std::string& url, const AuditResult& result, const history::AuditChanges& changes) {
+  if (url.empty() || changes.changes.empty()) return;
+  const std::string body =
+      changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (const auto failure = notify::postToWebhook(url, body)) {
+    std::cerr << "tevrak: the notice to " << url << " failed: " << *failure << "\n";
+  }
+}
+
 }  // namespace
 
 int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
@@ -112,6 +124,7 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
       history ? recordAudit(*history, result, request, started) : std::nullopt;
   printResult(result, outputs.format, changes ? &*changes : nullptr);
   std::cout << std::flush;
+  if (changes) notifyChanges(outputs.notifyUrl, result, *changes);
   if (outputs.htmlFile && !writeHtml(result, *outputs.htmlFile, changes ? &*changes : nullptr)) return kExitUsage;
   if (history && !changes) return kExitUsage;
   if (result.interrupted) return kExitInterrupted;

@@ -22,6 +22,7 @@ struct AuditOutputs {
   std::optional<std::filesystem::path> htmlFile;
   HistoryOptions history;
   history::ChangeFilter failOn;  // changes that make the audit exit kExitAttention
+  std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
 };
 
 // Returns the exit code: kExitSuccess; kExitAutomationError when getLinks

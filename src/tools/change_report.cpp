@@ -57,6 +57,13 @@ void addChangesToJson(nlohmann::json& audit, const AuditChanges& changes) {
   }
 }
 
+nlohmann::json changeNotice(const AuditChanges& changes, const std::string& domain) {
+  nlohmann::json notice = {{"domain", domain}, {"summary", history::changeSummary(changes, domain)}};
+  addChangesToJson(notice, changes);
+  notice.erase("partners");
+  return notice;
+}
+
 std::string changesHtml(const AuditChanges& changes, const std::string& domain) {
   std::string html = "<section class=\"changes\" id=\"changes\">\n<h2>" +
                      escapeHtml(history::changeHeadline(changes, domain)) + "</h2>\n";

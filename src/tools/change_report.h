@@ -27,6 +27,10 @@ nlohmann::json changeToJson(const history::PartnerChange& change);
 // "changes" (the kind names) to each of its partners.
 void addChangesToJson(nlohmann::json& audit, const history::AuditChanges& changes);
 
+// What --notify posts: {"domain", "summary" (the whole line), "changes"
+// (as addChangesToJson puts them)}.
+nlohmann::json changeNotice(const history::AuditChanges& changes, const std::string& domain);
+
 // The HTML section that leads the report: the summary and one item per change.
 std::string changesHtml(const history::AuditChanges& changes, const std::string& domain);
 

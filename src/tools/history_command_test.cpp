@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "localweb/local_web_server.h"
 #include "process_runner.h"
 #include "running_process.h"
 #include "tools/sample_web_server.h"
@@ -95,8 +97,10 @@ class HistoryCommandTest : public ::testing::Test {
             {"TEVRAK_HISTORY", ""},
             {"TZ", "UTC"},
             {"http_proxy", server_->origin()},
-            {"no_proxy", ""},
-            {"NO_PROXY", ""},
+            // The sample web's names go to its server; a hook on
+            // 127.0.0.1 is reached directly.
+            {"no_proxy", "127.0.0.1"},
+            {"NO_PROXY", "127.0.0.1"},
             {"TEVRAK_BAIDU_HOST", "baidu.sample.test"},
             {"TEVRAK_GOOGLE_HOST", "google.sample.test"},
             {"TEVRAK_PR_HOST", "prcode.sample.test"}};
@@ -317,6 +321,33 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
     return json::parse(result.output)["timeline"].at(0)["coverage"];
   };
   EXPECT_EQ(timeline("manshenghuo.example"), "not-reached");
+}
+
+TEST_F(HistoryCommandTest, NotifyPostsTheChangesAndAFailedHookIsNotFatal) {
+  std::mutex mutex;
+  std::vector<std::string> bodies;
+  const localweb::LocalWebServer hook([&](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+    const std::lock_guard lock(mutex);
+    bodies.push_back(request.body);
+    writer.send({200, "OK", {{"Content-Type", "text/plain"}}, "ok\n"});
+  });
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  // Nothing changed since the audit before: nothing is posted.
+  ASSERT_EQ(audit({"--notify", hook.origin() + "/hook"}).exitCode, 0);
+  const auto told = audit({"--since", "1", "--notify", hook.origin() + "/hook", "--fail-on", "lost"});
+  EXPECT_EQ(told.exitCode, 3) << told.errors;
+  {
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(bodies.size(), 1u);
+    const json notice = json::parse(bodies[0]);
+    EXPECT_EQ(notice["domain"], "chayuan.example");
+    EXPECT_TRUE(notice["summary"].get<std::string>().starts_with("5 changes since ")) << notice;
+    EXPECT_EQ(kindsAndHosts(notice["changes"]["list"]), kChangesToState2);
+  }
+  const auto unheard = audit({"--since", "1", "--notify", "http://127.0.0.1:1/hook"});
+  EXPECT_EQ(unheard.exitCode, 0);
+  EXPECT_NE(unheard.errors.find("the notice to http://127.0.0.1:1/hook failed: "), std::string::npos)
+      << unheard.errors;
 }
 
 // Bytes that must survive every attempt to use them as the history.

@@ -46,6 +46,11 @@ void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout) {
   if (status != SQLITE_OK) throw errorOf("sqlite3_busy_timeout", status);
 }
 
+bool SqliteDatabase::lastCallWasBusy() const noexcept {
+  const int status = sqlite3_errcode(handle()) & 0xff;
+  return status == SQLITE_BUSY || status == SQLITE_LOCKED;
+}
+
 std::int64_t SqliteDatabase::lastInsertRowId() const noexcept { return sqlite3_last_insert_rowid(handle()); }
 
 automation::AutomationError SqliteDatabase::errorOf(std::string_view call, int status) const {

@@ -37,6 +37,10 @@ class SqliteDatabase {
   void setBusyTimeout(std::chrono::milliseconds timeout);
 
   std::int64_t lastInsertRowId() const noexcept;
+  // Whether the last failed call failed because another connection held a
+  // lock that the busy time-out did not see released (or that SQLite will
+  // not wait for, such as a change of journal mode).
+  bool lastCallWasBusy() const noexcept;
   sqlite3* handle() const noexcept { return connection_.get(); }
   const std::filesystem::path& file() const noexcept { return file_; }
 
