@@ -135,8 +135,10 @@ AuditChanges computeChanges(const AuditRecord* before, const AuditRecord& after)
   AuditChanges result;
   if (!before) return result;
   result.since = AuditReference{before->id, before->started};
+  const PartnerIndex earlierPartners(*before);
+  const PartnerIndex laterPartners(after);
   for (const PartnerRecord& partner : after.partners) {
-    const PartnerRecord* earlier = before->findPartner(partner.host);
+    const PartnerRecord* earlier = earlierPartners.find(partner.host);
     if (!earlier) {
       result.changes.push_back({ChangeKind::New, partner.host, partner.position, {}, {}, std::nullopt});
     } else if (earlier->coverage == Coverage::Checked && partner.coverage == Coverage::Checked) {
@@ -144,7 +146,7 @@ AuditChanges computeChanges(const AuditRecord* before, const AuditRecord& after)
     }
   }
   for (const PartnerRecord& partner : before->partners) {
-    if (!after.findPartner(partner.host)) {
+    if (!laterPartners.find(partner.host)) {
       result.changes.push_back({ChangeKind::Gone, partner.host, partner.position, {}, {}, std::nullopt});
     }
   }

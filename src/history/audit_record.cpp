@@ -2,11 +2,14 @@
 
 namespace tevrak::history {
 
-const PartnerRecord* AuditRecord::findPartner(const std::string& host) const {
-  for (const PartnerRecord& partner : partners) {
-    if (partner.host == host) return &partner;
-  }
-  return nullptr;
+PartnerIndex::PartnerIndex(const AuditRecord& audit) {
+  byHost_.reserve(audit.partners.size());
+  for (const PartnerRecord& partner : audit.partners) byHost_.emplace(partner.host, &partner);
+}
+
+const PartnerRecord* PartnerIndex::find(const std::string& host) const {
+  const auto found = byHost_.find(host);
+  return found == byHost_.end() ? nullptr : found->second;
 }
 
 AuditTally tallyOf(const AuditRecord& audit) {
@@ -21,10 +24,11 @@ AuditTally tallyOf(const AuditRecord& audit) {
 }
 
 void carryFailingSince(const AuditRecord* before, AuditRecord& current) {
+  const std::optional<PartnerIndex> earlierPartners = before ? std::optional<PartnerIndex>(*before) : std::nullopt;
   for (PartnerRecord& partner : current.partners) {
     partner.failingSince.reset();
     if (!partner.failed()) continue;
-    const PartnerRecord* earlier = before ? before->findPartner(partner.host) : nullptr;
+    const PartnerRecord* earlier = earlierPartners ? earlierPartners->find(partner.host) : nullptr;
     if (earlier && earlier->failed() && earlier->failingSince) {
       partner.failingSince = earlier->failingSince;
     } else {

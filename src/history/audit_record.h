@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tevrak::history {
@@ -62,8 +64,17 @@ struct AuditRecord {
   std::string version;  // of the tevrak program that ran it
   bool interrupted = false;
   std::vector<PartnerRecord> partners;  // the home page's list, in its order
+};
 
-  const PartnerRecord* findPartner(const std::string& host) const;
+// The partners of an audit by host, for matching two audits' lists
+// without a search of one list per partner of the other.
+class PartnerIndex {
+ public:
+  explicit PartnerIndex(const AuditRecord& audit);
+  const PartnerRecord* find(const std::string& host) const;
+
+ private:
+  std::unordered_map<std::string_view, const PartnerRecord*> byHost_;
 };
 
 // The counts that `tevrak history` lists for an audit.

@@ -25,6 +25,8 @@ Coverage coverageNamed(const std::string& name) {
 }
 
 std::string failuresJson(const std::vector<CallFailureRecord>& failures) {
+  // Most partners have none; this spares a JSON document per row.
+  if (failures.empty()) return "[]";
   nlohmann::json json = nlohmann::json::array();
   for (const CallFailureRecord& failure : failures) {
     json.push_back({{"method", failure.method}, {"code", failure.code}, {"description", failure.description}});
@@ -34,6 +36,7 @@ std::string failuresJson(const std::vector<CallFailureRecord>& failures) {
 
 std::vector<CallFailureRecord> failuresFromJson(const std::string& text) {
   std::vector<CallFailureRecord> failures;
+  if (text == "[]") return failures;
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_array()) return failures;
   for (const nlohmann::json& item : json) {
