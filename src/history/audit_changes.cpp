@@ -123,6 +123,13 @@ std::optional<ChangeKind> changeKindNamed(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<Milliseconds> AuditChanges::failingSinceOf(const std::string& host) const {
+  for (const auto& [failing, since] : stillFailing) {
+    if (failing == host) return since;
+  }
+  return std::nullopt;
+}
+
 std::vector<const PartnerChange*> AuditChanges::of(const std::string& host) const {
   std::vector<const PartnerChange*> found;
   for (const PartnerChange& change : changes) {
@@ -143,6 +150,9 @@ AuditChanges computeChanges(const AuditRecord* before, const AuditRecord& after)
       result.changes.push_back({ChangeKind::New, partner.host, partner.position, {}, {}, std::nullopt});
     } else if (earlier->coverage == Coverage::Checked && partner.coverage == Coverage::Checked) {
       comparePartner(*earlier, before->started, partner, after.started, result.changes);
+      if (earlier->failed() && partner.failed() && partner.failingSince) {
+        result.stillFailing.emplace_back(partner.host, *partner.failingSince);
+      }
     }
   }
   for (const PartnerRecord& partner : before->partners) {

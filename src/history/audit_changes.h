@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/audit_record.h"
@@ -60,8 +61,12 @@ struct AuditChanges {
   // audit), and then there are no changes.
   std::optional<AuditReference> since;
   std::vector<PartnerChange> changes;  // in the newer audit's order, gone partners last
+  // Not a change, but what a report shows beside them: the partners that
+  // failed in both audits, with the start of their failing run.
+  std::vector<std::pair<std::string, Milliseconds>> stillFailing;
 
   std::vector<const PartnerChange*> of(const std::string& host) const;
+  std::optional<Milliseconds> failingSinceOf(const std::string& host) const;
 };
 
 // The changes from before to after. Partners are matched by host; only

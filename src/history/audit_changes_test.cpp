@@ -184,6 +184,11 @@ TEST(AuditChangesTest, AFailingRunKeepsTheAuditAtWhichItBegan) {
   EXPECT_FALSE(first.partners[0].failingSince);
   EXPECT_EQ(second.partners[0].failingSince, kSecondStart);
   EXPECT_EQ(third.partners[0].failingSince, kSecondStart);
+  // Still dead is no change, but it says since when.
+  const AuditChanges still = computeChanges(&second, third);
+  EXPECT_TRUE(still.changes.empty());
+  EXPECT_EQ(still.failingSinceOf("taoci.example"), kSecondStart);
+  EXPECT_FALSE(still.failingSinceOf("other.example"));
   // Compared over the gap, the change says since when it is dead.
   const AuditChanges changes = computeChanges(&first, third);
   ASSERT_EQ(kindsOf(changes), std::vector{ChangeKind::Failed});

@@ -71,9 +71,11 @@ CommandRunner addAuditCommand(CLI::App& app) {
   addHistoryOptions(*audit, options->history);
   audit->add_option("--fail-on", options->failOn,
                     "Exit 3 when the audit finds one of these changes since the last audit (a list such as "
-                    "lost,nofollow,failed,gone)");
+                    "lost,nofollow,failed,gone)")
+      ->type_name("LIST");
   audit->add_option("--notify", options->notifyUrl,
-                    "POST the changes since the last audit, when there are any, as JSON to this web hook");
+                    "POST the changes since the last audit, when there are any, as JSON to this web hook")
+      ->type_name("URL");
   return [options]() -> int { return runAuditCommand(*options); };
 }
 

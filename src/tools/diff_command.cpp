@@ -62,8 +62,10 @@ CommandRunner addDiffCommand(CLI::App& app) {
       "audit; without either, between the latest two.\n"
       "Example: tevrak diff example.com 2026-12-01");
   command->add_option("DOMAIN", options->domain, "The audited site's domain")->required();
-  command->add_option("AUDITS", options->audits, "A, then B")->expected(0, 2);
-  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)");
+  command->add_option("AUDITS", options->audits, "A, then B: each an audit's number or a date YYYY-MM-DD")
+      ->expected(0, 2)
+      ->type_name("A [B]");
+  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)")->type_name("FILE");
   command->add_flag("--json", options->json, "Print JSON");
   return [options]() -> int { return runDiff(*options); };
 }

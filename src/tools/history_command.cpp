@@ -63,8 +63,8 @@ CommandRunner addHistoryCommand(CLI::App& app) {
       "one partner's findings in each audit instead.\n"
       "Example: tevrak history example.com --partner guqin.example");
   command->add_option("DOMAIN", options->domain, "The audited site's domain")->required();
-  command->add_option("--partner", options->partner, "Show this partner host's timeline");
-  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)");
+  command->add_option("--partner", options->partner, "Show this partner host's timeline")->type_name("HOST");
+  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)")->type_name("FILE");
   command->add_flag("--json", options->json, "Print JSON");
   return [options]() -> int { return runHistory(*options); };
 }

@@ -13,10 +13,12 @@ namespace tevrak::tools {
 void addHistoryOptions(CLI::App& command, HistoryOptions& options) {
   CLI::Option* database =
       command.add_option("--db", options.databaseFile,
-                         "The history file (default: TEVRAK_HISTORY, else $XDG_DATA_HOME/tevrak/history.sqlite)");
+                         "The history file (default: TEVRAK_HISTORY, else $XDG_DATA_HOME/tevrak/history.sqlite)")
+          ->type_name("FILE");
   command.add_flag("--no-history", options.off, "Record nothing and compare with nothing")->excludes(database);
   command.add_option("--since", options.since,
-                     "Tell the changes since this audit (its number, or a date YYYY-MM-DD) instead of the latest");
+                     "Tell the changes since this audit (its number, or a date YYYY-MM-DD) instead of the latest")
+      ->type_name("ID|DATE");
 }
 
 std::optional<std::filesystem::path> historyFileOf(const HistoryOptions& options) {
