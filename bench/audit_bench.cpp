@@ -12,14 +12,15 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "audit/audit_runner.h"
 #include "host/web_application.h"
-#include "tools/audit_runner.h"
 #include "bench_web.h"
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_server.h"
 
 namespace {
 
-using namespace tevrak::tools;
+using namespace tevrak::audit;
+using namespace tevrak::localweb;
 
 struct Timed {
   AuditResult result;

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "page_generator.h"
+#include "testing/page_generator.h"
 
 namespace tevrak::bench {
+
+using testing::PageCharset;
 
 struct PageSize {
   std::string_view label;

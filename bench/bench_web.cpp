@@ -7,7 +7,7 @@ namespace tevrak::bench {
 
 namespace {
 
-using tools::SampleRoute;
+using localweb::SampleRoute;
 
 SampleRoute route(std::string host, std::string path, std::string body, std::chrono::milliseconds delay) {
   SampleRoute result;
@@ -25,7 +25,7 @@ std::string partnerHost(int index) { return "partner" + std::to_string(index) + 
 
 }  // namespace
 
-tools::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay) {
+localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay) {
   std::vector<SampleRoute> routes;
   std::string home = "<html><body><h2>友情链接</h2>\n";
   for (int i = 1; i <= partners; ++i) {
@@ -37,7 +37,7 @@ tools::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay) {
   routes.push_back(route("baidu.bench.test", "/s?wd=*", "<p>抱歉，没有找到与此相关的网页。</p>", delay));
   routes.push_back(route("google.bench.test", "/search?q=*", "<p>找不到和您的查询相符的内容。</p>", delay));
   routes.push_back(route("prcode.bench.test", "/api/prcode.php?domain=*", "http://prcode.bench.test/pr0.html", delay));
-  return tools::SampleWebRoutes(std::move(routes));
+  return localweb::SampleWebRoutes(std::move(routes));
 }
 
 }  // namespace tevrak::bench

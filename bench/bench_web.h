@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "tools/sample_web_routes.h"
+#include "localweb/sample_web_routes.h"
 
 namespace tevrak::bench {
 
@@ -13,6 +13,6 @@ inline constexpr const char* kBenchHome = "bench-home.example";
 
 // Every answer waits delay. The services are baidu.bench.test,
 // google.bench.test and prcode.bench.test.
-tools::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay);
+localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay);
 
 }  // namespace tevrak::bench

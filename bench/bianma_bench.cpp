@@ -10,10 +10,10 @@
 
 #include "automation/dispatch_client.h"
 #include "bench_data.h"
+#include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
 #include "platform/iconv_descriptor.h"
-#include "tools/page_runner.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using automation::Variant;
 
 const std::string& gbkPage() {
   static const std::string page =
-      bench::readFile(bench::dataDirectory() / bench::portalFileName("10m", bench::PageCharset::Gbk));
+      bench::readFile(bench::dataDirectory() / bench::portalFileName("10m", testing::PageCharset::Gbk));
   return page;
 }
 
@@ -30,7 +30,7 @@ const std::string& gbkPage() {
 // reference, as PageRunner passes them, without copying the body per call.
 void bianma(benchmark::State& state) {
   host::WebApplication application;
-  tools::PageRunner page(application, component::kProgId, tools::Binding::Bound);
+  host::PageRunner page(application, component::kProgId, host::Binding::Bound);
   Variant body(automation::ByteArray(gbkPage().begin(), gbkPage().end()));
   Variant charset("gbk");
   std::array<Variant, 2> arguments{Variant::reference(body), Variant::reference(charset)};

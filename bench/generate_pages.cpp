@@ -6,11 +6,12 @@
 #include <filesystem>
 
 #include "bench_data.h"
-#include "page_generator.h"
+#include "testing/page_generator.h"
 
 namespace {
 
 using namespace tevrak::bench;
+using namespace tevrak::testing;
 
 std::size_t tagsBeginningWithA(std::string_view text) {
   std::size_t count = 0;

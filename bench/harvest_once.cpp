@@ -14,10 +14,10 @@
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 #include "bench_data.h"
+#include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
 #include "links/link_harvest.h"
-#include "tools/page_runner.h"
 #include "tools/variant_json.h"
 
 namespace {
@@ -27,8 +27,8 @@ using automation::Variant;
 
 std::string decode(std::string bytes, const std::string& charset) {
   host::WebApplication application;
-  tools::PageRunner page(application, component::kProgId, tools::Binding::Bound);
-  tools::CallOutcome outcome =
+  host::PageRunner page(application, component::kProgId, host::Binding::Bound);
+  host::CallOutcome outcome =
       page.call("bianma", {Variant(automation::ByteArray(bytes.begin(), bytes.end())), Variant(charset)});
   if (outcome.error) throw *outcome.error;
   return automation::toText(*outcome.value);

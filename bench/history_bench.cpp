@@ -16,13 +16,14 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "audit/audit_runner.h"
 #include "bench_web.h"
+#include "history/audit_recording.h"
 #include "history/change_recording.h"
 #include "history/history_store.h"
 #include "host/web_application.h"
-#include "tools/audit_recording.h"
-#include "tools/audit_runner.h"
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_server.h"
+#include "localweb/sample_web_server.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class ScratchFolder {
 
 // Records the same audit several times into one history, each compared
 // with the one before; the median time of one recording.
-double recordingSeconds(const tools::AuditResult& result, const tools::AuditRequest& request, const fs::path& file) {
+double recordingSeconds(const audit::AuditResult& result, const audit::AuditRequest& request, const fs::path& file) {
   history::HistoryStore store = history::HistoryStore::open(file);
   std::vector<double> times;
   for (int run = 0; run < 7; ++run) {
@@ -70,11 +71,11 @@ double recordingSeconds(const tools::AuditResult& result, const tools::AuditRequ
 }
 
 // audits audits of the same result's first partners, a day apart.
-void writeLongHistory(const tools::AuditResult& result, const tools::AuditRequest& request, int audits,
+void writeLongHistory(const audit::AuditResult& result, const audit::AuditRequest& request, int audits,
                       std::size_t partners, const fs::path& file) {
   fs::remove(file);
   history::HistoryStore store = history::HistoryStore::open(file);
-  tools::AuditResult shorter = result;
+  audit::AuditResult shorter = result;
   shorter.partners.resize(std::min(partners, shorter.partners.size()));
   for (int day = 0; day < audits; ++day) {
     const history::Milliseconds started = 1'700'000'000'000 + day * 86'400'000LL;
@@ -98,15 +99,15 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
 
-  const tools::SampleWebServer server(bench::benchWeb(partners, std::chrono::milliseconds(0)));
-  tools::useHttpProxy(server.origin());
-  tools::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
+  const localweb::SampleWebServer server(bench::benchWeb(partners, std::chrono::milliseconds(0)));
+  localweb::useHttpProxy(server.origin());
+  localweb::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
   try {
     const host::WebApplication application;
-    tools::AuditRequest request;
+    audit::AuditRequest request;
     request.domain = bench::kBenchHome;
     const auto start = Clock::now();
-    const tools::AuditResult result = tools::runAudit(application, request);
+    const audit::AuditResult result = audit::runAudit(application, request);
     const double auditSeconds = secondsSince(start);
     if (result.partners.size() != static_cast<std::size_t>(partners)) {
       std::cerr << "bench_history: the audit did not check every partner\n";

@@ -16,10 +16,10 @@
 #include "automation/variant_coerce.h"
 #include "bench_data.h"
 #include "curl_loop.h"
+#include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
 #include "platform/http_exchange.h"
-#include "tools/page_runner.h"
 
 namespace {
 
@@ -31,17 +31,17 @@ std::string origin() {
   return configured != nullptr ? configured : "";
 }
 
-std::string pageUrl() { return origin() + "/" + bench::portalFileName("100k", bench::PageCharset::Utf8); }
+std::string pageUrl() { return origin() + "/" + bench::portalFileName("100k", testing::PageCharset::Utf8); }
 
 // Called through the dispatch interface with the arguments by reference,
 // as a page calls it.
-Variant invoke(tools::PageRunner& page, std::string_view method, std::span<Variant> references) {
+Variant invoke(host::PageRunner& page, std::string_view method, std::span<Variant> references) {
   return automation::invokeByName(page.object().get(), method, automation::InvokeKind::Method, references);
 }
 
 void getHtml(benchmark::State& state) {
   host::WebApplication application;
-  tools::PageRunner page(application, component::kProgId, tools::Binding::Bound);
+  host::PageRunner page(application, component::kProgId, host::Binding::Bound);
   Variant url(pageUrl());
   Variant encode;
   std::array<Variant, 2> arguments{Variant::reference(url), Variant::reference(encode)};
@@ -84,8 +84,8 @@ void curlLoop(benchmark::State& state) {
 void getLinks(benchmark::State& state) {
   ::setenv("http_proxy", origin().c_str(), 1);
   host::WebApplication application;
-  tools::PageRunner page(application, component::kProgId, tools::Binding::Bound);
-  Variant dm{std::string(bench::kPortalDomain)};
+  host::PageRunner page(application, component::kProgId, host::Binding::Bound);
+  Variant dm{std::string(testing::kPortalDomain)};
   std::array<Variant, 1> arguments{Variant::reference(dm)};
   std::int64_t count = 0;
   for (auto _ : state) {

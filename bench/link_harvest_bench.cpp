@@ -33,7 +33,7 @@ const std::string& load(const std::string& fileName) {
 }
 
 void harvest(benchmark::State& state, const std::string* page) {
-  for (auto _ : state) benchmark::DoNotOptimize(links::harvestLinks(*page, bench::kPortalDomain));
+  for (auto _ : state) benchmark::DoNotOptimize(links::harvestLinks(*page, testing::kPortalDomain));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page->size()));
   state.SetItemsProcessed(state.iterations());
 }
@@ -59,7 +59,7 @@ void linkPattern(benchmark::State& state, const std::string* page) {
 
 void registerAll() {
   for (const bench::PageSize& size : bench::kPortalSizes) {
-    const std::string& page = load(bench::portalFileName(size.label, bench::PageCharset::Utf8));
+    const std::string& page = load(bench::portalFileName(size.label, testing::PageCharset::Utf8));
     benchmark::RegisterBenchmark(("harvest/portal-" + std::string(size.label)).c_str(), harvest, &page)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@ function(tevrak_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/src/testing/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     TEVRAK_TEST_REGISTRY="${TEVRAK_TEST_REGISTRY}"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "localweb/local_web_server.h"
-#include "process_runner.h"
+#include "testing/process_runner.h"
 
 namespace tevrak::testing {
 namespace {

@@ -1,6 +1,7 @@
 #include "automation/automation_error.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace tevrak::automation {
@@ -73,6 +74,10 @@ AutomationError AutomationError::failure(std::string description) {
   return AutomationError(code::kFail, std::move(description));
 }
 
+AutomationError AutomationError::systemCall(std::string_view call, int error, HResult code) {
+  return AutomationError(code, std::string(call) + ": " + std::strerror(error));
+}
+
 std::string describeCode(HResult value) {
   switch (value) {
     case code::kNotImplemented: return "Not implemented";
@@ -91,9 +96,15 @@ std::string describeCode(HResult value) {
     case code::kClassNotAvailable: return "ClassFactory cannot supply requested class";
     default: break;
   }
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "Error 0x%08X", value);
+  return "Error " + formatCode(value);
+}
+
+std::string formatCode(HResult code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", code);
   return buffer;
 }
+
+std::string AutomationError::errorLine() const { return "error " + formatCode(code_) + ": " + description_; }
 
 }  // namespace tevrak::automation

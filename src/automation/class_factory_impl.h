@@ -13,18 +13,16 @@ namespace tevrak::automation {
 template <typename T>
 class ClassFactory final : public Implements<ClassFactory<T>, IClassFactory> {
  public:
-  explicit ClassFactory(ModuleCount& module) : module_(&module), lock_(module) {}
+  explicit ClassFactory(ModuleCount& module) : Implements<ClassFactory<T>, IClassFactory>(module), module_(&module) {}
 
   HResult createInstance(IUnknown* outer, const Guid& iid, void** object) noexcept override {
     if (!object) return code::kPointer;
     *object = nullptr;
     if (outer) return code::kNoAggregation;
-    try {
+    return statusOf([&] {
       Ref<T> instance = makeObject<T>(*module_);
       return instance->queryInterface(iid, object);
-    } catch (...) {
-      return statusFromCurrentException();
-    }
+    });
   }
 
   HResult lockServer(bool lock) noexcept override {
@@ -38,7 +36,6 @@ class ClassFactory final : public Implements<ClassFactory<T>, IClassFactory> {
 
  private:
   ModuleCount* module_;
-  ModuleLock lock_;
 };
 
 }  // namespace tevrak::automation

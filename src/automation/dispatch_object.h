@@ -18,6 +18,9 @@ class DispatchObject : public Implements<Self, Interface, More...> {
   HResult invoke(DispId id, InvokeKind kind, std::span<Variant> arguments, Variant* result) noexcept override {
     return Self::dispatchTable().invoke(static_cast<Self&>(*this), id, kind, arguments, result);
   }
+
+ protected:
+  using Implements<Self, Interface, More...>::Implements;
 };
 
 }  // namespace tevrak::automation

@@ -39,11 +39,11 @@ class DispatchTable {
         return code::kOk;
       }
     }
-    return storeFailure(AutomationError::unknownName(name));
+    return statusOf([&] { return statusFromError(AutomationError::unknownName(name)); });
   }
 
   HResult invoke(Self& self, DispId id, InvokeKind kind, std::span<Variant> arguments, Variant* result) const noexcept {
-    try {
+    return statusOf([&] {
       const DispatchMember<Self>& member = find(id);
       if (!allows(kind, member.kinds)) throw AutomationError::memberNotFound(member.name);
       // A put takes exactly the value; a method or a read takes its own count.
@@ -58,9 +58,7 @@ class DispatchTable {
       Variant value = member.handler(self, chosen, arguments);
       if (result) *result = std::move(value);
       return code::kOk;
-    } catch (...) {
-      return statusFromCurrentException();
-    }
+    });
   }
 
   const DispatchMember<Self>& find(DispId id) const {
@@ -71,13 +69,6 @@ class DispatchTable {
   }
 
  private:
-  static HResult storeFailure(const AutomationError& error) noexcept {
-    try {
-      throw error;
-    } catch (...) {
-      return statusFromCurrentException();
-    }
-  }
 
   std::span<const DispatchMember<Self>> members_;
 };

@@ -29,7 +29,7 @@ HResult statusFromException(const std::exception_ptr& error) noexcept {
   try {
     std::rethrow_exception(error);
   } catch (const AutomationError& automationError) {
-    return storeErrorInfo(automationError.code(), automationError.what());
+    return statusFromError(automationError);
   } catch (const std::bad_alloc&) {
     return storeErrorInfo(code::kOutOfMemory, "Out of memory");
   } catch (const std::exception& other) {
@@ -37,6 +37,10 @@ HResult statusFromException(const std::exception_ptr& error) noexcept {
   } catch (...) {
     return storeErrorInfo(code::kFail, "Unspecified error");
   }
+}
+
+HResult statusFromError(const AutomationError& error) noexcept {
+  return storeErrorInfo(error.code(), error.what());
 }
 
 HResult statusFromCurrentException() noexcept { return statusFromException(std::current_exception()); }

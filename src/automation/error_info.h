@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "automation/automation_error.h"
 #include "automation/export.h"
@@ -21,17 +22,38 @@ struct ErrorInfo {
 
 TEVRAK_EXPORT void setErrorInfo(ErrorInfo info) noexcept;
 // Takes the stored information away; nullopt when none is stored.
-TEVRAK_EXPORT std::optional<ErrorInfo> takeErrorInfo() noexcept;
+[[nodiscard]] TEVRAK_EXPORT std::optional<ErrorInfo> takeErrorInfo() noexcept;
 
 // The converter at every boundary: call it inside a catch block. An
 // AutomationError keeps its code and description, bad_alloc becomes the
 // out-of-memory code, anything else the generic failure with its what().
-TEVRAK_EXPORT HResult statusFromCurrentException() noexcept;
-TEVRAK_EXPORT HResult statusFromException(const std::exception_ptr& error) noexcept;
+[[nodiscard]] TEVRAK_EXPORT HResult statusFromCurrentException() noexcept;
+[[nodiscard]] TEVRAK_EXPORT HResult statusFromException(const std::exception_ptr& error) noexcept;
+// An error in hand as its status, with its description stored, without a
+// throw.
+[[nodiscard]] TEVRAK_EXPORT HResult statusFromError(const AutomationError& error) noexcept;
+
+// The boundary, written once: runs body and returns its status (kOk when
+// body returns nothing), or the status of whatever it throws. Every noexcept
+// member that a caller reaches through a vtable or an entry point reads
+// `return statusOf([&] { ... });`.
+template <typename Body>
+[[nodiscard]] HResult statusOf(Body&& body) noexcept {
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+      body();
+      return code::kOk;
+    } else {
+      return body();
+    }
+  } catch (...) {
+    return statusFromCurrentException();
+  }
+}
 
 // The error in flight as an AutomationError, converted as
 // statusFromCurrentException() converts it; call it inside a catch block.
-TEVRAK_EXPORT AutomationError errorFromCurrentException();
+[[nodiscard]] TEVRAK_EXPORT AutomationError errorFromCurrentException();
 
 // Turns a failed status back into an AutomationError with the description
 // that the thread's error information holds for it.

@@ -2,13 +2,16 @@
 // for a class from its list of interfaces (and each interface's Base chain),
 // so the class itself writes only its own members. The count starts at 1 for
 // the creator: objects are made only through makeObject<T>(), which adopts
-// that first reference.
+// that first reference. An object that a loaded library makes passes the
+// library's ModuleCount to the base and counts on it for its whole life, so
+// the library is not unloaded while the object's code may still run.
 #pragma once
 
 #include <atomic>
 #include <type_traits>
 #include <utility>
 
+#include "automation/module_count.h"
 #include "automation/ref.h"
 #include "automation/unknown.h"
 
@@ -42,9 +45,12 @@ class Implements : public First, public Rest... {
 
  protected:
   Implements() = default;
+  explicit Implements(ModuleCount& module) noexcept : module_(&module) { module.increment(); }
   Implements(const Implements&) = delete;
   Implements& operator=(const Implements&) = delete;
-  virtual ~Implements() = default;
+  virtual ~Implements() {
+    if (module_) module_->decrement();
+  }
 
  private:
   template <typename I, typename... More>
@@ -58,11 +64,12 @@ class Implements : public First, public Rest... {
   }
 
   std::atomic<unsigned long> references_{1};
+  ModuleCount* module_ = nullptr;  // none for the host's own objects
 };
 
 // The only way to create an object of an Implements class.
 template <typename T, typename... Args>
-Ref<T> makeObject(Args&&... args) {
+[[nodiscard]] Ref<T> makeObject(Args&&... args) {
   return Ref<T>::adopt(new T(std::forward<Args>(args)...));
 }
 

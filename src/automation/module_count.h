@@ -1,6 +1,7 @@
 // ModuleCount: how many objects and factory locks a loaded library has
 // handed out, so that it can answer whether it may be unloaded. Each shared
-// library defines its own counter; objects hold a ModuleLock on it.
+// library defines its own counter; its objects count on it through their
+// Implements base.
 #pragma once
 
 #include <atomic>
@@ -15,17 +16,6 @@ class ModuleCount {
 
  private:
   std::atomic<long> count_{0};
-};
-
-class ModuleLock {
- public:
-  explicit ModuleLock(ModuleCount& count) noexcept : count_(&count) { count_->increment(); }
-  ModuleLock(const ModuleLock& other) noexcept : ModuleLock(*other.count_) {}
-  ModuleLock& operator=(const ModuleLock&) = delete;
-  ~ModuleLock() { count_->decrement(); }
-
- private:
-  ModuleCount* count_;
 };
 
 }  // namespace tevrak::automation

@@ -31,12 +31,12 @@ class Ref {
   }
   ~Ref() { reset(); }
 
-  static Ref adopt(T* pointer) noexcept {
+  [[nodiscard]] static Ref adopt(T* pointer) noexcept {
     Ref ref;
     ref.pointer_ = pointer;
     return ref;
   }
-  T* detach() noexcept { return std::exchange(pointer_, nullptr); }
+  [[nodiscard]] T* detach() noexcept { return std::exchange(pointer_, nullptr); }
   void reset() noexcept {
     if (T* old = std::exchange(pointer_, nullptr)) old->release();
   }
@@ -56,14 +56,14 @@ class Ref {
 
   // Asks for another interface of the same object; empty when unsupported.
   template <typename U>
-  Ref<U> tryAs() const noexcept {
+  [[nodiscard]] Ref<U> tryAs() const noexcept {
     Ref<U> result;
     if (pointer_) pointer_->queryInterface(U::kIid, result.putVoid());
     return result;
   }
   // As tryAs, but an unsupported interface is an error.
   template <typename U>
-  Ref<U> as() const {
+  [[nodiscard]] Ref<U> as() const {
     if (!pointer_) throw AutomationError::objectNotSet();
     Ref<U> result = tryAs<U>();
     if (!result) throw AutomationError::noInterface();

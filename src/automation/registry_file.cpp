@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -26,8 +25,7 @@ void closeDescriptor(int descriptor) noexcept { ::close(descriptor); }
 using FileDescriptor = UniqueHandle<int, closeDescriptor, -1>;
 
 AutomationError writeFailure(const std::filesystem::path& path, const char* call, int error) {
-  return AutomationError::withCode(code::kRegistryWriteFailed,
-                                   std::string(call) + " " + path.string() + ": " + std::strerror(error));
+  return AutomationError::systemCall(std::string(call) + " " + path.string(), error, code::kRegistryWriteFailed);
 }
 
 Json readJson(const std::filesystem::path& path) {

@@ -27,7 +27,7 @@ class UniqueHandle {
   explicit operator bool() const noexcept { return handle_ != invalid(); }
 
   // Gives the handle away; the owner is empty afterwards.
-  Handle release() noexcept { return std::exchange(handle_, invalid()); }
+  [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, invalid()); }
 
   void reset(Handle handle = invalid()) noexcept {
     Handle old = std::exchange(handle_, handle);

@@ -44,13 +44,11 @@ TEVRAK_EXPORT HResult DllGetClassObject(const Guid* classId, const Guid* iid, vo
   *object = nullptr;
   if (!classId || !iid) return code::kPointer;
   if (*classId != component::kFriendLinkClassId) return code::kClassNotAvailable;
-  try {
+  return tevrak::automation::statusOf([&] {
     auto factory =
         tevrak::automation::makeObject<tevrak::automation::ClassFactory<component::friendLink>>(component::thisModule());
     return factory->queryInterface(*iid, object);
-  } catch (...) {
-    return tevrak::automation::statusFromCurrentException();
-  }
+  });
 }
 
 TEVRAK_EXPORT HResult DllCanUnloadNow() {
@@ -58,7 +56,7 @@ TEVRAK_EXPORT HResult DllCanUnloadNow() {
 }
 
 TEVRAK_EXPORT HResult DllRegisterServer() {
-  try {
+  return tevrak::automation::statusOf([&] {
     std::filesystem::path file = tevrak::automation::libraryFileContaining(reinterpret_cast<const void*>(&component::thisModule));
     tevrak::automation::RegistryFile registry;
     registry.registerTypeLibrary({component::kLibraryId, component::kLibraryName, component::typeLibraryVersion(),
@@ -66,20 +64,16 @@ TEVRAK_EXPORT HResult DllRegisterServer() {
     registry.registerClass({component::kFriendLinkClassId, component::kClassName, component::kProgId, file,
                             component::kThreadingModel, component::kLibraryId});
     return code::kOk;
-  } catch (...) {
-    return tevrak::automation::statusFromCurrentException();
-  }
+  });
 }
 
 TEVRAK_EXPORT HResult DllUnregisterServer() {
-  try {
+  return tevrak::automation::statusOf([&] {
     tevrak::automation::RegistryFile registry;
     registry.unregisterClass(component::kFriendLinkClassId);
     registry.unregisterTypeLibrary(component::kLibraryId);
     return code::kOk;
-  } catch (...) {
-    return tevrak::automation::statusFromCurrentException();
-  }
+  });
 }
 
 }  // extern "C"

@@ -14,7 +14,7 @@ namespace tevrak::component {
 
 class friendLink final : public automation::DispatchObject<friendLink, _friendLink> {
  public:
-  explicit friendLink(automation::ModuleCount& module) : lock_(module) {}
+  explicit friendLink(automation::ModuleCount& module) : DispatchObject(module) {}
 
   HResult OnStartPage(IDispatch** PassedScriptingContext) noexcept override;
   HResult OnEndPage() noexcept override;
@@ -33,8 +33,6 @@ class friendLink final : public automation::DispatchObject<friendLink, _friendLi
 
  private:
   void bindIntrinsics(IDispatch& context);
-
-  automation::ModuleLock lock_;
   automation::Ref<host::IApplicationObject> heldApplication;
   automation::Ref<host::IRequest> heldRequest;
   automation::Ref<host::IResponse> heldResponse;

@@ -42,14 +42,12 @@ void friendLink::bindIntrinsics(IDispatch& context) {
 }
 
 HResult friendLink::OnStartPage(IDispatch** PassedScriptingContext) noexcept {
-  try {
+  return automation::statusOf([&] {
     if (!PassedScriptingContext || !*PassedScriptingContext) throw AutomationError::objectNotSet();
     Ref<IDispatch> context(*PassedScriptingContext);
     bindIntrinsics(*context);
     return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  });
 }
 
 HResult friendLink::OnEndPage() noexcept {

@@ -19,13 +19,10 @@ HResult deliver(Variant* result, std::initializer_list<const Variant*> arguments
   for (const Variant* argument : arguments) {
     if (!argument) return automation::code::kPointer;
   }
-  try {
+  return automation::statusOf([&] {
     Variant value = body();
     *result = std::move(value);
-    return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  });
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "automation/variant_coerce.h"
+#include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
 #include "localweb/local_web_server.h"
-#include "tools/page_runner.h"
 
 namespace tevrak::fetch {
 namespace {
@@ -34,7 +34,7 @@ class PageFetcherTest : public ::testing::Test {
             writer.send(found->second);
           }
         }),
-        page_(application_, component::kProgId, tools::Binding::Bound) {}
+        page_(application_, component::kProgId, host::Binding::Bound) {}
 
   void serve(const std::string& path, Response response) {
     std::lock_guard lock(mutex_);
@@ -43,11 +43,11 @@ class PageFetcherTest : public ::testing::Test {
   std::string url(const std::string& path) const { return server_.origin() + path; }
 
   // Calls method with (address, hint) and returns the outcome.
-  tools::CallOutcome fetch(const char* method, const std::string& address, const char* hint = "gb2312") {
+  host::CallOutcome fetch(const char* method, const std::string& address, const char* hint = "gb2312") {
     return page_.call(method, {Variant(address), Variant(hint)});
   }
 
-  static std::vector<std::string> pairOf(const tools::CallOutcome& outcome) {
+  static std::vector<std::string> pairOf(const host::CallOutcome& outcome) {
     EXPECT_TRUE(outcome.value) << (outcome.error ? outcome.error->description() : "");
     if (!outcome.value) return {};
     const auto& array = outcome.value->asArray();
@@ -59,7 +59,7 @@ class PageFetcherTest : public ::testing::Test {
   std::map<std::string, Response> pages_;
   localweb::LocalWebServer server_;
   host::WebApplication application_;
-  tools::PageRunner page_;
+  host::PageRunner page_;
 };
 
 TEST_F(PageFetcherTest, CharsetDetectionTable) {
@@ -106,7 +106,7 @@ TEST_F(PageFetcherTest, CharsetDetectionTable) {
     localweb::HeaderList headers;
     if (!c.contentType.empty()) headers.emplace_back("Content-Type", c.contentType);
     serve(path, {200, "OK", headers, c.body});
-    tools::CallOutcome outcome = fetch("getHTML", url(path), c.hint);
+    host::CallOutcome outcome = fetch("getHTML", url(path), c.hint);
     EXPECT_EQ(pairOf(outcome), (std::vector<std::string>{c.text, c.charset})) << c.name;
     EXPECT_EQ(automation::toText(outcome.arguments[1]), c.charset) << c.name << ": encode written back";
   }
@@ -132,15 +132,15 @@ TEST_F(PageFetcherTest, DecoderFailures) {
   // An unknown charset after status 200 reaches the caller as an error.
   serve("/bogus", {200, "OK", {{"Content-Type", "text/html; charset=no-such-charset"}}, "x"});
   for (const char* method : {"getHTML", "getHTML2"}) {
-    tools::CallOutcome outcome = fetch(method, url("/bogus"));
+    host::CallOutcome outcome = fetch(method, url("/bogus"));
     ASSERT_TRUE(outcome.error) << method;
     EXPECT_EQ(outcome.error->code(), automation::code::kStreamArguments);
     EXPECT_NE(outcome.error->description().find("no-such-charset"), std::string::npos);
   }
   // After another status getHTML2 absorbs it and returns Empty.
   serve("/bogus404", {404, "Not Found", {{"Content-Type", "text/html; charset=no-such-charset"}}, "x"});
-  tools::CallOutcome outcome = fetch("getHTML2", url("/bogus404"));
-  ASSERT_TRUE(outcome.value);
+  host::CallOutcome outcome = fetch("getHTML2", url("/bogus404"));
+  ASSERT_TRUE(outcome.value) << outcome.error->description();
   EXPECT_TRUE(outcome.value->isEmpty());
 }
 
@@ -158,12 +158,12 @@ TEST_F(PageFetcherTest, FailedExchangesGiveTheFailureResults) {
 
 TEST_F(PageFetcherTest, UnboundObjectGivesTheFailureResults) {
   serve("/ok", {200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "fine"});
-  tools::PageRunner unbound(application_, component::kProgId, tools::Binding::Unbound);
-  tools::CallOutcome text = unbound.call("getHTML", {Variant(url("/ok")), Variant("gb2312")});
+  host::PageRunner unbound(application_, component::kProgId, host::Binding::Unbound);
+  host::CallOutcome text = unbound.call("getHTML", {Variant(url("/ok")), Variant("gb2312")});
   EXPECT_EQ(pairOf(text), (std::vector<std::string>{"错误", "utf-8"}));
-  tools::CallOutcome status = unbound.call("getHTML2", {Variant(url("/ok")), Variant("gb2312")});
+  host::CallOutcome status = unbound.call("getHTML2", {Variant(url("/ok")), Variant("gb2312")});
   EXPECT_EQ(pairOf(status), (std::vector<std::string>{"1", "Object variable not set"}));
-  tools::CallOutcome decoded = unbound.call("bianma", {Variant(automation::ByteArray{'a'}), Variant("utf-8")});
+  host::CallOutcome decoded = unbound.call("bianma", {Variant(automation::ByteArray{'a'}), Variant("utf-8")});
   ASSERT_TRUE(decoded.error);
   EXPECT_EQ(decoded.error->code(), automation::code::kObjectNotSet);
 }
@@ -172,14 +172,14 @@ TEST_F(PageFetcherTest, BianmaDecodesWithoutCaseOrCarryOver) {
   automation::ByteArray body(kGbkChinese.begin(), kGbkChinese.end());
   for (const char* charset : {"gb2312", "GB2312", "gbk", " GBK "}) {
     for (int round = 0; round < 2; ++round) {
-      tools::CallOutcome outcome = page_.call("bianma", {Variant(body), Variant(charset)});
-      ASSERT_TRUE(outcome.value) << charset;
+      host::CallOutcome outcome = page_.call("bianma", {Variant(body), Variant(charset)});
+      ASSERT_TRUE(outcome.value) << charset << ": " << outcome.error->description();
       EXPECT_EQ(outcome.value->asString(), kUtf8Chinese) << charset;
     }
   }
-  tools::CallOutcome utf8 = page_.call("bianma", {Variant(automation::ByteArray{0xE5, 0xA5, 0xBD}), Variant("utf-8")});
+  host::CallOutcome utf8 = page_.call("bianma", {Variant(automation::ByteArray{0xE5, 0xA5, 0xBD}), Variant("utf-8")});
   EXPECT_EQ(utf8.value->asString(), "好");
-  tools::CallOutcome unknown = page_.call("bianma", {Variant(body), Variant("\"gbk\" x")});
+  host::CallOutcome unknown = page_.call("bianma", {Variant(body), Variant("\"gbk\" x")});
   ASSERT_TRUE(unknown.error);
   EXPECT_EQ(unknown.error->code(), automation::code::kStreamArguments);
 }

@@ -13,18 +13,16 @@ std::string ApplicationStore::key(std::string_view name) { return automation::to
 
 HResult ApplicationStore::getValue(std::string_view name, Variant* value) noexcept {
   if (!value) return automation::code::kPointer;
-  try {
+  return automation::statusOf([&] {
     std::lock_guard guard(mutex_);
     auto found = values_.find(key(name));
     *value = found == values_.end() ? Variant() : found->second.second;
     return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  });
 }
 
 HResult ApplicationStore::putValue(std::string_view name, const Variant& value) noexcept {
-  try {
+  return automation::statusOf([&] {
     // Store the value itself, never a reference into a caller's variable.
     Variant stored = value.target();
     if (stored.kind() == automation::VariantKind::Object) {
@@ -36,9 +34,7 @@ HResult ApplicationStore::putValue(std::string_view name, const Variant& value) 
     slot.first = std::string(name);
     slot.second = std::move(stored);
     return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  });
 }
 
 HResult ApplicationStore::lock() noexcept {
@@ -95,17 +91,13 @@ HResult ApplicationStore::invoke(automation::DispId id, InvokeKind kind, std::sp
   // Value(name) = x carries the name and the value: two arguments.
   if (id == 0 && kind == InvokeKind::PropertyPut) {
     if (arguments.size() != 2) {
-      try {
-        throw automation::AutomationError::badParamCount("Value", 2, arguments.size());
-      } catch (...) {
-        return automation::statusFromCurrentException();
-      }
+      return automation::statusOf([&] {
+        return automation::statusFromError(automation::AutomationError::badParamCount("Value", 2, arguments.size()));
+      });
     }
-    try {
+    return automation::statusOf([&] {
       return putValue(automation::toText(arguments[0]), arguments[1]);
-    } catch (...) {
-      return automation::statusFromCurrentException();
-    }
+    });
   }
   return applicationTable().invoke(*this, id, kind, arguments, result);
 }

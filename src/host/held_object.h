@@ -14,11 +14,8 @@ class HeldObject final : public automation::Implements<HeldObject<Interface>, In
  public:
   HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override {
     (void)id;
-    try {
-      throw automation::AutomationError::unknownName(name);
-    } catch (...) {
-      return automation::statusFromCurrentException();
-    }
+    return automation::statusOf(
+        [&] { return automation::statusFromError(automation::AutomationError::unknownName(name)); });
   }
   HResult invoke(automation::DispId, automation::InvokeKind, std::span<Variant>, Variant*) noexcept override {
     return automation::code::kMemberNotFound;

@@ -19,25 +19,21 @@ HResult ScriptingContext::getIdOfName(std::string_view name, automation::DispId*
       return automation::code::kOk;
     }
   }
-  try {
-    throw AutomationError::unknownName(name);
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  // Building the description may fail for want of memory; the guard turns
+  // that into its status too.
+  return automation::statusOf([&] { return automation::statusFromError(AutomationError::unknownName(name)); });
 }
 
 HResult ScriptingContext::invoke(automation::DispId id, InvokeKind kind, std::span<Variant> arguments,
                                  Variant* result) noexcept {
-  try {
+  return automation::statusOf([&] {
     if (id < 1 || static_cast<std::size_t>(id) > properties_.size()) throw AutomationError::memberNotFound("?");
     const auto& [name, value] = properties_[static_cast<std::size_t>(id - 1)];
     if (!automation::allows(kind, InvokeKind::PropertyGet)) throw AutomationError::memberNotFound(name);
     if (!arguments.empty()) throw AutomationError::badParamCount(name, 0, arguments.size());
     if (result) *result = value;
     return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  });
 }
 
 }  // namespace tevrak::host

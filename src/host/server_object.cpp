@@ -14,12 +14,10 @@ using automation::InvokeKind;
 HResult ServerObject::createObject(std::string_view progId, IDispatch** object) noexcept {
   if (!object) return automation::code::kPointer;
   *object = nullptr;
-  try {
+  return automation::statusOf([&] {
     *object = automation::createObject(progId).detach();
     return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
+  });
 }
 
 const DispatchTable<ServerObject>& ServerObject::dispatchTable() {

@@ -2,12 +2,16 @@
 #include "links/links_methods.h"
 
 #include "automation/variant.h"
+#include "regex/regexp_calls.h"
 #include "regex/regexp_client.h"
 
 #include "page_text.h"
-#include "regexp_calls.h"
 
 namespace tevrak::links {
+
+using regex::RegExp;
+using regex::setPattern;
+using regex::test;
 
 using automation::Variant;
 

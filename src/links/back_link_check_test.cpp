@@ -6,9 +6,9 @@
 
 #include "automation/variant_coerce.h"
 #include "fake_sites.h"
+#include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
-#include "tools/page_runner.h"
 
 namespace tevrak::links {
 namespace {
@@ -20,13 +20,13 @@ constexpr const char* kNo = R"(<img src="linkimg/n.gif" />)";
 
 class WlTest : public ::testing::Test {
  protected:
-  tools::CallOutcome wl(const Variant& dm, const std::string& u) {
-    tools::PageRunner page(application_, component::kProgId, tools::Binding::Bound);
+  host::CallOutcome wl(const Variant& dm, const std::string& u) {
+    host::PageRunner page(application_, component::kProgId, host::Binding::Bound);
     return page.call("wl", {dm, Variant(u)});
   }
 
   std::string tag(const Variant& dm, const std::string& u) {
-    tools::CallOutcome outcome = wl(dm, u);
+    host::CallOutcome outcome = wl(dm, u);
     if (outcome.error) return "error: " + outcome.error->description();
     return automation::toText(*outcome.value);
   }
@@ -96,7 +96,7 @@ TEST_F(WlTest, BadPatternsFailWithTheEngineError) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.dm);
-    tools::CallOutcome outcome = wl(Variant(row.dm), "http://partner.test/");
+    host::CallOutcome outcome = wl(Variant(row.dm), "http://partner.test/");
     ASSERT_TRUE(outcome.error);
     EXPECT_FALSE(outcome.value);
     EXPECT_TRUE(row.expected(outcome.error->code()))

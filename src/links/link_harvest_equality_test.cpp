@@ -19,13 +19,12 @@
 
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
+#include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
 #include "link_harvest_by_name.h"
 #include "links/link_harvest.h"
-#include "page_generator.h"
-#include "tools/page_runner.h"
-#include "tools/variant_json.h"
+#include "testing/page_generator.h"
 
 namespace tevrak::links {
 namespace {
@@ -43,12 +42,28 @@ struct HarvestCase {
   std::string charset = {};
 };
 
+// A getLinks result as JSON, in the form node's harvest writes: arrays,
+// texts, counts and empty slots.
+json toJson(const Variant& value) {
+  switch (value.kind()) {
+    case automation::VariantKind::Array: {
+      json array = json::array();
+      for (const Variant& element : value.asArray().elements()) array.push_back(toJson(element));
+      return array;
+    }
+    case automation::VariantKind::String: return value.asString();
+    case automation::VariantKind::Int16: return value.asInt16();
+    case automation::VariantKind::Int32: return value.asInt64();
+    default: return nullptr;
+  }
+}
+
 // The JSON of a getLinks result, or {"error": true}: node's errors carry
 // their own words, and the codes are compared between our two harvests.
 template <typename Harvest>
 json outcome(Harvest harvest, std::string* errorCode) {
   try {
-    return tools::variantToJson(harvest());
+    return toJson(harvest());
   } catch (const automation::AutomationError& error) {
     if (errorCode) *errorCode = std::to_string(error.code()) + " " + error.description();
     return json{{"error", true}};
@@ -205,34 +220,34 @@ TEST(LinkHarvestEquality, TrickyPages) {
 
 std::string decodeWithBianma(const std::string& bytes, const std::string& charset) {
   const host::WebApplication application;
-  tools::PageRunner page(application, component::kProgId, tools::Binding::Bound);
-  tools::CallOutcome outcome =
+  host::PageRunner page(application, component::kProgId, host::Binding::Bound);
+  host::CallOutcome outcome =
       page.call("bianma", {Variant(automation::ByteArray(bytes.begin(), bytes.end())), Variant(charset)});
   if (outcome.error) throw *outcome.error;
   return automation::toText(*outcome.value);
 }
 
 TEST(LinkHarvestEquality, GeneratedPages) {
-  const std::string dm(bench::kPortalDomain);
-  const std::string gbkText = bench::portalPage(100 * 1024, bench::PageCharset::Gbk);
-  const std::string gbkBytes = bench::encodeGbk(gbkText);
+  const std::string dm(testing::kPortalDomain);
+  const std::string gbkText = testing::portalPage(100 * 1024, testing::PageCharset::Gbk);
+  const std::string gbkBytes = testing::encodeGbk(gbkText);
   const std::vector<HarvestCase> cases = {
-      {"portal page of 100 KB", bench::portalPage(100 * 1024, bench::PageCharset::Utf8), dm},
-      {"portal page of 1 MB", bench::portalPage(1024 * 1024, bench::PageCharset::Utf8), dm},
+      {"portal page of 100 KB", testing::portalPage(100 * 1024, testing::PageCharset::Utf8), dm},
+      {"portal page of 1 MB", testing::portalPage(1024 * 1024, testing::PageCharset::Utf8), dm},
       {"portal page of 100 KB in GBK", decodeWithBianma(gbkBytes, "gbk"), dm, gbkBytes, "gbk"},
-      {"anchors without href", bench::anchorsWithoutHref(100 * 1024), dm},
-      {"an unclosed anchor", bench::unclosedAnchor(8 * 1024), dm},
-      {"a link at the end", bench::linkAtEnd(1024 * 1024), dm},
+      {"anchors without href", testing::anchorsWithoutHref(100 * 1024), dm},
+      {"an unclosed anchor", testing::unclosedAnchor(8 * 1024), dm},
+      {"a link at the end", testing::linkAtEnd(1024 * 1024), dm},
   };
   EXPECT_EQ(cases[2].page, gbkText);
   expectAllAgree(cases);
 }
 
 TEST(LinkHarvestEquality, APageAsLargeAsTheBodyCapWithOneLinkAtItsEnd) {
-  const std::string page = bench::linkAtEnd(64 * 1024 * 1024);
-  const json result = tools::variantToJson(harvestLinks(page, bench::kPortalDomain));
+  const std::string page = testing::linkAtEnd(64 * 1024 * 1024);
+  const json result = toJson(harvestLinks(page, testing::kPortalDomain));
   const json expected = json::array(
-      {json::array({nullptr, json::array({bench::kLastLinkAddress, bench::kLastLinkText})}), 1, 1});
+      {json::array({nullptr, json::array({testing::kLastLinkAddress, testing::kLastLinkText})}), 1, 1});
   EXPECT_EQ(result, expected);
 }
 

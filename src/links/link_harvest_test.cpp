@@ -7,9 +7,9 @@
 
 #include "automation/variant_coerce.h"
 #include "fake_sites.h"
+#include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
-#include "tools/page_runner.h"
 
 namespace tevrak::links {
 namespace {
@@ -79,13 +79,13 @@ std::string anchor(const std::string& address, const std::string& text) {
 
 class GetLinksTest : public ::testing::Test {
  protected:
-  tools::CallOutcome getLinks(const std::string& dm) {
-    tools::PageRunner page(application_, component::kProgId, tools::Binding::Bound);
+  host::CallOutcome getLinks(const std::string& dm) {
+    host::PageRunner page(application_, component::kProgId, host::Binding::Bound);
     return page.call("getLinks", {Variant(dm)});
   }
 
   Harvest harvest(const std::string& dm) {
-    tools::CallOutcome outcome = getLinks(dm);
+    host::CallOutcome outcome = getLinks(dm);
     if (outcome.error) ADD_FAILURE() << "getLinks failed: " << outcome.error->description();
     if (!outcome.value) return {};
     return readHarvest(*outcome.value);
@@ -229,8 +229,8 @@ TEST_F(GetLinksTest, GroupCounterCountsTensOfLinks) {
     std::string html;
     for (int i = 0; i < links; ++i) html += anchor("http://p" + std::to_string(i) + "x.test/", "P");
     sites_.page("mysite.test", "/", html);
-    tools::CallOutcome outcome = getLinks("mysite.test");
-    ASSERT_TRUE(outcome.value);
+    host::CallOutcome outcome = getLinks("mysite.test");
+    ASSERT_TRUE(outcome.value) << outcome.error->description();
     const VariantArray& parts = outcome.value->asArray();
     EXPECT_EQ(parts.at(1).asInt16(), links);
     EXPECT_EQ(parts.at(2).asInt16(), 1 + links / 10);
@@ -245,9 +245,9 @@ TEST_F(GetLinksTest, FetchesTheBareDomainWithTheGb2312Hint) {
   response.body = "<a href=\"http://partner.test/\">\xd3\xd1\xc7\xe9\xc1\xb4\xbd\xd3</a>";
   sites_.page("mysite.test", "/", response);
   Variant dm("mysite.test");
-  tools::PageRunner page(application_, component::kProgId, tools::Binding::Bound);
-  tools::CallOutcome outcome = page.call("getLinks", {dm});
-  ASSERT_TRUE(outcome.value);
+  host::PageRunner page(application_, component::kProgId, host::Binding::Bound);
+  host::CallOutcome outcome = page.call("getLinks", {dm});
+  ASSERT_TRUE(outcome.value) << outcome.error->description();
   EXPECT_EQ(readHarvest(*outcome.value).links, (std::vector<Link>{{"http://partner.test/", "友情链接"}}));
   EXPECT_EQ(sites_.requests(), std::vector<std::string>{"mysite.test/"});
   EXPECT_EQ(automation::toText(outcome.arguments.at(0)), "mysite.test");
@@ -266,7 +266,7 @@ TEST_F(GetLinksTest, DomainThatIsNoPatternFailsAtTheFirstHost) {
   // The parenthesis sits in the path, so the address itself is a good one.
   const std::string dm = "mysite.test/a(b";
   sites_.page("mysite.test", "/a(b", anchor("http://partner.test/", "Partner"));
-  tools::CallOutcome outcome = getLinks(dm);
+  host::CallOutcome outcome = getLinks(dm);
   ASSERT_TRUE(outcome.error);
   EXPECT_FALSE(outcome.value);
   EXPECT_TRUE(isPatternError(*outcome.error))

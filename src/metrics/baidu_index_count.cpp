@@ -4,11 +4,17 @@
 
 #include "automation/variant_coerce.h"
 #include "metrics/service_hosts.h"
+#include "regex/regexp_calls.h"
 
-#include "regexp_calls.h"
 #include "status_pair.h"
 
 namespace tevrak::metrics {
+
+using regex::createRegExpWith;
+using regex::RegExp;
+using regex::setPattern;
+using regex::subMatchOfFirstMatch;
+using regex::test;
 
 using automation::Variant;
 

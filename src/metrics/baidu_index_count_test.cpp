@@ -77,7 +77,7 @@ TEST_F(BaiduTest, UnreadableFailureAnswerIsATypeMismatch) {
   localweb::Response response = FakeServices::utf8Page("gone", 404);
   response.headers = {{"Content-Type", "text/html; charset=x-no-such-charset"}};
   services_.answer(kQuery, response);
-  tools::CallOutcome outcome = call("baidu", "mysite.test");
+  host::CallOutcome outcome = call("baidu", "mysite.test");
   ASSERT_TRUE(outcome.error);
   EXPECT_FALSE(outcome.value);
   EXPECT_EQ(outcome.error->code(), automation::code::kTypeMismatch);

@@ -78,10 +78,10 @@ TEST_F(KzTest, VariableChoosesTheQueryForm) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     host::WebApplication application;
-    tools::PageRunner page(application, component::kProgId, tools::Binding::Bound);
+    host::PageRunner page(application, component::kProgId, host::Binding::Bound);
     if (row.stored) application.application()->putValue("bdkzurl", *row.stored);
-    tools::CallOutcome outcome = page.call("kz", {Variant("mysite.test"), Variant()});
-    ASSERT_TRUE(outcome.value);
+    host::CallOutcome outcome = page.call("kz", {Variant("mysite.test"), Variant()});
+    ASSERT_TRUE(outcome.value) << outcome.error->description();
     EXPECT_EQ(automation::toText(*outcome.value), row.expected);
   }
 }
@@ -151,7 +151,7 @@ TEST_F(KzTest, FailingRetrySetsTheVariableBackAndFails) {
   localweb::Response unreadable = FakeServices::utf8Page("mysite.test/ 1K 2024-1-1");
   unreadable.headers = {{"Content-Type", "text/html; charset=x-no-such-charset"}};
   services_.answer(kSiteQuery, unreadable);
-  tools::CallOutcome outcome = call("kz", "mysite.test");
+  host::CallOutcome outcome = call("kz", "mysite.test");
   ASSERT_TRUE(outcome.error);
   EXPECT_FALSE(outcome.value);
   EXPECT_EQ(retryVariable().asInt16(), 0);
@@ -166,8 +166,8 @@ TEST_F(KzTest, NoneIsHandedOnUnchanged) {
   services_.answer(kPlainQuery, FakeServices::utf8Page(kNeither));
   services_.answer(kSiteQuery, FakeServices::utf8Page("mysite.test/ 1K 2024-1-1"));
   for (const Variant& none : {Variant(), Variant::int16(7), Variant("text")}) {
-    tools::CallOutcome outcome = call("kz", "mysite.test", none);
-    ASSERT_TRUE(outcome.value);
+    host::CallOutcome outcome = call("kz", "mysite.test", none);
+    ASSERT_TRUE(outcome.value) << outcome.error->description();
     EXPECT_EQ(automation::toText(*outcome.value), "2024-1-1");
     EXPECT_EQ(outcome.arguments.at(1).kind(), none.kind());
     EXPECT_EQ(automation::toText(outcome.arguments.at(1)), automation::toText(none));
@@ -175,8 +175,8 @@ TEST_F(KzTest, NoneIsHandedOnUnchanged) {
 }
 
 TEST_F(KzTest, UnboundObjectFailsBeforeAnyRequest) {
-  tools::PageRunner page(application_, component::kProgId, tools::Binding::Unbound);
-  tools::CallOutcome outcome = page.call("kz", {Variant("mysite.test"), Variant()});
+  host::PageRunner page(application_, component::kProgId, host::Binding::Unbound);
+  host::CallOutcome outcome = page.call("kz", {Variant("mysite.test"), Variant()});
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(outcome.error->code(), automation::code::kObjectNotSet);
   EXPECT_TRUE(services_.requests().empty());

@@ -82,7 +82,7 @@ TEST_F(GugeTest, UnreadableFailureAnswerIsATypeMismatch) {
   localweb::Response response = FakeServices::utf8Page("gone", 404);
   response.headers = {{"Content-Type", "text/html; charset=x-no-such-charset"}};
   services_.answer(kQuery, response);
-  tools::CallOutcome outcome = call("guge", "mysite.test");
+  host::CallOutcome outcome = call("guge", "mysite.test");
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(outcome.error->code(), automation::code::kTypeMismatch);
 }

@@ -9,24 +9,24 @@
 
 #include "automation/variant_coerce.h"
 #include "fake_services.h"
+#include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
-#include "tools/page_runner.h"
 
 namespace tevrak::metrics {
 
 class MetricsTest : public ::testing::Test {
  protected:
-  tools::CallOutcome call(const std::string& method, const std::string& dm,
+  host::CallOutcome call(const std::string& method, const std::string& dm,
                           const automation::Variant& none = automation::Variant()) {
-    tools::PageRunner page(application_, component::kProgId, tools::Binding::Bound);
+    host::PageRunner page(application_, component::kProgId, host::Binding::Bound);
     return page.call(method, {automation::Variant(dm), none});
   }
 
   // The result as text, or "error 0x...: description".
   std::string result(const std::string& method, const std::string& dm,
                      const automation::Variant& none = automation::Variant()) {
-    tools::CallOutcome outcome = call(method, dm, none);
+    host::CallOutcome outcome = call(method, dm, none);
     if (outcome.error) {
       char code[16];
       std::snprintf(code, sizeof code, "0x%08X", outcome.error->code());

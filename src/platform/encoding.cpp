@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "automation/text_compare.h"
+
 namespace tevrak::platform {
 namespace {
 
@@ -267,8 +269,6 @@ constexpr bool isAsciiWhitespace(char c) noexcept {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-constexpr char lowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::optional<Encoding> encodingForLabel(std::string_view label) noexcept {
@@ -277,7 +277,7 @@ std::optional<Encoding> encodingForLabel(std::string_view label) noexcept {
   if (label.empty() || label.size() > kLongestLabel) return std::nullopt;
 
   std::array<char, kLongestLabel> lowered{};
-  std::transform(label.begin(), label.end(), lowered.begin(), lowerAscii);
+  std::transform(label.begin(), label.end(), lowered.begin(), automation::lowerAscii);
   const std::string_view key(lowered.data(), label.size());
 
   const auto* found = std::lower_bound(std::begin(kLabels), std::end(kLabels), key,

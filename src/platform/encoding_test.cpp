@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testdata/node_oracle.h"
+#include "testdata/node_oracle.h"
 
 namespace tevrak::platform {
 namespace {

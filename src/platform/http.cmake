@@ -14,9 +14,8 @@ add_library(tevrak_http STATIC
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_transfer.cpp
 )
-target_include_directories(tevrak_http
-  PUBLIC ${PROJECT_SOURCE_DIR}/src
-  PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
+tevrak_public_headers(tevrak_http PUBLIC)
+target_include_directories(tevrak_http PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
 # curl_easy.h and curl_multi.h are public and include <curl/curl.h>.
 target_link_libraries(tevrak_http PUBLIC PkgConfig::CURL tevrak_automation PRIVATE PkgConfig::IDN2)
 

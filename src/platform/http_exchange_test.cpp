@@ -29,8 +29,12 @@ using localweb::ResponseWriter;
 using localweb::ServedRequest;
 namespace code = automation::code;
 
-// Short limits keep every test quick, and bound it when something is wrong.
-const HttpTimeouts kQuick{500ms, 500ms, 500ms, 500ms};
+// The limits of every test that is not about time-outs: they only bound a
+// test when something is wrong, since each exchange ends as soon as the
+// local server has answered or misbehaved. Short limits here made a
+// failure under load (a TLS handshake with a plain server answered after
+// half a second) read as a time-out.
+const HttpTimeouts kBound{20s, 20s, 20s, 20s};
 
 // Clears the settings libcurl and performGet read, for the length of a test,
 // so that the machine's own proxy never takes part.
@@ -130,12 +134,12 @@ std::uint16_t unusedPort() {
   return ntohs(address.sin_port);
 }
 
-HttpResponse get(const std::string& url, HttpHeaders headers = {}, HttpTimeouts timeouts = kQuick) {
+HttpResponse get(const std::string& url, HttpHeaders headers = {}, HttpTimeouts timeouts = kBound) {
   return performGet(HttpRequest{url, std::move(headers), timeouts});
 }
 
 // The error performGet throws, or a test failure when it succeeds.
-AutomationError failureOf(const std::string& url, HttpTimeouts timeouts = kQuick, HttpHeaders headers = {}) {
+AutomationError failureOf(const std::string& url, HttpTimeouts timeouts = kBound, HttpHeaders headers = {}) {
   try {
     get(url, std::move(headers), timeouts);
   } catch (const AutomationError& error) {
@@ -197,7 +201,7 @@ TEST_F(HttpExchangeTest, RefusesHeadersThatWouldInjectLinesBeforeSendingAnything
     writer.send(answer(200, "OK", {}, ""));
   });
   for (const HttpHeaders& headers : {HttpHeaders{{"X-A", "1\r\nX-Injected: 2"}}, HttpHeaders{{"X-A\nX-B", "1"}}}) {
-    EXPECT_EQ(failureOf(server.origin() + "/", kQuick, headers).code(), code::kInvalidArgument);
+    EXPECT_EQ(failureOf(server.origin() + "/", kBound, headers).code(), code::kInvalidArgument);
   }
   EXPECT_TRUE(log.all().empty());
 }
@@ -363,24 +367,27 @@ struct TimeoutCase {
 };
 
 TEST_F(HttpExchangeTest, EachTimeoutEndsTheExchangeAndNamesItsPhase) {
-  const HttpTimeouts timeouts{200ms, 200ms, 200ms, 300ms};  // 900 ms in all
+  // Each limit is far from what the server's timing asks of it (a silence
+  // of 50 ms against a receive limit of 1000 ms), so that a loaded machine
+  // cannot make one limit pass for another.
+  const HttpTimeouts timeouts{300ms, 300ms, 300ms, 1000ms};  // 1900 ms in all
   const TimeoutCase cases[] = {
-      {"never answers", [](ResponseWriter& writer) { writer.stall(); }, "no data was received for 300 ms", 300ms},
+      {"never answers", [](ResponseWriter& writer) { writer.stall(); }, "no data was received for 1000 ms", 1000ms},
       {"stalls after the headers",
        [](ResponseWriter& writer) {
          writer.sendRaw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst bytes");
          writer.stall();
        },
-       "no data was received for 300 ms", 300ms},
+       "no data was received for 1000 ms", 1000ms},
       {"trickles the body",
        [](ResponseWriter& writer) {
          writer.sendRaw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
          writer.trickle(std::string(1000, 'x'), 50ms);
        },
-       "the exchange took longer than 900 ms, the sum of its time-outs", 900ms},
+       "the exchange took longer than 1900 ms, the sum of its time-outs", 1900ms},
       {"trickles the status line",
-       [](ResponseWriter& writer) { writer.trickle("HTTP/1.1 200 OK and a very long reason phrase", 50ms); },
-       "the exchange took longer than 900 ms, the sum of its time-outs", 900ms},
+       [](ResponseWriter& writer) { writer.trickle("HTTP/1.1 200 OK and a very long reason phrase, longer than the exchange may take", 50ms); },
+       "the exchange took longer than 1900 ms, the sum of its time-outs", 1900ms},
   };
   for (const TimeoutCase& c : cases) {
     LocalWebServer server([&](const ServedRequest&, ResponseWriter& writer) { c.misbehave(writer); });

@@ -10,7 +10,7 @@ namespace tevrak::platform {
 namespace {
 
 automation::AutomationError iconvError(std::string_view call, int error) {
-  return automation::AutomationError::failure(std::string(call) + ": " + std::strerror(error));
+  return automation::AutomationError::systemCall(call, error);
 }
 
 IconvDescriptor::Stop stopFor(int error, std::string_view call) {

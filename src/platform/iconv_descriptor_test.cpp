@@ -7,7 +7,7 @@
 
 #include "automation/automation_error.h"
 #include "iconv_stream.h"
-#include "platform/testdata/test_bytes.h"
+#include "testdata/test_bytes.h"
 
 namespace tevrak::platform {
 namespace {

@@ -55,38 +55,32 @@ TEVRAK_EXPORT HResult DllGetClassObject(const Guid* classId, const Guid* iid, vo
   if (!object) return code::kPointer;
   *object = nullptr;
   if (!classId || !iid) return code::kPointer;
-  try {
+  return tevrak::automation::statusOf([&] {
     for (const auto& entry : platform::kClasses) {
       if (entry.classId == *classId) return entry.makeFactory(*iid, object);
     }
     return code::kClassNotAvailable;
-  } catch (...) {
-    return tevrak::automation::statusFromCurrentException();
-  }
+  });
 }
 
 TEVRAK_EXPORT HResult DllCanUnloadNow() { return platform::thisModule().current() == 0 ? code::kOk : code::kFalse; }
 
 TEVRAK_EXPORT HResult DllRegisterServer() {
-  try {
+  return tevrak::automation::statusOf([&] {
     std::filesystem::path file = tevrak::automation::libraryFileContaining(reinterpret_cast<const void*>(&platform::thisModule));
     tevrak::automation::RegistryFile registry;
     for (const auto& entry : platform::kClasses)
       registry.registerClass({entry.classId, entry.name, entry.progId, file, "Both", std::nullopt});
     return code::kOk;
-  } catch (...) {
-    return tevrak::automation::statusFromCurrentException();
-  }
+  });
 }
 
 TEVRAK_EXPORT HResult DllUnregisterServer() {
-  try {
+  return tevrak::automation::statusOf([&] {
     tevrak::automation::RegistryFile registry;
     for (const auto& entry : platform::kClasses) registry.unregisterClass(entry.classId);
     return code::kOk;
-  } catch (...) {
-    return tevrak::automation::statusFromCurrentException();
-  }
+  });
 }
 
 }  // extern "C"

@@ -36,7 +36,7 @@ AutomationError notReady(const std::optional<AutomationError>& sendFailure) {
 }  // namespace
 
 RequestObject::RequestObject(automation::ModuleCount& module)
-    : lock_(module), timeouts_{kLongestWait, milliseconds(60000), milliseconds(30000), milliseconds(30000)} {}
+    : DispatchObject(module), timeouts_{kLongestWait, milliseconds(60000), milliseconds(30000), milliseconds(30000)} {}
 
 void RequestObject::setTimeouts(std::int64_t resolve, std::int64_t connect, std::int64_t send, std::int64_t receive) {
   timeouts_ = {clampTimeout(resolve), clampTimeout(connect), clampTimeout(send), clampTimeout(receive)};

@@ -40,7 +40,6 @@ class RequestObject final : public automation::DispatchObject<RequestObject> {
   int readyState() const noexcept;
 
  private:
-  automation::ModuleLock lock_;
   HttpTimeouts timeouts_;
   std::optional<HttpRequest> request_;
   std::optional<HttpResponse> response_;

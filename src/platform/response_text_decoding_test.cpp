@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testdata/test_bytes.h"
+#include "testdata/test_bytes.h"
 
 namespace tevrak::platform {
 namespace {

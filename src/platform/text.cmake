@@ -19,9 +19,8 @@ add_library(tevrak_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/internal/utf16_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/utf8_decoder.cpp
 )
-target_include_directories(tevrak_text
-  PUBLIC ${PROJECT_SOURCE_DIR}/src
-  PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
+tevrak_public_headers(tevrak_text PUBLIC)
+target_include_directories(tevrak_text PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
 target_link_libraries(tevrak_text PUBLIC tevrak_automation)
 
 tevrak_test(text_encoding_test

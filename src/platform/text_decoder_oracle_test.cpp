@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/iconv_descriptor.h"
-#include "platform/testdata/node_oracle.h"
-#include "platform/testdata/test_bytes.h"
+#include "testdata/node_oracle.h"
+#include "testdata/test_bytes.h"
 
 namespace tevrak::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testdata/test_bytes.h"
+#include "testdata/test_bytes.h"
 
 namespace tevrak::platform {
 namespace {

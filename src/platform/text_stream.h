@@ -21,7 +21,7 @@ class TextStream final : public automation::DispatchObject<TextStream> {
  public:
   enum class StreamType : std::int16_t { Binary = 1, Text = 2 };
 
-  explicit TextStream(automation::ModuleCount& module) : lock_(module) {}
+  explicit TextStream(automation::ModuleCount& module) : DispatchObject(module) {}
 
   static const automation::DispatchTable<TextStream>& dispatchTable();
 
@@ -42,7 +42,6 @@ class TextStream final : public automation::DispatchObject<TextStream> {
  private:
   void requireOpen() const;
 
-  automation::ModuleLock lock_;
   bool open_ = false;
   StreamType type_ = StreamType::Binary;
   std::int16_t mode_ = 0;

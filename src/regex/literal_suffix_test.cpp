@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "automation/automation_error.h"
-#include "page_generator.h"
 #include "regex/compiled_pattern.h"
+#include "testing/page_generator.h"
 
 namespace tevrak::regex {
 namespace {
@@ -170,11 +170,11 @@ TEST(LiteralSuffix, SearchUpToTheLastOccurrenceFindsWhatTheWholeSearchFinds) {
 
 TEST(LiteralSuffix, GeneratedPagesSearchAlike) {
   const std::vector<std::pair<std::string_view, std::string>> pages = {
-      {"portal page of 100 KB", bench::portalPage(100 * 1024, bench::PageCharset::Utf8)},
-      {"anchors without href", bench::anchorsWithoutHref(64 * 1024)},
+      {"portal page of 100 KB", testing::portalPage(100 * 1024, testing::PageCharset::Utf8)},
+      {"anchors without href", testing::anchorsWithoutHref(64 * 1024)},
       // Larger, and the whole search gives up with the limit error.
-      {"an unclosed anchor", bench::unclosedAnchor(8 * 1024)},
-      {"a link at the end", bench::linkAtEnd(256 * 1024)},
+      {"an unclosed anchor", testing::unclosedAnchor(8 * 1024)},
+      {"a link at the end", testing::linkAtEnd(256 * 1024)},
   };
   for (const auto& [label, page] : pages) {
     for (std::size_t i = 0; i < kPagePatterns; ++i) expectCutSearchEqual(kPatterns[i], kIgnoreCase, page, label);
@@ -185,7 +185,7 @@ TEST(LiteralSuffix, AnUnclosedAnchorCostsNoSearchOfTheRestOfThePage) {
   // Every search of the whole page tries each shorter address against the
   // rest of the page and runs out of its limit; past the last closing tag
   // nothing is searched, and the complete anchors before it are found.
-  const std::string page = bench::unclosedAnchor(1024 * 1024);
+  const std::string page = testing::unclosedAnchor(1024 * 1024);
   const auto matches = CompiledPattern::compile(kLinkPattern, kIgnoreCase).allMatches(page);
   ASSERT_EQ(matches.size(), 8u);
   EXPECT_EQ(matches.back().whole.end, page.rfind("</a>") + 4);

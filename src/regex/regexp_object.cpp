@@ -136,24 +136,8 @@ const DispatchTable<RegExpObject>& regExpTable() {
 
 }  // namespace
 
-namespace {
-
-// The boundary of the early-bound members: an error becomes the status, its
-// description the thread's error information.
-template <typename Body>
-automation::HResult guarded(Body body) noexcept {
-  try {
-    body();
-    return automation::code::kOk;
-  } catch (...) {
-    return automation::statusFromCurrentException();
-  }
-}
-
-}  // namespace
-
 automation::HResult RegExpObject::putPattern(std::string_view pattern) noexcept {
-  return guarded([&] {
+  return automation::statusOf([&] {
     // Assigned in place: the harvest sets its few patterns thousands of times.
     pattern_.assign(pattern);
     current_ = nullptr;
@@ -161,37 +145,37 @@ automation::HResult RegExpObject::putPattern(std::string_view pattern) noexcept 
 }
 
 automation::HResult RegExpObject::putIgnoreCase(bool value) noexcept {
-  return guarded([&] { setIgnoreCase(value); });
+  return automation::statusOf([&] { setIgnoreCase(value); });
 }
 
 automation::HResult RegExpObject::putGlobal(bool value) noexcept {
-  return guarded([&] { setGlobal(value); });
+  return automation::statusOf([&] { setGlobal(value); });
 }
 
 automation::HResult RegExpObject::putMultiLine(bool value) noexcept {
-  return guarded([&] { setMultiLine(value); });
+  return automation::statusOf([&] { setMultiLine(value); });
 }
 
 automation::HResult RegExpObject::testText(Subject subject, bool* matched) noexcept {
   if (!matched) return automation::code::kPointer;
-  return guarded([&] { *matched = test(subject); });
+  return automation::statusOf([&] { *matched = test(subject); });
 }
 
 automation::HResult RegExpObject::executeText(Subject subject, std::vector<Match>* found) noexcept {
   if (!found) return automation::code::kPointer;
-  return guarded([&] { matches(subject, *found); });
+  return automation::statusOf([&] { matches(subject, *found); });
 }
 
 automation::HResult RegExpObject::firstMatchText(Subject subject, std::optional<Match>* match) noexcept {
   if (!match) return automation::code::kPointer;
   match->reset();
-  return guarded([&] { *match = compiled().firstMatch(subject); });
+  return automation::statusOf([&] { *match = compiled().firstMatch(subject); });
 }
 
 automation::HResult RegExpObject::replaceText(Subject subject, std::string_view replacement,
                                               std::string* result) noexcept {
   if (!result) return automation::code::kPointer;
-  return guarded([&] { *result = replace(subject, replacement); });
+  return automation::statusOf([&] { *result = replace(subject, replacement); });
 }
 
 automation::HResult RegExpObject::getIdOfName(std::string_view name, automation::DispId* id) noexcept {

@@ -25,7 +25,7 @@ namespace tevrak::regex {
 
 class RegExpObject final : public automation::Implements<RegExpObject, IRegExp> {
  public:
-  explicit RegExpObject(automation::ModuleCount& module) : lock_(module) {}
+  explicit RegExpObject(automation::ModuleCount& module) : Implements(module) {}
 
   automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
   automation::HResult invoke(automation::DispId id, automation::InvokeKind kind,
@@ -64,8 +64,6 @@ class RegExpObject final : public automation::Implements<RegExpObject, IRegExp> 
   };
 
   const CompiledPattern& compiled();
-
-  automation::ModuleLock lock_;
   std::string pattern_;
   PatternOptions options_;
   bool global_ = false;

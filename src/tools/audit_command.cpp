@@ -6,6 +6,10 @@
 
 namespace tevrak::tools {
 
+using audit::AuditRequest;
+using audit::kDefaultJobs;
+using audit::kMaxJobs;
+
 namespace {
 
 struct AuditOptions {

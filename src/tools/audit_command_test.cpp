@@ -9,10 +9,14 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "process_runner.h"
-#include "tools/sample_web_server.h"
+#include "localweb/sample_web_server.h"
+#include "testing/process_runner.h"
 
 namespace tevrak::tools {
+
+using localweb::SampleRoute;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
 namespace {
 
 namespace fs = std::filesystem;

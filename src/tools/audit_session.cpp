@@ -5,22 +5,32 @@
 #include <fstream>
 #include <iostream>
 
+#include "audit/report/audit_report_csv.h"
+#include "audit/report/audit_report_html.h"
+#include "audit/report/audit_report_json.h"
+#include "audit/report/audit_report_table.h"
+#include "audit/report/change_report.h"
 #include "interface/friend_link_identity.h"
-#include "tools/activation_failure.h"
-#include "tools/audit_report_csv.h"
-#include "tools/audit_report_html.h"
-#include "tools/audit_report_json.h"
 #include "notify/webhook_post.h"
-#include "tools/audit_report_table.h"
-#include "tools/change_report.h"
-#include "tools/history_options.h"
+#include "tools/activation_failure.h"
 #include "tools/commands.h"
-#include "tools/error_line.h"
+#include "tools/history_options.h"
 #include "tools/interrupt_flag.h"
 #include "tools/progress_display.h"
 #include "tools/terminal_check.h"
 
 namespace tevrak::tools {
+
+using audit::AuditObserver;
+using audit::AuditRequest;
+using audit::AuditResult;
+using audit::PartnerResult;
+using audit::runAudit;
+using audit::report::auditToCsv;
+using audit::report::auditToHtml;
+using audit::report::auditToJson;
+using audit::report::auditToTable;
+using audit::report::Colour;
 
 namespace {
 
@@ -89,7 +99,7 @@ std::optional<history::AuditChanges> recordAudit(SessionHistory& history, const 
 void notifyChanges(const std::string& url, const AuditResult& result, const history::AuditChanges& changes) {
   if (url.empty() || changes.changes.empty()) return;
   const std::string body =
-      changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      audit::report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (const auto failure = notify::postToWebhook(url, body)) {
     std::cerr << "tevrak: the notice to " << url << " failed: " << *failure << "\n";
   }
@@ -111,7 +121,7 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
                 << "\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n";
       return kExitUsage;
     }
-    std::cerr << "getLinks " << request.domain << ": " << errorLine(error) << "\n";
+    std::cerr << "getLinks " << request.domain << ": " << error.errorLine() << "\n";
     return kExitAutomationError;
   }
   if (result.homePageFailure) {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "audit/audit_runner.h"
 #include "history/change_filter.h"
 #include "host/web_application.h"
-#include "tools/audit_runner.h"
 #include "tools/history_options.h"
 
 namespace tevrak::tools {
@@ -31,6 +31,6 @@ struct AuditOutputs {
 // be opened or written; kExitAttention when a change that failOn selects
 // was found; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).
-int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs);
+int runAuditSession(const audit::AuditRequest& request, const AuditOutputs& outputs);
 
 }  // namespace tevrak::tools

@@ -2,15 +2,18 @@
 #include <cstdio>
 #include <iostream>
 
+#include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
 #include "tools/activation_failure.h"
 #include "tools/call_argument.h"
 #include "tools/commands.h"
-#include "tools/error_line.h"
-#include "tools/page_runner.h"
 #include "tools/variant_json.h"
 
 namespace tevrak::tools {
+
+using host::Binding;
+using host::CallOutcome;
+using host::PageRunner;
 
 namespace {
 struct CallOptions {
@@ -32,7 +35,7 @@ int runCall(const CallOptions& options) {
     PageRunner page(application, component::kProgId, options.unbound ? Binding::Unbound : Binding::Bound);
     CallOutcome outcome = page.call(options.method, std::move(arguments));
     if (outcome.error) {
-      std::cerr << errorLine(*outcome.error) << "\n";
+      std::cerr << outcome.error->errorLine() << "\n";
       return kExitAutomationError;
     }
     std::cout << variantToJson(*outcome.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
@@ -44,7 +47,7 @@ int runCall(const CallOptions& options) {
                 << "\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n";
       return kExitUsage;
     }
-    std::cerr << errorLine(error) << "\n";
+    std::cerr << error.errorLine() << "\n";
     return kExitAutomationError;
   }
 }

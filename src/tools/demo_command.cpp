@@ -3,12 +3,20 @@
 
 #include <iostream>
 
+#include "localweb/sample_web_server.h"
+#include "localweb/sample_web_state.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
-#include "tools/sample_web_server.h"
-#include "tools/sample_web_state.h"
 
 namespace tevrak::tools {
+
+using audit::AuditRequest;
+using audit::kDefaultJobs;
+using audit::kMaxJobs;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
+using localweb::useHttpProxy;
+using localweb::useServiceHosts;
 
 namespace {
 
@@ -51,7 +59,7 @@ class DemoFolder {
 int runDemo(const DemoOptions& options) {
   std::optional<SampleWebRoutes> routes;
   try {
-    routes = loadSampleWebState(options.sampleWeb, options.state);
+    routes = localweb::loadSampleWebState(options.sampleWeb, options.state);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak demo: " << error.description() << "\n";
     return kExitUsage;
@@ -103,7 +111,7 @@ CommandRunner addDemoCommand(CLI::App& app) {
   addHistoryOptions(*demo, options->history);
   // The sample web a week later, for showing and testing the changes.
   demo->add_option("--sampleweb-state", options->state, "The sample web's state (1 or 2)")
-      ->check(CLI::Range(1, kSampleWebStates))
+      ->check(CLI::Range(1, localweb::kSampleWebStates))
       ->group("");
   return [options]() -> int { return runDemo(*options); };
 }

@@ -1,15 +1,18 @@
 // tevrak diff DOMAIN [A [B]]: the changes between two audits of a site.
 #include <iostream>
 
+#include "audit/report/history_report.h"
 #include "automation/automation_error.h"
 #include "history/since_choice.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
-#include "tools/history_report.h"
 
 namespace tevrak::tools {
 
 namespace {
+
+using audit::report::diffToJson;
+using audit::report::diffToText;
 
 struct DiffOptions {
   std::string domain;

@@ -2,14 +2,19 @@
 // partner's timeline through them.
 #include <iostream>
 
+#include "audit/report/history_report.h"
 #include "automation/automation_error.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
-#include "tools/history_report.h"
 
 namespace tevrak::tools {
 
 namespace {
+
+using audit::report::auditsToJson;
+using audit::report::auditsToTable;
+using audit::report::timelineToJson;
+using audit::report::timelineToTable;
 
 struct HistoryCommandOptions {
   std::string domain;

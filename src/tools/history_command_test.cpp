@@ -15,15 +15,19 @@
 #include <thread>
 
 #include "localweb/local_web_server.h"
-#include "process_runner.h"
-#include "running_process.h"
-#include "tools/sample_web_server.h"
-#include "tools/sample_web_state.h"
+#include "localweb/sample_web_server.h"
+#include "localweb/sample_web_state.h"
+#include "testing/process_runner.h"
+#include "testing/running_process.h"
 
 namespace tevrak::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using localweb::loadSampleWebState;
+using localweb::SampleRoute;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
 using nlohmann::json;
 using testing::ProcessResult;
 using testing::runProcess;

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "automation/automation_error.h"
+#include "history/audit_recording.h"
 #include "history/change_recording.h"
 #include "history/history_location.h"
 #include "history/since_choice.h"
-#include "tools/audit_recording.h"
 
 namespace tevrak::tools {
 
@@ -35,7 +35,7 @@ SessionHistory::SessionHistory(const std::filesystem::path& file, const HistoryO
   if (!options.since.empty()) since_ = history::auditSince(store_, domain, options.since);
 }
 
-history::AuditChanges SessionHistory::record(const AuditResult& result, const AuditRequest& request,
+history::AuditChanges SessionHistory::record(const audit::AuditResult& result, const audit::AuditRequest& request,
                                              history::Milliseconds started, history::Milliseconds ended) {
   history::AuditRecord audit = history::recordOf(result, request, started, ended, TEVRAK_VERSION);
   try {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "audit/audit_runner.h"
 #include "history/audit_changes.h"
 #include "history/history_store.h"
-#include "tools/audit_runner.h"
 
 namespace tevrak::tools {
 
@@ -36,7 +36,7 @@ class SessionHistory {
 
   // Records the audit in one transaction and returns its changes. Throws
   // AutomationError naming the file when the recording fails.
-  history::AuditChanges record(const AuditResult& result, const AuditRequest& request,
+  history::AuditChanges record(const audit::AuditResult& result, const audit::AuditRequest& request,
                                history::Milliseconds started, history::Milliseconds ended);
 
   const std::filesystem::path& file() const noexcept { return store_.file(); }

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "automation/automation_error.h"
@@ -27,7 +26,7 @@ extern "C" void onInterrupt(int) {
 
 void installHandler(const struct sigaction& action, struct sigaction* previous) {
   if (::sigaction(SIGINT, &action, previous) != 0) {
-    throw automation::AutomationError::failure(std::string("sigaction: ") + std::strerror(errno));
+    throw automation::AutomationError::systemCall("sigaction", errno);
   }
 }
 

@@ -3,14 +3,17 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
-#include "tools/error_line.h"
-#include "tools/page_runner.h"
 #include "tools/variant_json.h"
 
 namespace tevrak::tools {
+
+using host::Binding;
+using host::CallOutcome;
+using host::PageRunner;
 
 namespace {
 
@@ -53,7 +56,7 @@ PageRequest parsePageRequest(const Json& json) {
 
 Json outcomeToJson(const CallOutcome& outcome) {
   if (outcome.error) {
-    return {{"error", {{"code", formatCode(outcome.error->code())}, {"description", outcome.error->description()}}}};
+    return {{"error", {{"code", automation::formatCode(outcome.error->code())}, {"description", outcome.error->description()}}}};
   }
   Json arguments = Json::array();
   for (const auto& argument : outcome.arguments) arguments.push_back(variantToJson(argument));
@@ -93,7 +96,7 @@ int runPage(const std::string& source) {
       std::cerr << "tevrak page: cannot create " << component::kProgId << ": " << error.description() << "\n";
       return kExitUsage;
     }
-    std::cerr << errorLine(error) << "\n";
+    std::cerr << error.errorLine() << "\n";
     return kExitAutomationError;
   }
   Json store = Json::object();

@@ -3,10 +3,17 @@
 #include <condition_variable>
 #include <string>
 
-#include "tools/audit_cells.h"
-#include "tools/display_width.h"
+#include "audit/report/audit_cells.h"
+#include "audit/report/display_width.h"
 
 namespace tevrak::tools {
+
+using audit::PartnerResult;
+using audit::verdictName;
+using audit::verdictOf;
+using audit::report::durationCell;
+using audit::report::terminalSafe;
+using audit::report::displayWidth;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <thread>
 
-#include "tools/audit_result.h"
+#include "audit/audit_result.h"
 
 namespace tevrak::tools {
 
@@ -26,12 +26,12 @@ class ProgressDisplay {
 
   // Each may be called from any thread.
   void start(std::size_t total);
-  void partnerDone(const PartnerResult& partner, std::size_t done, std::size_t total);
+  void partnerDone(const audit::PartnerResult& partner, std::size_t done, std::size_t total);
   // Clears the bar; later calls print nothing.
   void finish();
 
   // The line printed for a finished partner: "[7/18] ok  meishi.example  41 ms".
-  static std::string partnerLine(const PartnerResult& partner, std::size_t done, std::size_t total);
+  static std::string partnerLine(const audit::PartnerResult& partner, std::size_t done, std::size_t total);
 
  private:
   void drawBar();

@@ -7,7 +7,6 @@
 #include "automation/shared_library.h"
 #include "interface/version_info.h"
 #include "tools/commands.h"
-#include "tools/error_line.h"
 
 namespace tevrak::tools {
 
@@ -26,8 +25,8 @@ void printVersionInfo(const component::VersionInfo& info) {
   };
   std::cout << "FileVersion (numeric): " << version(info.fileVersion) << "\n"
             << "ProductVersion (numeric): " << version(info.productVersion) << "\n"
-            << "FileOS: " << formatCode(info.fileOs) << " (32-bit Windows)\n"
-            << "FileType: " << formatCode(info.fileType) << " (dynamic-link library)\n"
+            << "FileOS: " << automation::formatCode(info.fileOs) << " (32-bit Windows)\n"
+            << "FileType: " << automation::formatCode(info.fileType) << " (dynamic-link library)\n"
             << "StringFileInfo " << info.stringBlock << ":\n";
   for (std::size_t i = 0; i < info.stringCount; ++i)
     std::cout << "  " << info.strings[i].name << ": \"" << info.strings[i].value << "\"\n";
@@ -47,7 +46,7 @@ int runRegsvr(const RegsvrOptions& options) {
               << automation::RegistryFile::defaultPath().string() << ")\n";
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {
-    std::cerr << errorLine(error) << "\n";
+    std::cerr << error.errorLine() << "\n";
     return kExitAutomationError;
   }
 }

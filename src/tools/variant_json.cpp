@@ -3,9 +3,12 @@
 #include <limits>
 #include <stdexcept>
 
-#include "base64.h"
+#include "automation/base64.h"
 
 namespace tevrak::tools {
+
+using automation::decodeBase64;
+using automation::encodeBase64;
 
 using automation::Variant;
 using automation::VariantArray;

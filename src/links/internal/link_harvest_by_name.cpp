@@ -6,10 +6,19 @@
 #include "automation/variant_coerce.h"
 #include "harvest_patterns.h"
 #include "harvest_result.h"
+#include "regex/regexp_calls.h"
 #include "regex/regexp_client.h"
-#include "regexp_calls.h"
 
 namespace tevrak::links {
+
+using regex::RegExp;
+using regex::countOf;
+using regex::execute;
+using regex::itemOf;
+using regex::removeMatches;
+using regex::setPattern;
+using regex::subMatch;
+using regex::test;
 
 using automation::Variant;
 

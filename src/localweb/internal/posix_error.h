@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,7 +10,7 @@
 namespace tevrak::localweb::internal {
 
 inline automation::AutomationError posixError(std::string_view call, int error = errno) {
-  return automation::AutomationError::failure(std::string(call) + ": " + std::strerror(error));
+  return automation::AutomationError::systemCall(call, error);
 }
 
 }  // namespace tevrak::localweb::internal

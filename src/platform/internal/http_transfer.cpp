@@ -20,6 +20,9 @@ namespace {
 using automation::AutomationError;
 using Clock = HttpDeadlines::Clock;
 
+// How far past our own limits libcurl's timers are set.
+constexpr std::chrono::milliseconds kBackstopMargin{100};
+
 std::string_view trimSpaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
@@ -177,15 +180,20 @@ void configure(HttpSession& session, const std::string& url, const std::vector<s
   easy.setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
   easy.setHeaders(headerLines);
 
-  // libcurl's own timers are a backstop, set no earlier than ours, so that
-  // a stuck transfer ends even if the loop below never wakes for it.
+  // libcurl's own timers are only a backstop, so that a stuck transfer ends
+  // even if the loop below never wakes for it. They run on libcurl's clock
+  // from libcurl's own start, which can be a fraction of a millisecond ahead
+  // of ours; set at our limits they would end some exchanges just before
+  // the caller's time-out. The margin makes our deadlines, on the caller's
+  // clock, the ones that fire.
   const auto remaining = deadlines.remainingTotal(Clock::now());
-  long connectBackstop = remaining ? static_cast<long>(remaining->count()) : 0L;
+  const auto backstop = [](std::chrono::milliseconds limit) { return static_cast<long>((limit + kBackstopMargin).count()); };
+  long connectBackstop = remaining ? backstop(*remaining) : 0L;
   if (timeouts.resolve.count() > 0 && timeouts.connect.count() > 0) {
-    connectBackstop = static_cast<long>((timeouts.resolve + timeouts.connect).count());
+    connectBackstop = backstop(timeouts.resolve + timeouts.connect);
   }
   easy.setOption(CURLOPT_CONNECTTIMEOUT_MS, connectBackstop);
-  easy.setOption(CURLOPT_TIMEOUT_MS, remaining ? static_cast<long>(remaining->count()) : 0L);
+  easy.setOption(CURLOPT_TIMEOUT_MS, remaining ? backstop(*remaining) : 0L);
 
   // The callbacks' state is this transfer's own.
   easy.setOption(CURLOPT_WRITEDATA, &state);
@@ -229,7 +237,7 @@ void driveOnce(CurlMulti& multi, HttpDeadlines& deadlines) {
   const int ready = ::poll(entries.data(), entries.size(), waitMilliseconds(multi, deadlines, Clock::now()));
   if (ready < 0) {
     if (errno == EINTR) return;
-    throw AutomationError::withCode(automation::code::kHttpInternalError, std::string("poll: ") + std::strerror(errno));
+    throw AutomationError::systemCall("poll", errno, automation::code::kHttpInternalError);
   }
   const auto now = Clock::now();
   for (const pollfd& entry : entries) {

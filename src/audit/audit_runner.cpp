@@ -1,0 +1,176 @@
+#include "audit/audit_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "audit/partner_check.h"
+#include "audit/partner_list.h"
+#include "audit/status_pair_reading.h"
+#include "automation/variant_coerce.h"
+#include "host/page_runner.h"
+#include "interface/friend_link_identity.h"
+
+namespace tevrak::audit {
+
+using host::Binding;
+using host::CallOutcome;
+using host::PageRunner;
+
+using automation::AutomationError;
+using automation::Variant;
+
+namespace {
+
+bool isIgnored(const std::string& host, const std::vector<std::string>& ignoredHosts) {
+  std::string name = automation::toLowerAscii(host);
+  name = name.substr(0, name.find(':'));
+  for (const std::string& ignored : ignoredHosts) {
+    const std::string wanted = automation::toLowerAscii(ignored);
+    if (wanted.empty()) continue;
+    if (name == wanted || name.ends_with("." + wanted)) return true;
+  }
+  return false;
+}
+
+PartnerList harvestPartners(PageRunner& page, const std::string& domain) {
+  CallOutcome outcome = page.call("getLinks", {Variant(domain)});
+  if (outcome.error) throw *outcome.error;
+  return readPartnerList(*outcome.value);
+}
+
+std::optional<std::string> homePageFailure(PageRunner& page, const std::string& domain) {
+  CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
+  if (outcome.error) return outcome.error->description();
+  const PageFetch fetch = readStatusPair(*outcome.value);
+  if (fetch.outcome == FetchOutcome::RequestFailed) return fetch.failure;
+  return std::nullopt;
+}
+
+// The partners still to check and the results so far, shared by the
+// workers.
+class WorkQueue {
+ public:
+  WorkQueue(const std::vector<PartnerLink>& partners, const AuditObserver& observer)
+      : partners_(partners), results_(partners.size()), observer_(observer) {}
+
+  // The next partner to check, or nullptr when none is left or a stop was
+  // requested.
+  const PartnerLink* take() {
+    if (observer_.stopRequested && observer_.stopRequested()) return nullptr;
+    const std::size_t index = next_.fetch_add(1);
+    return index < partners_.size() ? &partners_[index] : nullptr;
+  }
+
+  void finish(const PartnerLink& link, PartnerResult result) {
+    const std::size_t index = static_cast<std::size_t>(&link - partners_.data());
+    const std::lock_guard lock(mutex_);
+    results_[index] = std::move(result);
+    ++done_;
+    if (observer_.partnerDone) observer_.partnerDone(*results_[index], done_, partners_.size());
+  }
+
+  std::vector<PartnerResult> results() && {
+    std::vector<PartnerResult> finished;
+    for (auto& result : results_) {
+      if (result) finished.push_back(std::move(*result));
+    }
+    return finished;
+  }
+
+ private:
+  const std::vector<PartnerLink>& partners_;
+  std::vector<std::optional<PartnerResult>> results_;
+  const AuditObserver& observer_;
+  std::atomic<std::size_t> next_{0};
+  std::mutex mutex_;
+  std::size_t done_ = 0;
+};
+
+PartnerResult checkOrMark(PageRunner& page, const std::string& domain, const PartnerLink& link,
+                          QueryPacer& pacer) {
+  try {
+    return checkPartner(page, domain, link, &pacer);
+  } catch (const std::exception& error) {
+    // One partner's trouble marks its own row; the audit goes on.
+    return uncheckedPartner(link, {"check", automation::code::kFail, error.what()});
+  }
+}
+
+std::vector<PartnerLink> notReachedOf(const std::vector<PartnerLink>& partners,
+                                      const std::vector<PartnerResult>& checked) {
+  std::vector<PartnerLink> notReached;
+  for (const PartnerLink& link : partners) {
+    const bool done = std::any_of(checked.begin(), checked.end(),
+                                  [&](const PartnerResult& result) { return result.link.index == link.index; });
+    if (!done) notReached.push_back(link);
+  }
+  return notReached;
+}
+
+// One worker: its own page and object, made and released on this thread.
+void work(const host::WebApplication& application, const std::string& domain, WorkQueue& queue,
+          QueryPacer& pacer) {
+  std::optional<PageRunner> page;
+  std::optional<CallFailure> setupFailure;
+  try {
+    page.emplace(application, component::kProgId, Binding::Bound);
+  } catch (const AutomationError& error) {
+    setupFailure = CallFailure{"OnStartPage", error.code(), error.description()};
+  }
+  while (const PartnerLink* link = queue.take()) {
+    queue.finish(*link, page ? checkOrMark(*page, domain, *link, pacer) : uncheckedPartner(*link, *setupFailure));
+  }
+}
+
+std::vector<PartnerLink> partnersToCheck(const PartnerList& list, const AuditRequest& request,
+                                         std::vector<PartnerLink>& ignored) {
+  std::vector<PartnerLink> partners;
+  for (const PartnerLink& link : list.links) {
+    (isIgnored(link.host, request.ignoredHosts) ? ignored : partners).push_back(link);
+  }
+  return partners;
+}
+
+}  // namespace
+
+AuditResult runAudit(const host::WebApplication& application, const AuditRequest& request,
+                     const AuditObserver& observer) {
+  const auto start = std::chrono::steady_clock::now();
+  AuditResult result;
+  result.domain = request.domain;
+  PartnerList list;
+  {
+    PageRunner page(application, component::kProgId, Binding::Bound);
+    list = harvestPartners(page, request.domain);
+    if (list.count < 0) result.homePageFailure = homePageFailure(page, request.domain);
+  }
+  result.linkCount = list.count;
+  result.groupCounter = list.groupCounter;
+  const std::vector<PartnerLink> partners = partnersToCheck(list, request, result.ignored);
+  result.partnerCount = partners.size();
+  result.jobs = std::clamp<unsigned>(request.jobs, 1, kMaxJobs);
+  if (observer.started) observer.started(partners.size());
+
+  WorkQueue queue(partners, observer);
+  QueryPacer pacer(request.pace);
+  {
+    const std::size_t workerCount = std::min<std::size_t>(result.jobs, partners.size());
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < workerCount; ++i) {
+      workers.emplace_back([&] { work(application, request.domain, queue, pacer); });
+    }
+  }
+  result.partners = std::move(queue).results();
+  // Only a stop leaves partners unchecked.
+  result.interrupted = result.partners.size() < result.partnerCount;
+  if (result.interrupted) result.notReached = notReachedOf(partners, result.partners);
+  result.elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return result;
+}
+
+}  // namespace tevrak::audit

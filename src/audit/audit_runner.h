@@ -1,0 +1,56 @@
+// runAudit: the audit of every friend link of a site, through the
+// component as the pages of one web application would call it: getLinks
+// for the partner list on the calling thread, then a pool of worker
+// threads, each with its own page and its own friendLink object (created,
+// used and released on that thread, as the component's apartment threading
+// requires), all sharing the one application store.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audit/audit_result.h"
+#include "host/web_application.h"
+
+namespace tevrak::audit {
+
+// The checks wait on the network, not on the processor, so the default
+// exceeds the core count of small machines; it stays low enough not to
+// hammer a search engine with parallel queries.
+inline constexpr unsigned kDefaultJobs = 16;
+inline constexpr unsigned kMaxJobs = 64;
+
+struct AuditRequest {
+  std::string domain;
+  unsigned jobs = kDefaultJobs;  // 1 to kMaxJobs; more workers than partners are not started
+  // Partners whose host is one of these, or a subdomain of one, are not
+  // checked (ASCII case ignored).
+  std::vector<std::string> ignoredHosts;
+  // The shortest time between two queries to one search service (Baidu
+  // for baidu and kz, Google for guge, the PR-code service for pr), over
+  // all workers together; zero sends them as fast as the workers go.
+  std::chrono::milliseconds pace{0};
+};
+
+// Hooks for a live display. Each may be empty. partnerDone and started are
+// called one at a time (never concurrently), partnerDone from the worker
+// that finished the partner; stopRequested from any worker.
+struct AuditObserver {
+  std::function<void(std::size_t total)> started;
+  std::function<void(const PartnerResult& partner, std::size_t done, std::size_t total)> partnerDone;
+  // Polled before each partner: when it answers true, workers take no new
+  // partner, finish the one they hold, and the result is marked interrupted.
+  std::function<bool()> stopRequested;
+};
+
+// Throws the AutomationError of activation or of getLinks itself; a failure
+// of one partner only marks its own row. When getLinks finds no link at
+// all, the home page is fetched once more to tell an unreachable site
+// (homePageFailure) from a page without links.
+AuditResult runAudit(const host::WebApplication& application, const AuditRequest& request,
+                     const AuditObserver& observer = {});
+
+}  // namespace tevrak::audit

@@ -1,0 +1,116 @@
+#include "audit/partner_check.h"
+
+#include <chrono>
+
+#include "audit/back_link_verdict.h"
+#include "audit/page_links.h"
+#include "audit/status_pair_reading.h"
+#include "automation/variant_coerce.h"
+
+namespace tevrak::audit {
+
+using host::CallOutcome;
+using host::PageRunner;
+
+using automation::Variant;
+
+namespace {
+
+CallFailure failureOf(std::string method, const automation::AutomationError& error) {
+  return {std::move(method), error.code(), error.description()};
+}
+
+// getHTML2 with the hint that the link methods use, so the partner's text
+// is decoded as wl's own fetch decodes it.
+PageFetch fetchPage(PageRunner& page, const PartnerLink& link, PartnerResult& result) {
+  const auto start = std::chrono::steady_clock::now();
+  CallOutcome outcome = page.call("getHTML2", {Variant(link.address), Variant("gb2312")});
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  PageFetch fetch;
+  if (outcome.error) {
+    // Raised only after a 200 answer whose body the decoder refused.
+    result.failures.push_back(failureOf("getHTML2", *outcome.error));
+    fetch.outcome = FetchOutcome::Undecodable;
+    fetch.httpStatus = 200;
+    fetch.failure = outcome.error->description();
+  } else {
+    fetch = readStatusPair(*outcome.value);
+  }
+  fetch.elapsed = elapsed;
+  return fetch;
+}
+
+// The text wl would test: the page, or "错误" after a failed request.
+// nullopt when wl's own fetch would raise (a page that cannot be decoded).
+std::optional<std::string> textForVerdict(const PageFetch& fetch) {
+  switch (fetch.outcome) {
+    case FetchOutcome::Page: return fetch.pageText;
+    case FetchOutcome::RequestFailed: return std::string(kFailedFetchText);
+    case FetchOutcome::Undecodable: break;
+  }
+  return std::nullopt;
+}
+
+void judgeBackLink(const std::string& domain, PartnerResult& result) {
+  const auto text = textForVerdict(result.fetch);
+  if (!text) return;
+  try {
+    result.backLink = backLinkVerdict(domain, *text);
+  } catch (const automation::AutomationError& error) {
+    result.failures.push_back(failureOf("RegExp.Test", error));
+  }
+}
+
+void readMarkup(const std::string& domain, PartnerResult& result) {
+  if (result.fetch.outcome != FetchOutcome::Page) return;
+  const PageLinks links = scanPageLinks(result.fetch.pageText);
+  const BackLinkMarkup markup = readBackLinkMarkup(links, domain);
+  result.backLinkAnchor = markup.anchorFound;
+  result.nofollow = markup.nofollow;
+  result.outboundLinks = countOutboundLinks(links, result.link.host);
+}
+
+std::optional<std::string> askMetric(PageRunner& page, const char* method, const char* service,
+                                     const std::string& host, PartnerResult& result, QueryPacer* pacer) {
+  if (pacer) pacer->waitTurn(service);
+  // The second argument carries no meaning; pages pass anything.
+  CallOutcome outcome = page.call(method, {Variant(host), Variant()});
+  if (outcome.error) {
+    result.failures.push_back(failureOf(method, *outcome.error));
+    return std::nullopt;
+  }
+  try {
+    return automation::toText(*outcome.value);
+  } catch (const automation::AutomationError& error) {
+    result.failures.push_back(failureOf(method, error));
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link,
+                           QueryPacer* pacer) {
+  PartnerResult result;
+  result.link = link;
+  result.fetch = fetchPage(page, link, result);
+  judgeBackLink(domain, result);
+  readMarkup(domain, result);
+  result.baidu = askMetric(page, "baidu", "baidu", link.host, result, pacer);
+  result.kz = askMetric(page, "kz", "baidu", link.host, result, pacer);
+  result.guge = askMetric(page, "guge", "google", link.host, result, pacer);
+  result.pr = askMetric(page, "pr", "pr", link.host, result, pacer);
+  return result;
+}
+
+PartnerResult uncheckedPartner(const PartnerLink& link, CallFailure failure) {
+  PartnerResult result;
+  result.link = link;
+  result.fetch.outcome = FetchOutcome::RequestFailed;
+  result.fetch.failure = failure.description;
+  result.failures.push_back(std::move(failure));
+  return result;
+}
+
+}  // namespace tevrak::audit

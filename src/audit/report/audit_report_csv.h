@@ -1,0 +1,18 @@
+// The audit as CSV (`tevrak audit --csv`): a UTF-8 byte-order mark, so that
+// a spreadsheet reads the Chinese texts right, a header line, then one line
+// per checked partner, fields quoted as RFC 4180 says, lines ending "\r\n".
+// A text from the web that a spreadsheet would take for a formula (it
+// begins with =, +, -, @, a tab or a carriage return) is prefixed with "'".
+#pragma once
+
+#include <string>
+
+#include "audit/audit_result.h"
+#include "history/audit_changes.h"
+
+namespace tevrak::audit::report {
+
+// With changes, a last column "changes" holds each partner's change names.
+std::string auditToCsv(const AuditResult& result, const history::AuditChanges* changes = nullptr);
+
+}  // namespace tevrak::audit::report

@@ -1,0 +1,15 @@
+// The audit as one JSON document, every field included (`tevrak audit
+// --json`). Absent values are null; texts are UTF-8 as the pages gave them.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "audit/audit_result.h"
+#include "history/audit_changes.h"
+
+namespace tevrak::audit::report {
+
+// With changes, the document also holds them (see change_report.h).
+nlohmann::json auditToJson(const AuditResult& result, const history::AuditChanges* changes = nullptr);
+
+}  // namespace tevrak::audit::report

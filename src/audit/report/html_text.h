@@ -1,0 +1,14 @@
+// Escaping text for HTML: every text that comes from the web goes through
+// escapeHtml before it enters a report page, in element content and in
+// attribute values alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tevrak::audit::report {
+
+// &, <, >, " and ' as character references.
+std::string escapeHtml(std::string_view text);
+
+}  // namespace tevrak::audit::report

@@ -1,0 +1,42 @@
+// SampleWebServer: a sample web served on 127.0.0.1 by one local web
+// server, which answers for every host name of its routes when a client
+// makes it its HTTP proxy. A request that no route matches is answered 404.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "localweb/local_web_server.h"
+#include "localweb/sample_web_routes.h"
+
+namespace tevrak::localweb {
+
+class SampleWebServer {
+ public:
+  // Listening when the constructor returns; throws AutomationError when
+  // the socket cannot be set up. The destructor stops the server.
+  explicit SampleWebServer(SampleWebRoutes routes);
+
+  // "http://127.0.0.1:PORT", the value for http_proxy.
+  std::string origin() const { return server_.origin(); }
+
+ private:
+  void answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) const;
+
+  const SampleWebRoutes routes_;
+  // Last, so it stops before the routes it reads go away.
+  localweb::LocalWebServer server_;
+};
+
+// Points this process's HTTP requests at a proxy: sets http_proxy and
+// removes no_proxy, so that every host name reaches it. Call it before any
+// request and before other threads start, as with any change of the
+// environment.
+void useHttpProxy(const std::string& origin);
+
+// Points the component's three outside services (TEVRAK_BAIDU_HOST,
+// TEVRAK_GOOGLE_HOST, TEVRAK_PR_HOST) at hosts that a sample web answers,
+// for this process, under the same rule as useHttpProxy.
+void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode);
+
+}  // namespace tevrak::localweb
