@@ -6,8 +6,6 @@
 //
 // Needs the component registered (scripts/setup, or TEVRAK_REGISTRY).
 //   bench_history [--partners N] [--audits N] [--history-file FILE] [--json]
-#include <stdlib.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -23,7 +21,9 @@
 #include "history/history_store.h"
 #include "host/web_application.h"
 #include "localweb/sample_web_server.h"
+#include "testing/temporary_folder.h"
 #include "localweb/sample_web_server.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 
@@ -37,24 +37,6 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
-
-// A folder of this run, removed at its end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-bench-history-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const noexcept { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Records the same audit several times into one history, each compared
 // with the one before; the median time of one recording.
@@ -113,7 +95,7 @@ int main(int argc, char** argv) {
       std::cerr << "bench_history: the audit did not check every partner\n";
       return 1;
     }
-    const ScratchFolder scratch;
+    const testing::TemporaryFolder scratch("bench-history");
     const double recordSeconds = recordingSeconds(result, request, scratch.path() / "history.sqlite");
     if (!historyFile.empty()) writeLongHistory(result, request, audits, partnersPerListedAudit, historyFile);
     if (json) {

@@ -1,43 +1,20 @@
 #include "history/history_store.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "automation/automation_error.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak::history {
 namespace {
 
 namespace fs = std::filesystem;
 using automation::AutomationError;
-
-// A fresh folder of its own, removed afterwards.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-history-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const noexcept { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::TemporaryFolder;
 
 PartnerRecord partnerOf(const std::string& host, int position) {
   PartnerRecord partner;
@@ -71,7 +48,7 @@ AuditRecord auditOf(const std::string& domain, Milliseconds started, std::vector
 }
 
 TEST(HistoryStoreTest, RecordsEveryFieldAndReadsItBack) {
-  TemporaryFolder folder;
+  const TemporaryFolder folder("history");
   const fs::path file = folder.path() / "deeper" / "history.sqlite";
   PartnerRecord dead = partnerOf("taoci.example", 2);
   dead.verdict = "failed";
@@ -136,7 +113,7 @@ TEST(HistoryStoreTest, RecordsEveryFieldAndReadsItBack) {
 }
 
 TEST(HistoryStoreTest, FindsEachSitesAuditsInTheirOrder) {
-  TemporaryFolder folder;
+  const TemporaryFolder folder("history");
   HistoryStore store = HistoryStore::open(folder.path() / "history.sqlite");
   PartnerRecord lost = partnerOf("guqin.example", 1);
   lost.backLink = false;
@@ -173,7 +150,7 @@ TEST(HistoryStoreTest, FindsEachSitesAuditsInTheirOrder) {
 }
 
 TEST(HistoryStoreTest, AFailedRecordingLeavesNothingBehind) {
-  TemporaryFolder folder;
+  const TemporaryFolder folder("history");
   HistoryStore store = HistoryStore::open(folder.path() / "history.sqlite");
   // Two partners at one position break the table's key half way through.
   AuditRecord broken = auditOf("a.example", 1000, {partnerOf("x.example", 1), partnerOf("y.example", 1)});
@@ -208,7 +185,7 @@ INSERT INTO partners VALUES (2, 1, 'guqin.example', 'http://guqin.example/', 'Âè
 )sql";
 
 TEST(HistoryStoreTest, MigratesAHistoryOfTheFirstSchema) {
-  TemporaryFolder folder;
+  const TemporaryFolder folder("history");
   const fs::path file = folder.path() / "history.sqlite";
   {
     internal::SqliteDatabase database(file, internal::OpenMode::Create);
@@ -265,10 +242,10 @@ TEST(HistoryStoreTest, RefusesAFileItCannotUseAndLeavesItAlone) {
        "written by a newer tevrak (history schema 9; this one knows up to 2)"},
   };
   for (const Case& testCase : cases) {
-    TemporaryFolder folder;
+    const TemporaryFolder folder("history");
     const fs::path file = folder.path() / "history.sqlite";
     testCase.make(file);
-    const std::string bytes = readBytes(file);
+    const std::string bytes = testing::readWholeFile(file);
     try {
       HistoryStore::open(file);
       ADD_FAILURE() << testCase.name << ": opened";
@@ -276,13 +253,13 @@ TEST(HistoryStoreTest, RefusesAFileItCannotUseAndLeavesItAlone) {
       EXPECT_NE(error.description().find(file.string()), std::string::npos) << error.description();
       EXPECT_NE(error.description().find(testCase.expected), std::string::npos) << error.description();
     }
-    EXPECT_EQ(readBytes(file), bytes) << testCase.name;
+    EXPECT_EQ(testing::readWholeFile(file), bytes) << testCase.name;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1) << testCase.name;
   }
 }
 
 TEST(HistoryStoreTest, AnEmptyFileBecomesAHistory) {
-  TemporaryFolder folder;
+  const TemporaryFolder folder("history");
   const fs::path file = folder.path() / "history.sqlite";
   std::ofstream(file).close();
   HistoryStore store = HistoryStore::open(file);
@@ -291,7 +268,7 @@ TEST(HistoryStoreTest, AnEmptyFileBecomesAHistory) {
 }
 
 TEST(HistoryStoreTest, AFolderInTheWayIsAClearError) {
-  TemporaryFolder folder;
+  const TemporaryFolder folder("history");
   const fs::path file = folder.path() / "history.sqlite";
   fs::create_directories(file);
   try {

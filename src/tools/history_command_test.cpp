@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -19,6 +18,7 @@
 #include "localweb/sample_web_state.h"
 #include "testing/process_runner.h"
 #include "testing/running_process.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak::tools {
 namespace {
@@ -30,30 +30,9 @@ using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
 using nlohmann::json;
 using testing::ProcessResult;
+using testing::TemporaryFolder;
 using testing::runProcess;
 using testing::tevrakProgram;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-history-command-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const noexcept { return path_; }
-
- private:
-  fs::path path_;
-};
 
 SampleWebRoutes sampleWeb(int state) { return loadSampleWebState(testing::sourceDirectory() / "sampleweb", state); }
 
@@ -135,7 +114,7 @@ class HistoryCommandTest : public ::testing::Test {
     secondJson_ = json::parse(second.output);
   }
 
-  TemporaryFolder folder_;
+  const TemporaryFolder folder_{"history-command"};
   fs::path database_;
   std::optional<SampleWebServer> server_;
   json secondJson_;
@@ -172,7 +151,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   const fs::path page = folder_.path() / "report.html";
   const auto html = audit({"--html", page.string(), "--since", "1"});
   ASSERT_EQ(html.exitCode, 0) << html.errors;
-  const std::string report = readFile(page);
+  const std::string report = testing::readWholeFile(page);
   const std::size_t section = report.find("<section class=\"changes\" id=\"changes\">\n<h2>5 changes since ");
   ASSERT_NE(section, std::string::npos);
   EXPECT_LT(section, report.find("id=\"summary\""));  // the page leads with the changes
@@ -285,7 +264,7 @@ TEST_F(HistoryCommandTest, TwoAuditsFromTwoProcessesAtOnceBothLand) {
 
 TEST_F(HistoryCommandTest, AProcessKilledMidAuditLeavesTheHistoryAsItWas) {
   ASSERT_EQ(audit().exitCode, 0);
-  const std::string before = readFile(database_);
+  const std::string before = testing::readWholeFile(database_);
   serve(sampleWebThatHangs());
   {
     testing::RunningProcess running(tevrakProgram(), {"audit", "chayuan.example", "--db", database_.string()},
@@ -294,7 +273,7 @@ TEST_F(HistoryCommandTest, AProcessKilledMidAuditLeavesTheHistoryAsItWas) {
     running.signal(SIGKILL);
     EXPECT_EQ(running.finish(std::chrono::seconds(60)).exitCode, -1);
   }
-  EXPECT_EQ(readFile(database_), before);
+  EXPECT_EQ(testing::readWholeFile(database_), before);
   const auto listing = tevrak({"history", "chayuan.example", "--db", database_.string(), "--json"});
   EXPECT_EQ(json::parse(listing.output)["audits"].size(), 1u) << listing.output << listing.errors;
 }
@@ -380,7 +359,7 @@ TEST_F(HistoryCommandTest, AFileThatIsNoHistoryOfOursStopsEveryCommandAndStaysAs
   for (const Case& testCase : cases) {
     const fs::path file = folder_.path() / (std::string(testCase.name) + ".sqlite");
     testCase.make(file);
-    const std::string bytes = readFile(file);
+    const std::string bytes = testing::readWholeFile(file);
     const std::vector<std::vector<std::string>> commands = {
         {"audit", "chayuan.example", "--db", file.string()},
         {"history", "chayuan.example", "--db", file.string()},
@@ -393,7 +372,7 @@ TEST_F(HistoryCommandTest, AFileThatIsNoHistoryOfOursStopsEveryCommandAndStaysAs
       // The audit stops before it checks anything.
       EXPECT_EQ(result.errors.find("checking"), std::string::npos) << result.errors;
     }
-    EXPECT_EQ(readFile(file), bytes) << testCase.name;
+    EXPECT_EQ(testing::readWholeFile(file), bytes) << testCase.name;
   }
 }
 
