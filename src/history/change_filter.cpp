@@ -13,20 +13,21 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-ChangeFilter ChangeFilter::parse(std::string_view list, std::vector<std::string>& otherNames) {
-  ChangeFilter filter;
+std::vector<std::string> ChangeFilter::namesOf(std::string_view list) {
+  std::vector<std::string> names;
   while (true) {
     const std::size_t comma = list.find(',');
     const std::string name(trimmed(list.substr(0, comma)));
-    if (!name.empty()) {
-      if (const auto kind = changeKindNamed(name)) {
-        filter.kinds_.insert(*kind);
-      } else {
-        otherNames.push_back(name);
-      }
-    }
-    if (comma == std::string_view::npos) break;
+    if (!name.empty()) names.push_back(name);
+    if (comma == std::string_view::npos) return names;
     list.remove_prefix(comma + 1);
+  }
+}
+
+ChangeFilter ChangeFilter::of(const std::vector<std::string>& names) {
+  ChangeFilter filter;
+  for (const std::string& name : names) {
+    if (const auto kind = changeKindNamed(name)) filter.kinds_.insert(*kind);
   }
   return filter;
 }

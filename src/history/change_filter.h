@@ -1,6 +1,7 @@
-// ChangeFilter: the change names of --fail-on. The option's list may also
-// hold names that another part of the program answers for (the partners'
-// verdicts), so parsing keeps those apart instead of refusing them.
+// ChangeFilter: the changes that --fail-on names. The option's list may
+// also hold names that another part of the program answers for (the
+// partners' verdicts), and a name may be both ("nofollow", "failed"), so
+// the filter takes the change names of a list and leaves the rest alone.
 #pragma once
 
 #include <set>
@@ -14,10 +15,15 @@ namespace tevrak::history {
 
 class ChangeFilter {
  public:
-  // Splits a comma-separated list ("lost,nofollow,failed,gone"; spaces
-  // around names ignored, empty names skipped) into the change names it
-  // knows and the rest, in their order.
-  static ChangeFilter parse(std::string_view list, std::vector<std::string>& otherNames);
+  // The names of a comma-separated list ("lost, nofollow,failed"), spaces
+  // around them trimmed and empty ones skipped, in their order.
+  static std::vector<std::string> namesOf(std::string_view list);
+
+  // The filter of the change names among names; the others are not its
+  // concern (see isChangeName).
+  static ChangeFilter of(const std::vector<std::string>& names);
+
+  static bool isChangeName(const std::string& name) { return changeKindNamed(name).has_value(); }
 
   bool empty() const noexcept { return kinds_.empty(); }
   bool selects(ChangeKind kind) const { return kinds_.contains(kind); }

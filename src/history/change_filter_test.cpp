@@ -5,26 +5,26 @@
 namespace tevrak::history {
 namespace {
 
-TEST(ChangeFilterTest, KeepsChangeNamesAndHandsOnTheRest) {
-  std::vector<std::string> others;
-  const ChangeFilter filter = ChangeFilter::parse(" lost, nofollow,,no-back-link ,gone,unlinked", others);
+TEST(ChangeFilterTest, TakesTheChangeNamesOfAList) {
+  const auto names = ChangeFilter::namesOf(" lost, nofollow,,no-back-link ,gone,unlinked");
+  EXPECT_EQ(names, (std::vector<std::string>{"lost", "nofollow", "no-back-link", "gone", "unlinked"}));
+  const ChangeFilter filter = ChangeFilter::of(names);
   EXPECT_TRUE(filter.selects(ChangeKind::Lost));
   EXPECT_TRUE(filter.selects(ChangeKind::Nofollow));
   EXPECT_TRUE(filter.selects(ChangeKind::Gone));
   EXPECT_FALSE(filter.selects(ChangeKind::Failed));
-  EXPECT_EQ(others, (std::vector<std::string>{"no-back-link", "unlinked"}));
+  EXPECT_TRUE(ChangeFilter::isChangeName("nofollow"));
+  EXPECT_FALSE(ChangeFilter::isChangeName("no-back-link"));
 }
 
-TEST(ChangeFilterTest, EmptyListSelectsNothing) {
-  std::vector<std::string> others;
-  EXPECT_TRUE(ChangeFilter::parse("", others).empty());
-  EXPECT_TRUE(ChangeFilter::parse(" , ", others).empty());
-  EXPECT_TRUE(others.empty());
+TEST(ChangeFilterTest, AnEmptyListSelectsNothing) {
+  EXPECT_TRUE(ChangeFilter::namesOf("").empty());
+  EXPECT_TRUE(ChangeFilter::namesOf(" , ").empty());
+  EXPECT_TRUE(ChangeFilter::of({"unlinked"}).empty());
 }
 
 TEST(ChangeFilterTest, MatchesOnlySelectedKinds) {
-  std::vector<std::string> others;
-  const ChangeFilter filter = ChangeFilter::parse("lost,failed", others);
+  const ChangeFilter filter = ChangeFilter::of({"lost", "failed"});
   AuditChanges changes;
   changes.since = AuditReference{1, 0};
   changes.changes.push_back({ChangeKind::New, "a.example", 1, "", "", {}});

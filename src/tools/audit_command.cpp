@@ -23,14 +23,17 @@ struct AuditOptions {
   std::string notifyUrl;
 };
 
-// --fail-on's names; false after printing the names it does not know.
+// --fail-on's names; false after printing a name it does not know.
 bool parseFailOn(const std::string& list, history::ChangeFilter& filter) {
-  std::vector<std::string> unknown;
-  filter = history::ChangeFilter::parse(list, unknown);
-  if (unknown.empty()) return true;
-  std::cerr << "tevrak audit: --fail-on: unknown name " << unknown.front()
-            << " (the changes are " << history::changeNamesList() << ")\n";
-  return false;
+  const std::vector<std::string> names = history::ChangeFilter::namesOf(list);
+  for (const std::string& name : names) {
+    if (history::ChangeFilter::isChangeName(name)) continue;
+    std::cerr << "tevrak audit: --fail-on: unknown name " << name << " (the changes are "
+              << history::changeNamesList() << ")\n";
+    return false;
+  }
+  filter = history::ChangeFilter::of(names);
+  return true;
 }
 
 int runAuditCommand(const AuditOptions& options) {
