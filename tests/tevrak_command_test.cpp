@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "localweb/local_web_server.h"
@@ -82,6 +83,40 @@ TEST(TevrakCommandTest, UnregisteredClassExitsTwo) {
   ProcessResult result = tevrak({"call", "getLinks", "a.com"}, options);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.errors.find("TevrakExt.friendLink"), std::string::npos) << result.errors;
+}
+
+// A registry entry of the wrong type used to escape as a JSON exception and
+// end the process with "terminate called".
+TEST(TevrakCommandTest, MalformedRegistryIsAnErrorNamingTheField) {
+  const auto registry =
+      std::filesystem::temp_directory_path() / ("tevrak-malformed-registry-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(registry) << R"({"classes":{"{8B1F5A3E-2C4D-4E6F-9A0B-1C2D3E4F5A6B}":{"name":1}}})";
+  ProcessOptions options;
+  options.environment = {{"TEVRAK_REGISTRY", registry.string()}};
+  const ProcessResult call = tevrak({"call", "wl", "example.com", "x"}, options);
+  EXPECT_EQ(call.exitCode, 2) << call.errors;
+  const ProcessResult regsvr = tevrak({"regsvr", (buildDirectory() / "lib" / "libTevrakExt.so").string()}, options);
+  EXPECT_EQ(regsvr.exitCode, 1) << regsvr.errors;
+  EXPECT_EQ(regsvr.errors.rfind("error 0x80040150: ", 0), 0u) << regsvr.errors;
+  for (const ProcessResult* result : {&call, &regsvr}) {
+    EXPECT_NE(result->errors.find("classes.{8B1F5A3E-2C4D-4E6F-9A0B-1C2D3E4F5A6B}.name"), std::string::npos)
+        << result->errors;
+  }
+  std::filesystem::remove(registry);
+}
+
+// The decoder's error quotes the charset name a page declares; on a
+// terminal its escape sequences would clear the screen and retitle the
+// window.
+TEST(TevrakCommandTest, ErrorLinesShowAPagesControlsAsEscapes) {
+  localweb::LocalWebServer server([](const localweb::ServedRequest&, localweb::ResponseWriter& writer) {
+    writer.send({200, "OK", {{"Content-Type", "text/html"}}, "<meta charset=gb\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE>x"});
+  });
+  const ProcessResult result = tevrak({"call", "getHTML", server.origin() + "/", "gb2312"});
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_EQ(result.errors.rfind("error 0x", 0), 0u) << result.errors;
+  EXPECT_NE(result.errors.find("gb\\x1b]0;owned\\x07\\x1b[2J\\u202e"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find_first_of("\x1b\x07"), std::string::npos) << result.errors;
 }
 
 TEST(TevrakCommandTest, RegsvrInfoPrintsTheVersionRecord) {

@@ -66,6 +66,9 @@ class WorkQueue {
   }
 
   void finish(const PartnerLink& link, PartnerResult result) {
+    // No report shows a partner's page; kept, every page checked would stay
+    // in memory until the audit ends.
+    result.fetch.pageText = std::string();
     const std::size_t index = static_cast<std::size_t>(&link - partners_.data());
     const std::lock_guard lock(mutex_);
     results_[index] = std::move(result);
@@ -153,6 +156,14 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   const std::vector<PartnerLink> partners = partnersToCheck(list, request, result.ignored);
   result.partnerCount = partners.size();
   result.jobs = std::clamp<unsigned>(request.jobs, 1, kMaxJobs);
+  const auto elapsed = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  };
+  // Without a home page there is nothing to check, and nothing to start.
+  if (result.homePageFailure) {
+    result.elapsed = elapsed();
+    return result;
+  }
   if (observer.started) observer.started(partners.size());
 
   WorkQueue queue(partners, observer);
@@ -168,8 +179,7 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   // Only a stop leaves partners unchecked.
   result.interrupted = result.partners.size() < result.partnerCount;
   if (result.interrupted) result.notReached = notReachedOf(partners, result.partners);
-  result.elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  result.elapsed = elapsed();
   return result;
 }
 

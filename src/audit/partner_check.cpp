@@ -42,18 +42,20 @@ PageFetch fetchPage(PageRunner& page, const PartnerLink& link, PartnerResult& re
 }
 
 // The text wl would test: the page, or "错误" after a failed request.
-// nullopt when wl's own fetch would raise (a page that cannot be decoded).
-std::optional<std::string> textForVerdict(const PageFetch& fetch) {
+// Null when wl's own fetch would raise (a page that cannot be decoded). The
+// page is not copied: it may be tens of megabytes.
+const std::string* textForVerdict(const PageFetch& fetch) {
+  static const std::string failedFetchText(kFailedFetchText);
   switch (fetch.outcome) {
-    case FetchOutcome::Page: return fetch.pageText;
-    case FetchOutcome::RequestFailed: return std::string(kFailedFetchText);
+    case FetchOutcome::Page: return &fetch.pageText;
+    case FetchOutcome::RequestFailed: return &failedFetchText;
     case FetchOutcome::Undecodable: break;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void judgeBackLink(const std::string& domain, PartnerResult& result) {
-  const auto text = textForVerdict(result.fetch);
+  const std::string* text = textForVerdict(result.fetch);
   if (!text) return;
   try {
     result.backLink = backLinkVerdict(domain, *text);

@@ -51,7 +51,9 @@ PageFetch readStatusPair(const Variant& pair) {
   if (pair.isEmpty()) return failedFetch(FetchOutcome::Undecodable, "the answer had a status other than 200 and could not be decoded");
   if (!isStatusPair(pair)) return failedFetch(FetchOutcome::Undecodable, "getHTML2 answered with a value that is not a status pair");
   const std::string& text = pair.asArray().at(1).asString();
-  if (pair.asArray().at(0).asInt64() == 0) {
+  // Compared as a double: any number is a flag here, 1e300 too, which no
+  // integer holds.
+  if (pair.asArray().at(0).asDouble() == 0) {
     PageFetch fetch;
     fetch.httpStatus = 200;
     fetch.pageText = text;

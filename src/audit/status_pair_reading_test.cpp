@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tevrak::audit {
 namespace {
 
@@ -51,6 +53,16 @@ TEST(StatusPairReadingTest, OtherValuesAreUndecodableFetches) {
     EXPECT_TRUE(fetch.failure.has_value());
     EXPECT_FALSE(fetch.httpStatus.has_value());
   }
+}
+
+// Documented never to throw; a flag too large for an integer threw "Overflow".
+TEST(StatusPairReadingTest, AnyNumberIsAFlagWithoutThrowing) {
+  for (double flag : {1e300, -1e300, 9223372036854775808.0, std::numeric_limits<double>::quiet_NaN()}) {
+    const PageFetch fetch = readStatusPair(Variant(VariantArray({Variant::number(flag), Variant("x")})));
+    EXPECT_EQ(fetch.outcome, FetchOutcome::RequestFailed) << flag;
+    EXPECT_EQ(fetch.failure, "x") << flag;
+  }
+  EXPECT_EQ(readStatusPair(Variant(VariantArray({Variant::number(0.0), Variant("page")}))).pageText, "page");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "automation/automation_error.h"
 
+#include "automation/visible_text.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -105,6 +107,10 @@ std::string formatCode(HResult code) {
   return buffer;
 }
 
-std::string AutomationError::errorLine() const { return "error " + formatCode(code_) + ": " + description_; }
+// The description often quotes the web (a page's charset name, an address),
+// so it is shown as visibleText shows it.
+std::string AutomationError::errorLine() const {
+  return "error " + formatCode(code_) + ": " + visibleText(description_);
+}
 
 }  // namespace tevrak::automation

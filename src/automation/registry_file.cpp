@@ -28,20 +28,88 @@ AutomationError writeFailure(const std::filesystem::path& path, const char* call
   return AutomationError::systemCall(std::string(call) + " " + path.string(), error, code::kRegistryWriteFailed);
 }
 
+AutomationError readFailure(const std::filesystem::path& path, std::string_view reason) {
+  return AutomationError::withCode(code::kRegistryReadFailed,
+                                   "The registry file " + path.string() + " cannot be read: " + std::string(reason));
+}
+
+// The registry's shape, checked once when the file is read, so that every
+// lookup and every change below may take a field's type for granted. A field
+// that is absent is empty; a field of the wrong type is malformed.
+class ShapeCheck {
+ public:
+  explicit ShapeCheck(const std::filesystem::path& path) : path_(path) {}
+
+  void document(const Json& json) const {
+    if (!json.is_object()) throw readFailure(path_, "the file does not hold a JSON object");
+    table(json, "classes", Names::Guids, [&](const std::string& field, const Json& entry) {
+      object(field, entry);
+      for (const char* key : {"name", "progId", "server", "threadingModel"}) optionalString(field, entry, key);
+      if (entry.contains("typeLibrary")) guid(field + ".typeLibrary", entry["typeLibrary"]);
+    });
+    table(json, "progIds", Names::Any, [&](const std::string& field, const Json& classId) { guid(field, classId); });
+    table(json, "typeLibraries", Names::Guids, [&](const std::string& field, const Json& entry) {
+      object(field, entry);
+      for (const char* key : {"name", "version", "file"}) optionalString(field, entry, key);
+      table(entry, field + ".interfaces", "interfaces", Names::Guids,
+            [&](const std::string& name, const Json& value) { string(name, value); });
+    });
+  }
+
+ private:
+  enum class Names { Guids, Any };
+
+  // An object under `key` whose members `member` checks, each with its field
+  // name ("classes.{...}").
+  template <typename Member>
+  void table(const Json& parent, const char* key, Names names, Member member) const {
+    table(parent, key, key, names, member);
+  }
+  template <typename Member>
+  void table(const Json& parent, const std::string& field, const char* key, Names names, Member member) const {
+    const auto found = parent.find(key);
+    if (found == parent.end()) return;
+    object(field, *found);
+    for (const auto& [name, value] : found->items()) {
+      if (names == Names::Guids && !parseGuid(name)) malformed(field + "." + name, "is not named by a GUID");
+      member(field + "." + name, value);
+    }
+  }
+
+  void object(const std::string& field, const Json& value) const {
+    if (!value.is_object()) malformed(field, "is not an object");
+  }
+  void string(const std::string& field, const Json& value) const {
+    if (!value.is_string()) malformed(field, "is not a string");
+  }
+  void optionalString(const std::string& field, const Json& entry, const char* key) const {
+    if (entry.contains(key)) string(field + "." + key, entry[key]);
+  }
+  void guid(const std::string& field, const Json& value) const {
+    string(field, value);
+    if (!parseGuid(value.get_ref<const std::string&>())) malformed(field, "is not a GUID");
+  }
+  [[noreturn]] void malformed(const std::string& field, std::string_view problem) const {
+    throw readFailure(path_, "the field \"" + field + "\" " + std::string(problem));
+  }
+
+  const std::filesystem::path& path_;
+};
+
 Json readJson(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Json::object();
   std::stringstream text;
   text << in.rdbuf();
   if (text.str().empty()) return Json::object();
+  Json json;
   try {
-    Json json = Json::parse(text.str());
-    if (!json.is_object()) throw std::runtime_error("not an object");
-    return json;
-  } catch (const std::exception& error) {
-    throw AutomationError::withCode(code::kRegistryReadFailed,
-                                    "The registry file " + path.string() + " cannot be read: " + error.what());
+    json = Json::parse(text.str());
+  } catch (const Json::exception& error) {
+    throw readFailure(path, error.what());
   }
+  ShapeCheck(path).document(json);
+  return json;
 }
 
 void writeAtomically(const std::filesystem::path& path, const std::string& content) {
@@ -148,7 +216,7 @@ std::optional<TypeLibraryRegistration> RegistryFile::findTypeLibrary(const Guid&
                                        entry->value("file", ""), {}};
   if (auto interfaces = entry->find("interfaces"); interfaces != entry->end() && interfaces->is_object()) {
     for (const auto& [id, name] : interfaces->items()) {
-      if (auto guid = parseGuid(id); guid && name.is_string()) registration.interfaces.emplace_back(*guid, name);
+      registration.interfaces.emplace_back(*parseGuid(id), name.get<std::string>());
     }
   }
   return registration;

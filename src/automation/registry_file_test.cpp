@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,55 @@ TEST_F(RegistryFileTest, CorruptFileIsAReadError) {
   } catch (const AutomationError& error) {
     EXPECT_EQ(error.code(), code::kRegistryReadFailed);
     EXPECT_NE(error.description().find("registry.json"), std::string::npos);
+  }
+}
+
+// A field of the wrong type is a read failure that names the file and the
+// field, for every read and every change; it never escapes as another
+// exception.
+TEST_F(RegistryFileTest, MalformedFieldsAreReadErrorsNamingTheField) {
+  const std::string classId = "{8B1F5A3E-2C4D-4E6F-9A0B-1C2D3E4F5A6B}";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"classes":{")" + classId + R"(":{"name":1}}})", "classes." + classId + ".name"},
+      {R"({"classes":{")" + classId + R"(":{"server":null}}})", "classes." + classId + ".server"},
+      {R"({"classes":{")" + classId + R"(":{"typeLibrary":"nope"}}})", "classes." + classId + ".typeLibrary"},
+      {R"({"classes":{")" + classId + R"(":[]}})", "classes." + classId},
+      {R"({"classes":{"not-a-guid":{}}})", "classes.not-a-guid"},
+      {R"({"classes":[1,2]})", "classes"},
+      {R"({"progIds":{"Test.Class":7}})", "progIds.Test.Class"},
+      {R"({"progIds":{"Test.Class":"{bad}"}})", "progIds.Test.Class"},
+      {R"({"progIds":"x"})", "progIds"},
+      {R"({"typeLibraries":{")" + classId + R"(":{"interfaces":{")" + classId + R"(":false}}}})",
+       "typeLibraries." + classId + ".interfaces." + classId},
+      {R"({"typeLibraries":{")" + classId + R"(":{"interfaces":[]}}})", "typeLibraries." + classId + ".interfaces"},
+      {R"({"typeLibraries":{")" + classId + R"(":{"version":2}}})", "typeLibraries." + classId + ".version"},
+      {R"([])", "JSON object"},
+  };
+  std::filesystem::create_directories(folder_);
+  const auto path = folder_ / "registry.json";
+  RegistryFile registry(path);
+  const Guid id = *parseGuid(classId);
+  const std::pair<const char*, std::function<void()>> reads[] = {
+      {"findClass", [&] { (void)registry.findClass(id); }},
+      {"findProgId", [&] { (void)registry.findProgId("Test.Class"); }},
+      {"findTypeLibrary", [&] { (void)registry.findTypeLibrary(id); }},
+      {"classes", [&] { (void)registry.classes(); }},
+      {"registerClass", [&] { registry.registerClass(classNumbered(1)); }},
+      {"unregisterClass", [&] { registry.unregisterClass(id); }},
+      {"unregisterTypeLibrary", [&] { registry.unregisterTypeLibrary(id); }},
+  };
+  for (const auto& [content, field] : cases) {
+    for (const auto& [name, read] : reads) {
+      std::ofstream(path, std::ios::trunc) << content;
+      try {
+        read();
+        ADD_FAILURE() << name << " accepted " << content;
+      } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), code::kRegistryReadFailed) << name << ": " << content;
+        EXPECT_NE(error.description().find(path.string()), std::string::npos) << error.description();
+        EXPECT_NE(error.description().find(field), std::string::npos) << error.description();
+      }
+    }
   }
 }
 

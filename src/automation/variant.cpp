@@ -49,6 +49,8 @@ void VariantArray::resizePreserving(long upperBound) {
   elements_->resize(static_cast<std::size_t>(upperBound + 1));
 }
 
+std::size_t VariantArray::size() const noexcept { return elements_ ? elements_->size() : 0; }
+
 const std::vector<Variant>& VariantArray::elements() const noexcept {
   static const std::vector<Variant> kNone;
   return elements_ ? *elements_ : kNone;
@@ -154,12 +156,14 @@ double Variant::asDouble() const {
 }
 
 std::int64_t Variant::asInt64() const {
-  double value = asDouble();
-  if (!std::isfinite(value) || value < static_cast<double>(std::numeric_limits<std::int64_t>::min()) ||
-      value > static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+  // Automation rounds half to even when it narrows a number. The bounds are
+  // compared as the exact powers of two: the largest 64-bit integer is not a
+  // double, and converting it rounds up to 2^63, which no int64 holds.
+  const double value = std::nearbyint(asDouble());
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (!std::isfinite(value) || value < -kLimit || value >= kLimit)
     throw AutomationError::withCode(code::kTypeMismatch, "Overflow");
-  // Automation rounds half to even when it narrows a number.
-  return static_cast<std::int64_t>(std::nearbyint(value));
+  return static_cast<std::int64_t>(value);
 }
 
 }  // namespace tevrak::automation

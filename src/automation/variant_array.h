@@ -32,7 +32,9 @@ class TEVRAK_EXPORT VariantArray {
   // Both throw the subscript-out-of-range error for the array without bounds.
   long lowerBound() const;
   long upperBound() const;
-  std::size_t size() const noexcept { return elements_ ? elements_->size() : 0; }
+  // Out of line: Variant is incomplete here, and a vector of it may not be
+  // asked its size until it is complete.
+  std::size_t size() const noexcept;
 
   // Throws the subscript-out-of-range error outside the bounds.
   const Variant& at(long index) const;

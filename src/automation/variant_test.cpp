@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace tevrak::automation {
 namespace {
 
@@ -34,6 +37,29 @@ TEST(VariantTest, ExactAccessorsRejectOtherKinds) {
     FAIL();
   } catch (const AutomationError& error) {
     EXPECT_EQ(error.code(), code::kObjectRequired);
+  }
+}
+
+// The largest int64 is not a double: (double)INT64_MAX is 2^63, one past it.
+TEST(VariantTest, AsInt64HoldsEveryDoubleInRangeAndRefusesTwoToTheSixtyThree) {
+  const std::pair<double, std::int64_t> accepted[] = {
+      {0.0, 0},
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
+      {-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
+  };
+  for (const auto& [value, expected] : accepted) EXPECT_EQ(Variant::number(value).asInt64(), expected) << value;
+  const double refused[] = {9223372036854775808.0, 1e300, -9223372036854777856.0, -1e300,
+                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (double value : refused) {
+    try {
+      Variant::number(value).asInt64();
+      ADD_FAILURE() << "accepted " << value;
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.description(), "Overflow") << value;
+    }
   }
 }
 

@@ -37,7 +37,8 @@ Variant getHTML(component::_friendLink& self, host::IServer* heldServer, Variant
   detectCharset(page, encode, steps);
   if (steps.anyFailed()) return pair(Variant(kFailureText), Variant(kFailureCharset));
   // Catching has stopped: from here a failure reaches the caller.
-  if (namesUtf8(encode)) return pair(std::move(page.responseText), encode.target());
+  if (namesUtf8(encode)) return pair(responseText(page), encode.target());
+  releaseRequest(page);
   Variant decoded = decodeThroughSelf(self, page.responseBody, encode);
   return pair(std::move(decoded), encode.target());
 }
@@ -52,6 +53,7 @@ Variant getHTML2(component::_friendLink& self, host::IServer* heldServer, Varian
   if (notOk) {
     // Still catching: a decoder failure here leaves the result Empty.
     Variant result;
+    releaseRequest(page);
     steps.run([&] {
       Variant decoded = decodeThroughSelf(self, page.responseBody, encode);
       result = pair(Variant::int16(1), Variant("HTTPstatus:" + automation::toText(page.status) + "<br/><br/>" +
@@ -63,7 +65,8 @@ Variant getHTML2(component::_friendLink& self, host::IServer* heldServer, Varian
   bool utf8 = true;  // a comparison that fails counts as equal
   steps.run([&] { utf8 = namesUtf8(encode); });
   // Catching stops here.
-  if (utf8) return pair(Variant::int16(0), std::move(page.responseText));
+  if (utf8) return pair(Variant::int16(0), responseText(page));
+  releaseRequest(page);
   return pair(Variant::int16(0), decodeThroughSelf(self, page.responseBody, encode));
 }
 

@@ -44,7 +44,7 @@ TEST(RequestParserTest, KeepsHeadersInWireOrderAsSent) {
 }
 
 TEST(RequestParserTest, RefusesMalformedHeads) {
-  for (std::string_view head : {
+  for (std::string_view head : std::initializer_list<std::string_view>{
            "",
            "GET /\r\n\r\n",
            "GET / HTTP/2\r\n\r\n",
@@ -57,6 +57,11 @@ TEST(RequestParserTest, RefusesMalformedHeads) {
            "GET / HTTP/1.1\r\nSpace : before colon\r\n\r\n",
            "GET / HTTP/1.1\r\nA: b\r\n folded\r\n\r\n",
            "GET / HTTP/1.1\r\nHost: [::1\r\n\r\n",
+           // Found by the fuzz target: a bare CR and a NUL inside values.
+           "GET / HTTP/1.1\r\nX: a\rb\r\n\r\n",
+           std::string_view("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26),
+           std::string_view("GET http://a\0b/ HTTP/1.1\r\n\r\n", 28),
+           "GET /a\x01b HTTP/1.1\r\n\r\n",
        }) {
     EXPECT_FALSE(parseRequestHead(head)) << head;
   }

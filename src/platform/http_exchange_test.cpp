@@ -447,6 +447,17 @@ TEST_F(HttpExchangeTest, MapsBrokenConnectionsAndResponsesToTheirCodes) {
        code::kHttpInvalidServerResponse, "The server response could not be parsed: "},
       {"answers with a bad status code", [](ResponseWriter& writer) { writer.sendRaw("HTTP/1.1 abc OK\r\n\r\n"); },
        code::kHttpInvalidServerResponse, "The server response could not be parsed: "},
+      // libcurl says "Out of memory" for these.
+      {"sends a header line of a megabyte",
+       [](ResponseWriter& writer) {
+         writer.sendRaw("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'a') + "\r\n\r\n");
+       },
+       code::kHttpInvalidServerResponse, "The server sent a header that is too large: "},
+      {"redirects to an address of a megabyte",
+       [](ResponseWriter& writer) {
+         writer.sendRaw("HTTP/1.1 302 Found\r\nLocation: http://h/" + std::string(1 << 20, 'a') + "\r\n\r\n");
+       },
+       code::kHttpInvalidServerResponse, "The server sent a header that is too large: "},
   };
   for (const FailureCase& c : cases) {
     LocalWebServer server([&](const ServedRequest&, ResponseWriter& writer) { c.misbehave(writer); });

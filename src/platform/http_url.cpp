@@ -34,9 +34,15 @@ bool isValidScheme(std::string_view scheme) {
   return true;
 }
 
-bool isControlOrSpace(char c) {
+bool isControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte <= 0x20 || byte == 0x7F;
+  return byte < 0x20 || byte == 0x7F;
+}
+
+bool isControlOrSpace(char c) { return c == ' ' || isControl(c); }
+
+bool isHostNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
 // Everything after the host, with spaces and non-ASCII bytes percent-encoded.
@@ -71,10 +77,16 @@ std::string asciiAuthority(std::string_view url, std::string_view authority) {
   const std::size_t hostStart = at == std::string_view::npos ? 0 : at + 1;
   const std::size_t hostEnd = std::min(authority.find(':', hostStart), authority.size());
   const std::string_view host = authority.substr(hostStart, hostEnd - hostStart);
+  if (hasNonAscii(authority.substr(0, hostStart))) throw invalidUrl(url, "has non-ASCII bytes in its user information");
   if (!hasNonAscii(host)) return std::string(authority);
   std::string problem;
   const auto ascii = internal::asciiHostName(host, problem);
   if (!ascii) throw invalidUrl(url, "has a host name that is not valid (" + problem + ")");
+  // A full-width "@", "/" or ":" must not turn into a delimiter, and with it
+  // the host into another host.
+  if (!std::all_of(ascii->begin(), ascii->end(), isHostNameCharacter)) {
+    throw invalidUrl(url, "has a host name that is not valid (" + *ascii + ")");
+  }
   return std::string(authority.substr(0, hostStart)) + *ascii + std::string(authority.substr(hostEnd));
 }
 
@@ -115,6 +127,9 @@ std::string prepareUrl(std::string_view url) {
   for (char c : authority) {
     if (isControlOrSpace(c)) throw invalidUrl(url, "has a space or control character in its host");
   }
+  // libcurl reads the address up to its first NUL: "/kept\0dropped" would
+  // request "/kept".
+  if (std::any_of(url.begin(), url.end(), isControl)) throw invalidUrl(url, "has a control character");
   const std::size_t prefixLength = colon + 3 + authority.size();
   std::string prepared(url.substr(0, colon + 3));
   prepared += asciiAuthority(url, authority);

@@ -57,6 +57,63 @@ TEST(PrepareUrlTest, RefusesWhatIsNotAnHttpAddress) {
   }
 }
 
+// The international form of a name must not hold a delimiter: the full-width
+// forms map to "@", "/", "\", "?", "#" and ":", and would move the request
+// to another host. The full-width and ideographic dots are dots, as in a
+// browser.
+TEST(PrepareUrlTest, FullWidthDelimitersCannotMakeAHostAnotherHost) {
+  const std::string_view refused[] = {
+      "http://partner.example\xEF\xBC\xA0" "evil.example/page",  // U+FF20 @
+      "http://good.com\xEF\xBC\x8F.evil.com/x",                   // U+FF0F /
+      "http://good.com\xEF\xBC\xBC" "evil.com/x",                 // U+FF3C backslash
+      "http://good.com\xEF\xBC\x9F" "evil.com/x",                 // U+FF1F ?
+      "http://good.com\xEF\xBC\x83" "evil.com/x",                 // U+FF03 #
+      "http://good.com\xEF\xBC\x9A" "8080/x",                     // U+FF1A :
+      "http://\xE4\xBE\x8B_\xE5\xAD\x90.test/",                   // "_" beside an international name
+  };
+  for (std::string_view input : refused) {
+    try {
+      const std::string prepared = prepareUrl(input);
+      ADD_FAILURE() << input << " became " << prepared;
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.code(), code::kHttpInvalidUrl) << input << ": " << error.description();
+    }
+  }
+  const std::pair<std::string_view, std::string_view> dots[] = {
+      {"http://good\xEF\xBC\x8E" "com/x", "http://good.com/x"},    // U+FF0E
+      {"http://good\xE3\x80\x82" "com/x", "http://good.com/x"},    // U+3002
+      {"http://good\xEF\xBD\xA1" "com/x", "http://good.com/x"},    // U+FF61
+      {"http://GOOD\xEF\xBC\x8E" "com/x", "http://good.com/x"},
+  };
+  for (const auto& [input, expected] : dots) EXPECT_EQ(prepareUrl(input), expected) << input;
+}
+
+// libcurl reads an address up to its first NUL, so a NUL anywhere would send
+// a shorter address than the one checked.
+TEST(PrepareUrlTest, RefusesControlCharactersAnywhereAndRawBytesInUserInformation) {
+  using namespace std::string_view_literals;
+  const std::string_view refused[] = {
+      "http://127.0.0.1:8080/kept\0dropped"sv,
+      "http://h/a\0"sv,
+      "http://h/?q=\x01"sv,
+      "http://h/#\x1B[2J"sv,
+      "http://h/\x7F"sv,
+      "http://h/a\tb"sv,
+      "http://h\0.evil/"sv,
+      "http://us\xC3\xA9r@h/"sv,
+      "http://user:p\xE4\xB8\xAD@h/"sv,
+  };
+  for (std::string_view input : refused) {
+    try {
+      const std::string prepared = prepareUrl(input);
+      ADD_FAILURE() << "accepted, as " << prepared;
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.code(), code::kHttpInvalidUrl) << error.description();
+    }
+  }
+  EXPECT_EQ(prepareUrl("http://user:p%C3%A9@h/"), "http://user:p%C3%A9@h/");
+}
+
 TEST(HttpHeaderTest, FindsHeadersWithoutRegardToCaseAndJoinsRepeats) {
   const HttpHeaders headers{{"Content-Type", "text/html"}, {"set-cookie", "a=1"}, {"Set-Cookie", "b=2"}, {"X-Empty", ""}};
   EXPECT_EQ(findHeader(headers, "content-type"), "text/html");

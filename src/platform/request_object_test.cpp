@@ -101,6 +101,26 @@ TEST_F(RequestObjectTest, WrongUseFails) {
             automation::code::kNotImplemented);
   EXPECT_EQ(codeOf([&] { callMethod(request_, "open", "GET", "http://x/", Variant::boolean(true)); }),
             automation::code::kNotImplemented);
+  // 2^63 is one past the largest 64-bit integer.
+  EXPECT_EQ(codeOf([&] {
+              callMethod(request_, "setTimeouts", Variant::number(9223372036854775808.0), Variant::int16(1),
+                         Variant::int16(1), Variant::int16(1));
+            }),
+            automation::code::kTypeMismatch);
+}
+
+// A NUL must not cut the address short: "/kept" would be requested.
+TEST_F(RequestObjectTest, AnAddressWithANulIsRefusedAndNothingIsSent) {
+  const std::string url = server_.origin() + std::string("/kept\0dropped", 13);
+  try {
+    callMethod(request_, "open", "GET", url, Variant::boolean(false));
+    callMethod(request_, "send");
+    FAIL() << "sent";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.code(), automation::code::kHttpInvalidUrl) << error.description();
+  }
+  std::lock_guard lock(mutex_);
+  EXPECT_TRUE(headerNames_.empty());
 }
 
 }  // namespace

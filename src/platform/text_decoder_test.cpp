@@ -189,6 +189,27 @@ void expectSaneOutput(Encoding encoding, std::span<const std::uint8_t> bytes) {
   ASSERT_LE(text.size(), 3 * bytes.size()) << encodingName(encoding);
 }
 
+// A page near the body cap must cost its text once: the text's room is
+// reserved for what the bytes decode to, never doubled on the way. A text
+// that is mostly pairs ran short of a 1.5x estimate in its last chunk; a
+// GBK body read as UTF-8 (a request object's response text) is three bytes
+// of U+FFFD for each byte.
+TEST(TextDecoderTest, TextIsNotGrownPastWhatTheBytesDecodeTo) {
+  constexpr std::size_t kPairs = 300000;
+  std::vector<std::uint8_t> chinese;
+  for (std::size_t i = 0; i < kPairs; ++i) chinese.insert(chinese.end(), {0xD6, 0xD0});  // 中
+  std::vector<std::uint8_t> mixed = chinese;
+  for (std::size_t i = 0; i < mixed.size(); i += 7) mixed[i] = 'a';
+  const std::pair<const std::vector<std::uint8_t>*, Encoding> cases[] = {
+      {&chinese, Encoding::Gbk}, {&mixed, Encoding::Gbk}, {&chinese, Encoding::Utf8}, {&mixed, Encoding::Utf8}};
+  for (const auto& [bytes, encoding] : cases) {
+    const std::string text = decodeText(*bytes, encoding);
+    EXPECT_TRUE(isValidUtf8(text));
+    EXPECT_LE(text.capacity(), text.size() + 64) << text.size();
+  }
+  EXPECT_EQ(decodeText(chinese, Encoding::Gbk).size(), 3 * kPairs);
+}
+
 TEST(TextDecoderHostileInputTest, EveryPairOfBytes) {
   for (const Encoding encoding : allEncodings()) {
     for (unsigned first = 0; first < 256; ++first) {

@@ -36,14 +36,14 @@ void TextStream::requireOpen() const {
 void TextStream::open() {
   if (open_) throw notAllowed("the stream is already open");
   open_ = true;
-  bytes_.clear();
+  bytes_ = Variant();
   position_ = 0;
 }
 
 void TextStream::close() {
   requireOpen();
   open_ = false;
-  bytes_.clear();
+  bytes_ = Variant();
   position_ = 0;
 }
 
@@ -59,14 +59,26 @@ void TextStream::write(const Variant& buffer) {
   if (type_ != StreamType::Binary) throw notAllowed("Write needs a stream of Type 1; use WriteText for text");
   if (buffer.kind() != automation::VariantKind::Bytes) throw argumentsError("Write needs a byte array");
   const std::span<const std::uint8_t> data = buffer.asBytes();
-  if (position_ + data.size() > bytes_.size()) bytes_.resize(position_ + data.size());
-  std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
+  const std::span<const std::uint8_t> held = bytes();
+  if (held.empty()) {
+    bytes_ = buffer.target();
+  } else {
+    std::string joined(reinterpret_cast<const char*>(held.data()), held.size());
+    if (position_ + data.size() > joined.size()) joined.resize(position_ + data.size());
+    std::copy(data.begin(), data.end(), joined.begin() + static_cast<std::ptrdiff_t>(position_));
+    bytes_ = Variant::bytes(std::move(joined));
+  }
   position_ += data.size();
+}
+
+std::span<const std::uint8_t> TextStream::bytes() const {
+  if (bytes_.isEmpty()) return {};
+  return bytes_.asBytes();
 }
 
 void TextStream::setPosition(std::int64_t position) {
   requireOpen();
-  if (position < 0 || static_cast<std::size_t>(position) > bytes_.size())
+  if (position < 0 || static_cast<std::size_t>(position) > bytes().size())
     throw argumentsError("Position " + std::to_string(position) + " is outside the stream");
   position_ = static_cast<std::size_t>(position);
 }
@@ -78,7 +90,7 @@ std::size_t TextStream::position() const {
 
 std::size_t TextStream::size() const {
   requireOpen();
-  return bytes_.size();
+  return bytes().size();
 }
 
 void TextStream::setCharset(const std::string& name) {
@@ -91,9 +103,9 @@ void TextStream::setCharset(const std::string& name) {
 std::string TextStream::readText() {
   requireOpen();
   if (type_ != StreamType::Text) throw notAllowed("ReadText needs a stream of Type 2");
-  std::span<const std::uint8_t> rest(bytes_.data() + position_, bytes_.size() - position_);
+  const std::span<const std::uint8_t> rest = bytes().subspan(position_);
   std::string text = decodeText(rest, encoding_);
-  position_ = bytes_.size();
+  position_ += rest.size();
   return text;
 }
 

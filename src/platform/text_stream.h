@@ -41,11 +41,15 @@ class TextStream final : public automation::DispatchObject<TextStream> {
 
  private:
   void requireOpen() const;
+  std::span<const std::uint8_t> bytes() const;
 
   bool open_ = false;
   StreamType type_ = StreamType::Binary;
   std::int16_t mode_ = 0;
-  std::vector<std::uint8_t> bytes_;
+  // A byte array variant: what was written, shared with the writer's own
+  // variable when the stream was empty (a page body is not copied), and
+  // replaced by a fresh array on any later write.
+  automation::Variant bytes_;
   std::size_t position_ = 0;
   // The stream's own default charset is "Unicode": UTF-16, little end first.
   std::string charsetName_ = "Unicode";

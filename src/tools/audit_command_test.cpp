@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 #include "testing/process_runner.h"
 
@@ -107,12 +108,33 @@ TEST_F(AuditCommandTest, FailuresAndUsage) {
   const auto unreachable = tevrak({"audit", "taoci.example"});
   EXPECT_EQ(unreachable.exitCode, 1);
   EXPECT_NE(unreachable.errors.find("could not be fetched"), std::string::npos) << unreachable.errors;
+  // Only the error: no progress line for the partners that were never found.
+  EXPECT_EQ(unreachable.errors.find("checking"), std::string::npos) << unreachable.errors;
+  EXPECT_TRUE(unreachable.errors.starts_with("tevrak: the home page")) << unreachable.errors;
   EXPECT_EQ(tevrak({"audit"}).exitCode, 2);
   EXPECT_EQ(tevrak({"audit", "chayuan.example", "--jobs", "0"}).exitCode, 2);
   EXPECT_EQ(tevrak({"audit", "chayuan.example", "--json", "--csv"}).exitCode, 2);
   const TemporaryFolder folder("audit-html");
   const auto unwritable = tevrak({"audit", "chayuan.example", "--html", (folder.path() / "no" / "dir.html").string()});
   EXPECT_EQ(unwritable.exitCode, 2);
+}
+
+// A home page whose charset name is an escape sequence: the audit fails on
+// it, and the error line shows the sequence instead of sending it to the
+// terminal.
+TEST(AuditHostileHomePageTest, TheErrorLineShowsThePagesControlsAsEscapes) {
+  localweb::LocalWebServer server([](const localweb::ServedRequest&, localweb::ResponseWriter& writer) {
+    writer.send({200, "OK", {{"Content-Type", "text/html"}},
+                 "<meta charset=x\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE><a href=\"http://p.example/\">p</a>"});
+  });
+  ProcessOptions options;
+  options.environment = {{"http_proxy", server.origin()}, {"no_proxy", ""}, {"NO_PROXY", ""}};
+  const auto result = runProcess(tevrakProgram(), {"audit", "evil.example"}, options);
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_NE(result.errors.find("x\\x1b]0;owned\\x07\\x1b[2J\\u202e"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find_first_of("\x1b\x07"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find("\xE2\x80\xAE"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find("checking"), std::string::npos) << result.errors;
 }
 
 // The demo serves the sample web itself and sets its own proxy, whatever

@@ -1,5 +1,7 @@
 #include "tools/audit_session.h"
 
+#include "automation/visible_text.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -127,7 +129,7 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
   if (result.homePageFailure) {
     if (outputs.format == AuditFormat::Json) printResult(result, outputs.format);
     std::cerr << "tevrak: the home page http://" << request.domain
-              << " could not be fetched: " << *result.homePageFailure << "\n";
+              << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
     return kExitAutomationError;
   }
   const std::optional<history::AuditChanges> changes =

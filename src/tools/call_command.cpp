@@ -38,8 +38,8 @@ int runCall(const CallOptions& options) {
       std::cerr << outcome.error->errorLine() << "\n";
       return kExitAutomationError;
     }
-    std::cout << variantToJson(*outcome.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-              << "\n";
+    writeVariantJson(std::cout, *outcome.value);
+    std::cout << "\n";
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {
     if (isActivationFailure(error)) {

@@ -7,6 +7,7 @@
 #include "interface/friend_link_identity.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
+#include "tools/page_request.h"
 #include "tools/variant_json.h"
 
 namespace tevrak::tools {
@@ -18,41 +19,6 @@ using host::PageRunner;
 namespace {
 
 using Json = nlohmann::json;
-
-struct PageRequest {
-  Json application = Json::object();
-  bool bound = true;
-  struct Call {
-    std::string method;
-    std::vector<automation::Variant> arguments;
-  };
-  std::vector<Call> calls;
-};
-
-PageRequest parsePageRequest(const Json& json) {
-  if (!json.is_object()) throw std::invalid_argument("the page must be a JSON object");
-  PageRequest request;
-  if (json.contains("application")) {
-    if (!json["application"].is_object()) throw std::invalid_argument("\"application\" must be an object");
-    request.application = json["application"];
-  }
-  if (json.contains("bound")) {
-    if (!json["bound"].is_boolean()) throw std::invalid_argument("\"bound\" must be true or false");
-    request.bound = json["bound"].get<bool>();
-  }
-  if (!json.contains("calls") || !json["calls"].is_array()) throw std::invalid_argument("\"calls\" must be an array");
-  for (const Json& call : json["calls"]) {
-    if (!call.is_object() || !call.contains("method") || !call["method"].is_string())
-      throw std::invalid_argument("each call needs a \"method\" string");
-    PageRequest::Call parsed{call["method"].get<std::string>(), {}};
-    if (call.contains("args")) {
-      if (!call["args"].is_array()) throw std::invalid_argument("\"args\" must be an array");
-      for (const Json& argument : call["args"]) parsed.arguments.push_back(variantFromJson(argument));
-    }
-    request.calls.push_back(std::move(parsed));
-  }
-  return request;
-}
 
 Json outcomeToJson(const CallOutcome& outcome) {
   if (outcome.error) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "automation/base64.h"
+#include "automation/utf8_validation.h"
 
 namespace tevrak::tools {
 
@@ -33,6 +34,63 @@ Json variantToJson(const Variant& value) {
     case VariantKind::Reference: break;
   }
   return nullptr;
+}
+
+namespace {
+
+// A JSON string, escaped as nlohmann::json escapes it (control characters
+// as \u00xx, the short forms where JSON has them, other text as it is),
+// written in runs between the characters that need an escape.
+void writeJsonString(std::ostream& out, std::string_view text) {
+  out.put('"');
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.write(text.data() + runStart, static_cast<std::streamsize>(i - runStart));
+    runStart = i + 1;
+    switch (byte) {
+      case '"': out << "\\\""; break;
+      case '\\': out << "\\\\"; break;
+      case '\b': out << "\\b"; break;
+      case '\f': out << "\\f"; break;
+      case '\n': out << "\\n"; break;
+      case '\r': out << "\\r"; break;
+      case '\t': out << "\\t"; break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0x0F]};
+        out.write(escape, sizeof escape);
+      }
+    }
+  }
+  out.write(text.data() + runStart, static_cast<std::streamsize>(text.size() - runStart));
+  out.put('"');
+}
+
+}  // namespace
+
+void writeVariantJson(std::ostream& out, const Variant& value) {
+  switch (value.kind()) {
+    case VariantKind::String: {
+      const std::string& text = value.asString();
+      if (automation::isValidUtf8(text)) return writeJsonString(out, text);
+      break;  // nlohmann::json replaces what is not UTF-8
+    }
+    case VariantKind::Array: {
+      out.put('[');
+      bool first = true;
+      for (const Variant& element : value.asArray().elements()) {
+        if (!first) out.put(',');
+        first = false;
+        writeVariantJson(out, element);
+      }
+      out.put(']');
+      return;
+    }
+    default: break;
+  }
+  out << variantToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Variant variantFromJson(const Json& json) {

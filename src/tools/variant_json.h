@@ -7,12 +7,17 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "automation/variant.h"
 
 namespace tevrak::tools {
 
 nlohmann::json variantToJson(const automation::Variant& value);
+// Writes the same JSON as variantToJson(value).dump() with invalid UTF-8
+// replaced, straight to `out`: a page's text is escaped as it is written
+// rather than copied into a JSON value and then into a string.
+void writeVariantJson(std::ostream& out, const automation::Variant& value);
 // Throws std::invalid_argument for JSON that has no Variant form.
 automation::Variant variantFromJson(const nlohmann::json& json);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace tevrak::tools {
 namespace {
 
@@ -20,6 +22,30 @@ TEST(VariantJsonTest, ToJson) {
   check(Variant(VariantArray()), "[]");
   check(Variant(VariantArray({Variant(), Variant(VariantArray({Variant("http://a/"), Variant("a")}))})),
         "[null,[\"http://a/\",\"a\"]]");
+}
+
+// The streamed form must be byte for byte the JSON value's dump.
+TEST(VariantJsonTest, WrittenJsonIsTheDumpOfTheJsonValue) {
+  const Variant values[] = {
+      Variant(),
+      Variant::int16(-7),
+      Variant::int32(100000),
+      Variant::number(0.1),
+      Variant::number(1e300),
+      Variant::boolean(true),
+      Variant(""),
+      Variant(std::string("quote\" backslash\\ controls\b\f\n\r\t\x01\x1b\x7f nul\0end", 42)),
+      Variant("\xE9\x94\x99\xE8\xAF\xAF \xE2\x80\xAE"),
+      Variant(std::string("not UTF-8: \xFF\xC3")),
+      Variant(automation::ByteArray{0xFF, 0x00, 'a'}),
+      Variant(VariantArray()),
+      Variant(VariantArray({Variant("a\"b"), Variant(VariantArray({Variant::int16(1), Variant()}))})),
+  };
+  for (const Variant& value : values) {
+    std::ostringstream written;
+    writeVariantJson(written, value);
+    EXPECT_EQ(written.str(), variantToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
 }
 
 TEST(VariantJsonTest, FromJsonPicksTheNarrowestInteger) {

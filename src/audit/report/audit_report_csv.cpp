@@ -4,6 +4,7 @@
 
 #include "audit/report/audit_cells.h"
 #include "audit/report/change_report.h"
+#include "automation/visible_text.h"
 
 namespace tevrak::audit::report {
 
@@ -21,8 +22,11 @@ std::string quoted(const std::string& field) {
   return text + "\"";
 }
 
-// Web text that must not run as a spreadsheet formula.
-std::string inert(const std::string& text) {
+// Web text as a cell shows it: controls and bidirectional controls as
+// visible escapes (line breaks and tabs stay, in quotes), and never run as a
+// spreadsheet formula.
+std::string inert(const std::string& web) {
+  std::string text = automation::visibleText(web, automation::Whitespace::Keep);
   if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) return "'" + text;
   return text;
 }

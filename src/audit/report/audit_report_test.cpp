@@ -171,6 +171,43 @@ TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
   EXPECT_EQ(lines, 6u);
 }
 
+// A page's anchor text and a failure's words reach every report; none of
+// them may carry a control or a bidirectional control to the terminal or
+// the spreadsheet, and JSON keeps them exactly.
+AuditResult hostileResult() {
+  AuditResult result;
+  result.domain = "chayuan.example";
+  PartnerResult hostile = partner(1, "\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE" "evil", "e.example");
+  hostile.fetch.failure = "bad charset \"gb\x01\x1b[31m\"";
+  hostile.fetch.outcome = FetchOutcome::RequestFailed;
+  hostile.baidu = "\xC2\x9B" "31m";
+  result.partners.push_back(hostile);
+  return result;
+}
+
+bool holdsControls(std::string_view text, std::string_view allowed) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 || byte == 0x7F) && allowed.find(text[i]) == std::string_view::npos) return true;
+  }
+  return text.find("\xE2\x80\xAE") != std::string_view::npos || text.find("\xC2\x9B") != std::string_view::npos;
+}
+
+TEST(AuditReportEscapesTest, WebTextReachesNoReportButJsonWithItsControls) {
+  const AuditResult result = hostileResult();
+  const std::string csv = auditToCsv(result);
+  EXPECT_FALSE(holdsControls(csv, "\r\n")) << csv;
+  EXPECT_NE(csv.find("\\x1b]0;owned\\x07\\x1b[2J\\u202eevil"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\\u009b31m"), std::string::npos) << csv;
+  const std::string table = auditToTable(result, Colour::Off);
+  EXPECT_FALSE(holdsControls(table, "\n")) << table;
+  EXPECT_NE(table.find("\\x1b]0;owned"), std::string::npos) << table;
+  EXPECT_NE(table.find("\\u009b31m"), std::string::npos) << table;
+  EXPECT_NE(table.find("\\x01"), std::string::npos) << table;
+  const nlohmann::json json = auditToJson(result);
+  EXPECT_EQ(json["partners"][0]["anchorText"], "\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE" "evil");
+}
+
 TEST(AuditReportJsonTest, EveryFieldWithNullsForWhatIsMissing) {
   const nlohmann::json json = auditToJson(sampleResult());
   EXPECT_EQ(json["domain"], "chayuan.example");

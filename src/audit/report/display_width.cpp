@@ -1,5 +1,7 @@
 #include "audit/report/display_width.h"
 
+#include "automation/visible_text.h"
+
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -95,18 +97,16 @@ std::string terminalSafe(std::string_view text) {
   while (!text.empty()) {
     const auto decoded = decodeOne(text);
     const std::size_t length = decoded ? decoded->length : 1;
-    // An invalid byte would upset the terminal's own decoder: replace it.
-    const char32_t codePoint = decoded ? decoded->codePoint : 0xFFFD;
-    const std::string_view piece = decoded ? text.substr(0, length) : std::string_view("\xEF\xBF\xBD");
+    const std::string_view piece = text.substr(0, length);
     text.remove_prefix(length);
-    if (isSpace(codePoint)) {
+    if (decoded && isSpace(decoded->codePoint)) {
       pendingSpace = !safe.empty();
       continue;
     }
-    if (isControl(codePoint)) continue;
     if (pendingSpace) safe += ' ';
     pendingSpace = false;
-    safe += piece;
+    // Controls, bidirectional controls and broken bytes as visible escapes.
+    safe += automation::visibleText(piece);
   }
   return safe;
 }

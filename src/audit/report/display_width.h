@@ -25,7 +25,8 @@ std::string truncateToWidth(std::string_view text, std::size_t width);
 
 // Text that is safe to print on a terminal: every run of white space (line
 // breaks and tabs included) becomes one space, the ends are trimmed, and
-// other control characters (escape sequences among them) are dropped.
+// other control characters (escape sequences among them), bidirectional
+// controls and broken bytes are shown as automation::visibleText shows them.
 std::string terminalSafe(std::string_view text);
 
 }  // namespace tevrak::audit::report

@@ -56,8 +56,11 @@ TEST(DisplayWidthTest, TerminalSafeText) {
     EXPECT_EQ(terminalSafe(text), expected);
   };
   check("  茶园网\r\n\t 首页  ", "茶园网 首页");
-  check("\x1b[2J\x1b]0;title\x07red", "[2J]0;titlered");  // no escape character survives
-  check("a\xFF" "b", "a\xEF\xBF\xBD" "b");
+  check("\x1b[2J\x1b]0;title\x07red", "\\x1b[2J\\x1b]0;title\\x07red");  // no escape character survives
+  check("a\xFF" "b", "a\\xffb");
+  // A right-to-left override would reorder the rest of the row on screen.
+  check("abc\xE2\x80\xAE" "def", "abc\\u202edef");
+  check("\xC2\x9B" "2J", "\\u009b2J");
   check("", "");
 }
 

@@ -46,8 +46,8 @@ TEST(TerminalTableTest, CellsAreCutMadeSafeAndPadded) {
   table.addRow({"a", "b", "dropped"});
   EXPECT_EQ(table.render(Colour::Off),
             "A      B\n"
-            "-------------\n"
-            "山水…  x[31my\n"
+            "-----------------\n"
+            "山水…  x\\x1b[31my\n"
             "only…\n"
             "a      b\n");
 }

@@ -76,10 +76,15 @@ PageExchange exchangePage(FetcherKind kind, host::IServer* heldServer, const Var
   steps.run([&] { automation::callMethod(page.request, "send"); });
   if (kind == FetcherKind::Status) steps.run([&] { page.status = automation::getProperty(page.request, "Status"); });
   steps.run([&] { page.contentType = automation::callMethod(page.request, "getResponseHeader", "content-type"); });
-  steps.run([&] { page.responseText = automation::getProperty(page.request, "responseText"); });
+  // The response text is read where it is used (see responseText): this
+  // step could fail only as the next one does, when there is no response.
   steps.run([&] { page.responseBody = automation::getProperty(page.request, "responseBody"); });
   return page;
 }
+
+Variant responseText(const PageExchange& exchange) { return automation::getProperty(exchange.request, "responseText"); }
+
+void releaseRequest(PageExchange& exchange) noexcept { exchange.request.reset(); }
 
 void detectCharset(const PageExchange& page, Variant& encode, CaughtSteps& steps) {
   std::optional<regex::EarlyRegExp> regExp;

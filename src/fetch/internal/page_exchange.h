@@ -15,7 +15,6 @@ struct PageExchange {
   automation::Ref<automation::IDispatch> request;
   automation::Variant status;  // read by the status form only
   automation::Variant contentType;
-  automation::Variant responseText;
   automation::Variant responseBody;
 };
 
@@ -25,5 +24,15 @@ PageExchange exchangePage(FetcherKind kind, host::IServer* heldServer, const aut
 
 // Runs steps 12 to 18: writes a found charset into encode (at most once).
 void detectCharset(const PageExchange& exchange, automation::Variant& encode, CaughtSteps& steps);
+
+// The response text, read from the request object only where a page's text
+// is taken as it came (a UTF-8 page): for a body in another charset it is a
+// second copy, larger than the body (every byte a U+FFFD). The exchange must
+// have succeeded, so the read cannot fail but on exhausted memory.
+automation::Variant responseText(const PageExchange& exchange);
+
+// Lets the request object go before the body is decoded, and with it any
+// text it holds; the body stays, shared with the exchange.
+void releaseRequest(PageExchange& exchange) noexcept;
 
 }  // namespace tevrak::fetch

@@ -112,7 +112,11 @@ bool parseRequestLine(std::string_view line, ServedRequest& request) {
   const std::string_view method = line.substr(0, firstSpace);
   const std::string_view target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
   const std::string_view version = line.substr(lastSpace + 1);
-  if (!isToken(method) || target.empty() || target.find(' ') != std::string_view::npos) return false;
+  if (!isToken(method) || target.empty()) return false;
+  // No space and no control character: RFC 9112 allows neither in a target.
+  for (char c : target) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+  }
   if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
   request.method = std::string(method);
   request.target = std::string(target);
@@ -123,6 +127,9 @@ bool parseRequestLine(std::string_view line, ServedRequest& request) {
 bool parseHeaderLine(std::string_view line, ServedRequest& request) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return false;
+  // A bare CR or a NUL inside a value is refused, as RFC 9110 lets a
+  // recipient do, rather than handed on to a handler as part of the value.
+  if (line.find_first_of(std::string_view("\r\0", 2), colon) != std::string_view::npos) return false;
   request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
   return true;
 }

@@ -13,7 +13,8 @@ namespace tevrak::localweb::internal {
 // `head` runs from the request line up to and including the empty line.
 // Lines may end in CRLF or a bare LF. Nothing for a malformed head: a bad
 // request line, a header line without a colon or with space before it, a
-// folded header line, or an absolute target whose scheme is not http(s).
+// folded header line, a header value with a bare CR or a NUL, or an
+// absolute target whose scheme is not http(s).
 std::optional<ServedRequest> parseRequestHead(std::string_view head);
 
 // Where the head ends (just past the empty line) in bytes read so far, or

@@ -124,8 +124,13 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 void decodeGb18030(Bytes bytes, Utf8Output& output) {
   const Gb18030Chunk reader(bytes, pairTable(), gb18030FourByteIndex());
-  // Chinese text is mostly pairs, which become three bytes each.
-  output.reserve(bytes.size() + bytes.size() / 2 + 16);
+  // ASCII stays one byte and a pair becomes at most three bytes, so this is
+  // the size of valid text or a little more; only invalid bytes can need
+  // more, which claim() then finds for the chunk that holds them.
+  const auto high = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
+    return byte >= 0x80;
+  }));
+  output.reserve(bytes.size() - high + (high * 3 + 1) / 2 + 16);
   std::size_t position = 0;
   while (position < bytes.size()) {
     const std::size_t chunkEnd = std::min(bytes.size(), position + kChunkSize);

@@ -84,6 +84,12 @@ AutomationError transferFailure(CURLcode result, const std::string& detail) {
                                    std::string(meaning.what) + ": curl_multi_socket_action: " + detail);
 }
 
+AutomationError headerTooLarge() {
+  return AutomationError::withCode(code::kHttpInvalidServerResponse,
+                                   "The server sent a header that is too large: a header line or the headers "
+                                   "together are longer than libcurl accepts");
+}
+
 AutomationError bodyTooLarge(std::uint64_t limit) {
   return AutomationError::withCode(code::kHttpBodyTooLarge, "The response body is larger than the limit of " +
                                                                 std::to_string(limit) + " bytes (TEVRAK_MAX_BODY)");

@@ -11,17 +11,17 @@ std::optional<std::string> asciiHostName(std::string_view host, std::string& pro
     void operator()(char* text) const noexcept { idn2_free(text); }
   };
   const std::string input(host);
-  // Non-transitional processing first, as browsers do; the transitional
-  // mapping then rescues names that only it accepts.
-  const int attempts[] = {IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, IDN2_TRANSITIONAL};
-  for (int flags : attempts) {
-    char* converted = nullptr;
-    const int result = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(input.c_str()),
-                                      reinterpret_cast<std::uint8_t**>(&converted), flags);
-    std::unique_ptr<char, Free> owner(converted);
-    if (result == IDN2_OK) return std::string(owner.get());
-    problem = std::string("idn2_lookup_u8: ") + idn2_strerror(result);
-  }
+  // Non-transitional processing, as browsers do. The STD3 rules are applied
+  // by the caller on the result: libidn2's IDN2_USE_STD3_ASCII_RULES drops
+  // the characters it disallows ("a\uFF20b" becomes "ab"), which changes the
+  // host as surely as mapping them does.
+  char* converted = nullptr;
+  const int result = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(input.c_str()),
+                                    reinterpret_cast<std::uint8_t**>(&converted),
+                                    IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+  std::unique_ptr<char, Free> owner(converted);
+  if (result == IDN2_OK) return std::string(owner.get());
+  problem = std::string("idn2_lookup_u8: ") + idn2_strerror(result);
   return std::nullopt;
 }
 

@@ -87,6 +87,7 @@ class TransferState {
     if (failure_) std::rethrow_exception(failure_);
   }
   HttpResponse& response() noexcept { return response_; }
+  bool headersComplete() const noexcept { return headersComplete_; }
 
  private:
   void appendBody(std::string_view bytes) {
@@ -128,16 +129,16 @@ class TransferState {
   }
 
   // The body size that the response announces, for reserving its buffer
-  // once. Capped, so that a false announcement costs little before the body
-  // limit or a time-out ends the transfer.
+  // once: growing it instead would hold the old and the new buffer at once.
+  // A false announcement costs address space only, since no page of the
+  // reservation is touched before its bytes arrive.
   std::size_t announcedLength() const {
-    constexpr std::uint64_t kLargestReservation = 16u << 20;
     for (const auto& [name, value] : response_.headers) {
       if (!automation::equalsIgnoringAsciiCase(name, "Content-Length")) continue;
       std::uint64_t length = 0;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
       if (error != std::errc() || end != value.data() + value.size()) return 0;
-      return static_cast<std::size_t>(std::min({length, bodyLimit_, kLargestReservation}));
+      return static_cast<std::size_t>(std::min(length, bodyLimit_));
     }
     return 0;
   }
@@ -275,6 +276,9 @@ TransferResult transferOnce(HttpSession& session, const std::string& url, const 
   state.rethrowFailure();
   if (result == CURLE_OPERATION_TIMEDOUT) throw deadlines.timeoutError();
   if (result == CURLE_FILESIZE_EXCEEDED) throw bodyTooLarge(bodyLimit);
+  // libcurl gives up on a header line or a header block over its limit
+  // with CURLE_OUT_OF_MEMORY, before the line reaches us.
+  if (result == CURLE_OUT_OF_MEMORY && !state.headersComplete()) throw headerTooLarge();
   if (result != CURLE_OK) throw transferFailure(result, session.easy.errorDetail(result));
 
   TransferResult transfer{std::move(state.response()), std::nullopt};

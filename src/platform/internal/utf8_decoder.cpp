@@ -74,15 +74,10 @@ std::size_t commonSequenceLength(Bytes bytes, std::size_t position) noexcept {
   return 0;
 }
 
-}  // namespace
-
-void decodeUtf8(Bytes bytes, Utf8Output& output) {
-  // Most bodies are valid throughout: one fast check, one copy.
-  if (automation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-    output.appendUtf8(bytes);
-    return;
-  }
-  output.reserve(bytes.size());
+// Calls validRun(begin, end) for each run of valid text and replacement()
+// for each invalid sequence, in order.
+template <typename ValidRun, typename Replacement>
+void forEachPiece(Bytes bytes, ValidRun validRun, Replacement replacement) {
   std::size_t runStart = 0;
   std::size_t position = 0;
   while (position < bytes.size()) {
@@ -99,13 +94,33 @@ void decodeUtf8(Bytes bytes, Utf8Output& output) {
       position += sequence.length;
       continue;
     }
-    // Valid text is copied in runs; only the bad bytes cost a call each.
-    output.appendUtf8(bytes.subspan(runStart, position - runStart));
-    output.appendReplacement();
+    validRun(runStart, position);
+    replacement();
     position += sequence.length;
     runStart = position;
   }
-  output.appendUtf8(bytes.subspan(runStart));
+  validRun(runStart, bytes.size());
+}
+
+}  // namespace
+
+void decodeUtf8(Bytes bytes, Utf8Output& output) {
+  // Most bodies are valid throughout: one fast check, one copy.
+  if (automation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    output.appendUtf8(bytes);
+    return;
+  }
+  // A body in another charset read as UTF-8 is mostly U+FFFD, three bytes
+  // for each bad byte: the text is measured first, so that its room is
+  // reserved once rather than doubled as it grows.
+  std::size_t size = 0;
+  forEachPiece(
+      bytes, [&](std::size_t begin, std::size_t end) { size += end - begin; }, [&] { size += 3; });
+  output.reserve(size);
+  // Valid text is copied in runs; only the bad bytes cost a call each.
+  forEachPiece(
+      bytes, [&](std::size_t begin, std::size_t end) { output.appendUtf8(bytes.subspan(begin, end - begin)); },
+      [&] { output.appendReplacement(); });
 }
 
 }  // namespace tevrak::platform::internal

@@ -53,8 +53,10 @@ class Utf8Output {
 
   // `codePoint` must be a Unicode scalar value (no surrogates).
   void append(char32_t codePoint) {
-    ensureRoom(4);
-    commitUpTo(writeUtf8(buffer_.data() + length_, codePoint));
+    // Room for this code point's bytes only: a decoder that reserved the
+    // exact size must not find the last one short.
+    ensureRoom(codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4);
+    length_ = static_cast<std::size_t>(writeUtf8(buffer_.data() + length_, codePoint) - buffer_.data());
   }
 
   void appendReplacement() { append(kReplacementCharacter); }
@@ -75,12 +77,31 @@ class Utf8Output {
   }
 
   // For a decoder's inner loop: room for `bytes` more bytes, to be written
-  // through the pointer returned and then taken in with commitUpTo().
+  // through the pointer returned and then taken in with commitUpTo(). When
+  // the text's own room is short of this worst case, the claim is served
+  // from a small scratch buffer, and only what was really written is then
+  // taken in: a decoder that reserved the exact size at the start never
+  // grows the text (growing a string doubles its room and copies it).
   char* claim(std::size_t bytes) {
-    reserve(bytes);
-    return buffer_.data() + length_;
+    if (buffer_.size() - length_ >= bytes) {
+      claimedScratch_ = false;
+      return buffer_.data() + length_;
+    }
+    if (scratch_.size() < bytes) scratch_.resize(bytes);
+    claimedScratch_ = true;
+    return scratch_.data();
   }
-  void commitUpTo(const char* end) noexcept { length_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void commitUpTo(const char* end) {
+    if (!claimedScratch_) {
+      length_ = static_cast<std::size_t>(end - buffer_.data());
+      return;
+    }
+    claimedScratch_ = false;
+    const auto written = static_cast<std::size_t>(end - scratch_.data());
+    ensureRoom(written);
+    std::memcpy(buffer_.data() + length_, scratch_.data(), written);
+    length_ += written;
+  }
 
   // The unused room after the text, for a writer that fills it directly
   // (iconv); commit() then takes in what it wrote.
@@ -106,6 +127,8 @@ class Utf8Output {
 
   std::string buffer_;
   std::size_t length_ = 0;
+  std::string scratch_;
+  bool claimedScratch_ = false;
 };
 
 }  // namespace tevrak::platform::internal
