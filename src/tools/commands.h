@@ -25,5 +25,6 @@ CommandRunner addAuditCommand(CLI::App& app);
 CommandRunner addDemoCommand(CLI::App& app);
 CommandRunner addHistoryCommand(CLI::App& app);
 CommandRunner addDiffCommand(CLI::App& app);
+CommandRunner addServeCommand(CLI::App& app);
 
 }  // namespace tevrak::tools

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
 #include "tools/audit_session.h"
@@ -13,19 +14,16 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
+using localweb::kBaiduStandIn;
+using localweb::kGoogleStandIn;
+using localweb::kPrCodeStandIn;
+using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
 using localweb::useHttpProxy;
 using localweb::useServiceHosts;
 
 namespace {
-
-// The sample web's home site and the stand-ins for the outside services;
-// sampleweb/routes.txt answers for these names.
-constexpr const char* kSampleHome = "chayuan.example";
-constexpr const char* kBaiduStandIn = "baidu.sample.test";
-constexpr const char* kGoogleStandIn = "google.sample.test";
-constexpr const char* kPrCodeStandIn = "prcode.sample.test";
 
 struct DemoOptions {
   std::string sampleWeb = TEVRAK_SAMPLEWEB_DIR;

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
       {"demo", addDemoCommand(app)},
       {"history", addHistoryCommand(app)},
       {"diff", addDiffCommand(app)},
+      {"serve", addServeCommand(app)},
   };
   try {
     app.parse(argc, argv);

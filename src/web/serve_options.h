@@ -1,0 +1,34 @@
+// ServeOptions: how `tevrak serve` runs: where it listens, how many
+// requests it answers at once, which folder of script pages it serves and
+// how long a page's script may run.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tevrak::web {
+
+struct ListenAddress {
+  std::string host = "127.0.0.1";  // an IPv6 address without brackets
+  int port = 8080;                  // 0: any free port
+};
+
+// "ADDR:PORT", "[IPv6]:PORT" or ":PORT" (the default address). Throws
+// AutomationError (invalid argument) for anything else.
+ListenAddress parseListenAddress(std::string_view text);
+
+// Whether the address is one of this machine's loopback addresses, so that
+// only its own users can reach the server.
+bool isLoopbackAddress(std::string_view host) noexcept;
+
+struct ServeOptions {
+  ListenAddress listen;
+  unsigned jobs = 16;                        // worker threads, each with its own script engine
+  std::filesystem::path pages;               // the script pages and their files
+  std::filesystem::path linkImages;          // served as /linkimg/ when the pages have none
+  std::chrono::milliseconds scriptTimeout{60000};
+};
+
+}  // namespace tevrak::web

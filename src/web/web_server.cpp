@@ -1,0 +1,135 @@
+#include "web/web_server.h"
+
+#include <chrono>
+
+#include "automation/automation_error.h"
+#include "web/script/server_encoding.h"
+#include "log_text.h"
+#include "web/static_files.h"
+
+namespace tevrak::web {
+
+using automation::AutomationError;
+
+namespace {
+
+// A form or a query larger than this is not a friend-link page's.
+constexpr std::size_t kLargestRequestBody = 1024 * 1024;
+constexpr std::string_view kLinkImages = "/linkimg/";
+
+std::string hostForUrl(const std::string& host) {
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+}  // namespace
+
+WebServer::WebServer(const ServeOptions& options)
+    : options_(options),
+      folder_(options.pages),
+      services_{application_, sessions_, options.scriptTimeout},
+      onLoopback_(isLoopbackAddress(options.listen.host)),
+      pages_(folder_, services_, onLoopback_ ? ErrorDetail::Shown : ErrorDetail::Hidden) {
+  unsigned jobs = std::max(options.jobs, 1u);
+  http_.new_task_queue = [jobs] { return new httplib::ThreadPool(jobs); };
+  http_.set_payload_max_length(kLargestRequestBody);
+  http_.set_read_timeout(std::chrono::seconds(15));
+  http_.set_write_timeout(std::chrono::seconds(15));
+  // A handler that throws (an unreadable page, a heap that cannot be made)
+  // answers without the library's own header, which would carry the text.
+  http_.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+      logLine("serve: " + request.method + " " + request.path + ": " + thrown.what());
+    } catch (...) {
+      logLine("serve: " + request.method + " " + request.path + ": an unknown error");
+    }
+    response.status = 500;
+    response.set_content("Internal Server Error\n", "text/plain; charset=utf-8");
+  });
+  const std::string& host = options.listen.host;
+  if (options.listen.port == 0) {
+    port_ = http_.bind_to_any_port(host);
+    if (port_ < 0) port_ = 0;
+  } else if (http_.bind_to_port(host, options.listen.port)) {
+    port_ = options.listen.port;
+  }
+  if (port_ == 0)
+    throw AutomationError::failure("cannot listen on " + hostForUrl(host) + ":" + std::to_string(options.listen.port));
+}
+
+WebServer::~WebServer() { stop(); }
+
+std::string WebServer::origin() const { return "http://" + hostForUrl(options_.listen.host) + ":" + std::to_string(port_); }
+
+void WebServer::run() {
+  {
+    std::lock_guard guard(mutex_);
+    if (stopping_ || state_ != State::Idle) return;
+    state_ = State::Running;
+  }
+  // Last, so that the routes added to http() before come first.
+  addPageRoutes();
+  http_.listen_after_bind();
+  std::lock_guard guard(mutex_);
+  state_ = State::Finished;
+  stateChanged_.notify_all();
+}
+
+void WebServer::stop() {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  // The library ignores a stop that comes before its loop has started, so
+  // ask again until run() has returned.
+  while (state_ == State::Running) {
+    http_.stop();
+    stateChanged_.wait_for(lock, std::chrono::milliseconds(20));
+  }
+}
+
+void WebServer::addPageRoutes() {
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); };
+  http_.Get(".*", handler);
+  http_.Post(".*", handler);
+}
+
+void WebServer::answer(const httplib::Request& request, httplib::Response& response) {
+  if (request.path == "/") {
+    answerIndex(response);
+    return;
+  }
+  std::optional<std::filesystem::path> file = folder_.find(request.path);
+  if (file && file->extension() == ".page") {
+    pages_.answer(request, response, *file);
+    return;
+  }
+  if (request.method != "GET" && request.method != "HEAD") {
+    response.status = 405;
+    return;
+  }
+  if (!file && request.path.starts_with(kLinkImages) && !options_.linkImages.empty()) {
+    std::string_view name = std::string_view(request.path).substr(kLinkImages.size());
+    if (name == "y.gif" || name == "n.gif") file = options_.linkImages / std::string(name);
+  }
+  if (!file) {
+    response.status = 404;
+    response.set_content("Not Found\n", "text/plain; charset=utf-8");
+    return;
+  }
+  sendFile(response, *file);
+}
+
+void WebServer::answerIndex(httplib::Response& response) const {
+  std::string page =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>tevrak serve</title></head>"
+      "<body style=\"font-family:sans-serif\">\n<h1>Script pages</h1>\n<ul>\n";
+  for (const std::string& name : folder_.pageNames()) {
+    std::string encoded = script::htmlEncode(name);
+    page += "<li><a href=\"/" + script::htmlEncode(script::urlEncode(name)) + "\">" + encoded + "</a></li>\n";
+  }
+  page += "</ul>\n</body></html>\n";
+  response.set_content(page, "text/html; charset=utf-8");
+}
+
+}  // namespace tevrak::web

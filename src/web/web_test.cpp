@@ -1,0 +1,94 @@
+// The server's own pieces without a server: addresses, the page folder's
+// refusals, form fields and the error page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "web/error_page.h"
+#include "web/form_fields.h"
+#include "web/page_folder.h"
+#include "web/serve_options.h"
+
+namespace tevrak::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ServeOptions, ParsesListenAddresses) {
+  struct Case {
+    const char* text;
+    const char* host;
+    int port;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:8080", "127.0.0.1", 8080}, {"0.0.0.0:80", "0.0.0.0", 80},
+      {"[::1]:9000", "::1", 9000},          {":8081", "127.0.0.1", 8081},
+      {"localhost:0", "localhost", 0},
+  };
+  for (const Case& c : cases) {
+    ListenAddress address = parseListenAddress(c.text);
+    EXPECT_EQ(address.host, c.host) << c.text;
+    EXPECT_EQ(address.port, c.port) << c.text;
+  }
+  for (const char* bad : {"", "8080", "127.0.0.1:", "127.0.0.1:http", "127.0.0.1:65536", "::1:80", "[::1:80", "a:-1"})
+    EXPECT_THROW(parseListenAddress(bad), automation::AutomationError) << bad;
+}
+
+TEST(ServeOptions, KnowsLoopbackAddresses) {
+  for (const char* loopback : {"127.0.0.1", "127.1.2.3", "::1", "::ffff:127.0.0.1", "localhost"})
+    EXPECT_TRUE(isLoopbackAddress(loopback)) << loopback;
+  for (const char* other : {"0.0.0.0", "::", "192.168.1.2", "10.0.0.1", "::ffff:10.0.0.1", "example.com", ""})
+    EXPECT_FALSE(isLoopbackAddress(other)) << other;
+}
+
+class PageFolderTest : public ::testing::Test {
+ protected:
+  PageFolderTest() {
+    std::string pattern = (fs::temp_directory_path() / "tevrak-folder-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    fs::create_directories(root_ / "pages" / "sub");
+    fs::create_directories(root_ / "pages" / ".git");
+    for (const char* file : {"pages/a.page", "pages/sub/b.gif", "pages/.env", "pages/.git/config", "secret.txt"})
+      std::ofstream(root_ / file) << "x";
+    fs::create_symlink(root_ / "secret.txt", root_ / "pages" / "link.txt");
+  }
+  ~PageFolderTest() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(PageFolderTest, FindsFilesInsideAndNothingElse) {
+  PageFolder folder(root_ / "pages");
+  EXPECT_EQ(folder.find("/a.page"), fs::canonical(root_ / "pages" / "a.page"));
+  EXPECT_TRUE(folder.find("/sub/b.gif"));
+  EXPECT_EQ(folder.nameOf(*folder.find("/sub/b.gif")), "sub/b.gif");
+  for (const char* refused : {"/", "a.page", "/../secret.txt", "/sub/../a.page", "/.env", "/.git/config", "/sub",
+                              "/sub/", "/link.txt", "/missing.page", "/a.page/", "/sub\\b.gif", "//a.page"})
+    EXPECT_FALSE(folder.find(refused)) << refused;
+  EXPECT_EQ(folder.pageNames(), std::vector<std::string>{"a.page"});
+  EXPECT_THROW(PageFolder(root_ / "none"), automation::AutomationError);
+  EXPECT_THROW(PageFolder(root_ / "secret.txt"), automation::AutomationError);
+}
+
+TEST(FormFields, DecodesFieldsInOrder) {
+  script::NamedValues expected = {{"domain", "chayuan.example"}, {"a b", "茶&园"}, {"flag", ""}, {"domain", "x"}};
+  EXPECT_EQ(parseFormFields("domain=chayuan.example&a+b=%E8%8C%B6%26%E5%9B%AD&&flag&domain=x"), expected);
+  EXPECT_TRUE(parseFormFields("").empty());
+  EXPECT_EQ(parseFormFields("=v"), (script::NamedValues{{"", "v"}}));
+}
+
+TEST(ErrorPage, ShowsDetailsOnlyOnLoopbackAndEscapesThem) {
+  script::PageFailure failure{"dir/<b>.page", 12, "TypeError: <img src=x onerror=alert(1)>", false};
+  std::string shown = errorPage(failure, ErrorDetail::Shown);
+  EXPECT_NE(shown.find("<b>dir/&lt;b&gt;.page</b>, line 12"), std::string::npos);
+  EXPECT_NE(shown.find("TypeError: &lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_EQ(shown.find("<img"), std::string::npos);
+  std::string hidden = errorPage(failure, ErrorDetail::Hidden);
+  EXPECT_EQ(hidden.find("TypeError"), std::string::npos);
+  EXPECT_EQ(hidden.find("line 12"), std::string::npos);
+  EXPECT_EQ(hidden.find(".page"), std::string::npos);
+  EXPECT_EQ(failureLine(failure), "dir/<b>.page, line 12: TypeError: <img src=x onerror=alert(1)>");
+}
+
+}  // namespace
+}  // namespace tevrak::web

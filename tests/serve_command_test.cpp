@@ -1,0 +1,142 @@
+// `tevrak serve` as a program: it says where it listens, serves a page, and
+// stops cleanly (exit 0) on SIGTERM and on SIGINT.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "testing/process_runner.h"
+
+namespace tevrak {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The program running with its standard error on a pipe; killed in the
+// destructor if it is still running.
+class ServeProcess {
+ public:
+  explicit ServeProcess(const std::vector<std::string>& arguments) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pipe[1], STDERR_FILENO);
+      std::vector<std::string> all = {testing::tevrakProgram().string(), "serve"};
+      all.insert(all.end(), arguments.begin(), arguments.end());
+      std::vector<char*> argv;
+      for (auto& argument : all) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(pipe[1]);
+    errors_ = pipe[0];
+  }
+  ~ServeProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(errors_);
+  }
+
+  // Reads standard error until a line matches, within the time limit.
+  std::optional<std::smatch> waitForLine(const std::regex& pattern, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+      std::size_t newline;
+      while ((newline = text_.find('\n', consumed_)) != std::string::npos) {
+        line_ = text_.substr(consumed_, newline - consumed_);
+        consumed_ = newline + 1;
+        std::smatch match;
+        if (std::regex_search(line_, match, pattern)) return match;
+      }
+      if (!readMore(deadline)) return std::nullopt;
+    }
+  }
+
+  // Signals the program and waits for its exit status (-1 when it did not
+  // end in time or died of a signal).
+  int stopWith(int signal, std::chrono::milliseconds limit) {
+    ::kill(pid_, signal);
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (readMore(deadline)) {
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const std::string& errors() const { return text_; }
+
+ private:
+  // False at the end of the stream or of the time.
+  bool readMore(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    pollfd wait{errors_, POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[4096];
+    ssize_t got = ::read(errors_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    text_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int errors_ = -1;
+  std::string text_;
+  std::string line_;
+  std::size_t consumed_ = 0;
+};
+
+class ServeCommand : public ::testing::TestWithParam<int> {
+ protected:
+  ServeCommand() {
+    std::string pattern = (fs::temp_directory_path() / "tevrak-serve-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    std::ofstream(folder_ / "hello.page") << "<%= 'hello from ' + Request.ServerVariables('URL') %>";
+  }
+  ~ServeCommand() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_P(ServeCommand, ServesAPageAndStopsCleanlyOnTheSignal) {
+  ServeProcess serve({"--listen", "127.0.0.1:0", "--pages", folder_.string(), "--jobs", "2"});
+  auto listening = serve.waitForLine(std::regex("at http://127\\.0\\.0\\.1:(\\d+)/"), 30s);
+  ASSERT_TRUE(listening) << serve.errors();
+  httplib::Client client("127.0.0.1", std::stoi((*listening)[1]));
+  client.set_connection_timeout(5s);
+  client.set_read_timeout(30s);
+  auto response = client.Get("/hello.page");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->body, "hello from /hello.page");
+  EXPECT_EQ(serve.stopWith(GetParam(), 30s), 0) << serve.errors();
+  EXPECT_NE(serve.errors().find("serve: stopped"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServeCommand, ::testing::Values(SIGTERM, SIGINT));
+
+TEST(ServeCommandUsage, RefusesABadAddressAndAMissingFolder) {
+  auto badAddress = testing::runProcess(testing::tevrakProgram(), {"serve", "--listen", "nowhere"});
+  EXPECT_EQ(badAddress.exitCode, 2);
+  EXPECT_NE(badAddress.errors.find("not an address and port"), std::string::npos);
+  auto noFolder = testing::runProcess(testing::tevrakProgram(),
+                                      {"serve", "--listen", "127.0.0.1:0", "--pages", "/nonexistent-folder-of-pages"});
+  EXPECT_EQ(noFolder.exitCode, 2);
+  EXPECT_NE(noFolder.errors.find("not a folder"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tevrak
