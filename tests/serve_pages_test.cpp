@@ -6,11 +6,13 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
@@ -284,11 +286,25 @@ TEST_F(ServedPages, RoutesAddedBeforeRunComeBeforeThePages) {
 }
 
 // 32 requests at a time on links.page (each runs about 70 calls of the
-// component against the sample web), for a few seconds: no error, nothing
-// but 200. Under ASan the process's exit also checks for leaks.
+// component against the sample web): first 32 at once, each of which must
+// draw the table, then wrk for a few seconds: no error, nothing but 200.
+// (How many requests wrk completes in its time depends on the machine's
+// load, so only the first part counts them.) Under ASan the process's exit
+// also checks for leaks.
 TEST_F(ServedPages, ThirtyTwoConcurrentRequestsOfLinksPage) {
   if (!fs::exists("/usr/bin/wrk")) GTEST_SKIP() << "wrk is not installed (scripts/test installs it)";
   start(60s, 32);
+  std::atomic<int> drawn{0};
+  {
+    std::vector<std::jthread> clients;
+    for (int i = 0; i < 32; ++i) {
+      clients.emplace_back([&] {
+        auto page = get("/links.page?domain=chayuan.example");
+        if (page && page->status == 200 && page->body.find("shanshui.example") != std::string::npos) ++drawn;
+      });
+    }
+  }
+  EXPECT_EQ(drawn, 32);
   std::string url = server_->origin() + "/links.page?domain=chayuan.example";
   testing::ProcessOptions bounded;
   bounded.timeLimit = 120s;
@@ -297,9 +313,6 @@ TEST_F(ServedPages, ThirtyTwoConcurrentRequestsOfLinksPage) {
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.output.find("Non-2xx"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("Socket errors"), std::string::npos) << result.output;
-  std::smatch requests;
-  ASSERT_TRUE(std::regex_search(result.output, requests, std::regex("(\\d+) requests in"))) << result.output;
-  EXPECT_GE(std::stoi(requests[1]), 32) << result.output;
   // The server still answers a page of its own after the load.
   auto after = get("/links.page?domain=chayuan.example");
   ASSERT_TRUE(after);
