@@ -16,6 +16,7 @@
 #include "audit/report/audit_report_html.h"
 #include "audit/report/audit_report_json.h"
 #include "audit/report/audit_report_table.h"
+#include "audit/report/display_width.h"
 
 namespace {
 
@@ -102,7 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto texts = tevrak::fuzz::splitAtNul(input, 6);
   const audit::AuditResult result = rows(texts);
 
-  checkShown(report::auditToTable(result, report::Colour::Off), "\n", "the table shows a control");
+  checkShown(report::auditToTable(result, {}), "\n", "the table shows a control");
+  report::TableOptions fitted;
+  fitted.width = 80;
+  const std::string narrow = report::auditToTable(result, fitted);
+  checkShown(narrow, "\n", "the fitted table shows a control");
+  for (std::size_t start = 0; start < narrow.size();) {
+    const std::size_t end = narrow.find('\n', start);
+    check(report::displayWidth(narrow.substr(start, end - start)) <= 80, "a line wider than the terminal",
+          narrow.substr(start, end - start));
+    start = end + 1;
+  }
 
   const std::string csv = report::auditToCsv(result);
   checkShown(csv, "\r\n\t", "the CSV holds a control");

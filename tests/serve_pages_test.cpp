@@ -99,12 +99,12 @@ TEST_F(ServedPages, LinksPageDrawsThePartnerTableOfTheSampleWeb) {
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->get_header_value("Content-Type"), "text/html; charset=utf-8");
   const std::string& page = response->body;
-  EXPECT_EQ(count(page, "<tr class=\"partner\">"), 18);
+  EXPECT_EQ(count(page, "<tr class=\"partner\">"), 20);
   EXPECT_EQ(count(page, "<tr class=\"group\">"), 2);
-  EXPECT_EQ(count(page, "<td class=\"back\"><img src=\"linkimg/y.gif\" /></td>"), 12);
+  EXPECT_EQ(count(page, "<td class=\"back\"><img src=\"linkimg/y.gif\" /></td>"), 14);
   EXPECT_EQ(count(page, "<td class=\"back\"><img src=\"linkimg/n.gif\" /></td>"), 5);
   EXPECT_EQ(count(page, "<td class=\"back\"><span class=\"failed\""), 1);  // shici.example's unknown charset
-  EXPECT_NE(page.find("<b id=\"linking-back\">12</b> / 18"), std::string::npos);
+  EXPECT_NE(page.find("<b id=\"linking-back\">14</b> / 20"), std::string::npos);
   // Each row: its number, the partner's address and name, its host, and the four cells.
   const std::regex row(
       "<tr class=\"partner\">\\s*<td class=\"num\">(\\d+)</td>\\s*<td class=\"site\"><a href=\"([^\"]+)\"[^>]*>([^<]+)</a>"
@@ -113,13 +113,14 @@ TEST_F(ServedPages, LinksPageDrawsThePartnerTableOfTheSampleWeb) {
   std::vector<std::smatch> rows;
   for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
     rows.push_back(*it);
-  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(rows.size(), 20u);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][1].str(), std::to_string(i + 1));
   EXPECT_EQ(rows[0][2].str(), "http://www.shanshui.example/");
   EXPECT_EQ(rows[0][3].str(), "山水旅游网");
   EXPECT_EQ(rows[0][4].str(), "www.shanshui.example");
   EXPECT_EQ(rows[0][5].str(), "12300");
-  EXPECT_EQ(rows[0][6].str(), "2024-5-18");
+  // Yesterday, as the sample web's Baidu writes it.
+  EXPECT_TRUE(std::regex_match(rows[0][6].str(), std::regex("20\\d\\d-\\d{1,2}-\\d{1,2}"))) << rows[0][6].str();
   EXPECT_NE(rows[0][7].str().find("src=\"http://prcode.sample.test/badge/pr6.html\""), std::string::npos);
   EXPECT_EQ(rows[9][5].str(), "56000");  // jianzhi.example
   EXPECT_EQ(rows[11][5].str(), "M");     // jingju.example: Baidu's verification page
@@ -159,7 +160,7 @@ TEST_F(ServedPages, GetLinksResultReadsThroughVbArray) {
   start();
   auto response = get("/vbarray.page");
   ASSERT_TRUE(response);
-  EXPECT_EQ(response->body, "0 2 1 18 2 18 undefined http://www.shanshui.example/ 山水旅游网 object");
+  EXPECT_EQ(response->body, "0 2 1 20 3 20 undefined http://www.shanshui.example/ 山水旅游网 object");
 }
 
 TEST_F(ServedPages, GetHtmlWritesTheCharsetBackIntoThePagesVariable) {

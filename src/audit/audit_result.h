@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +14,23 @@
 
 namespace tevrak::audit {
 
+// Where the audit found a partner link.
+enum class LinkSource {
+  GetLinks,  // in getLinks' list: an http:// anchor of the home page
+  Https,     // an https:// anchor of the home page, beside getLinks' list
+};
+
 struct PartnerLink {
-  int index = 0;  // the entry's position in getLinks' entries, from 1
+  // The entry's position in getLinks' entries, from 1; https links are
+  // numbered on after them.
+  int index = 0;
   std::string address;
   std::string anchorText;
   // The text after "http://" up to the next "/", "?" or "#": the host as
-  // getLinks takes it, a port included. The metric methods are asked for it.
+  // getLinks takes it, a port included (after "https://" for an https
+  // link). The metric methods are asked for it.
   std::string host;
+  LinkSource source = LinkSource::GetLinks;
 };
 
 // The group of ten that an entry belongs to, as getLinks' group counter
@@ -52,8 +63,31 @@ struct PageFetch {
   std::chrono::milliseconds elapsed{0};
 };
 
+// The one verdict of a row. The list runs worst first, and a row gets the
+// first that applies (partner_verdict.h says when each does).
+enum class Verdict {
+  Failed,         // no page: the fetch failed, or the status is not 200
+  NoBackLink,     // the page does not hold the domain
+  ScriptOnly,     // the page holds the domain, but no anchor to it (a link written by script)
+  Nofollow,       // links back, but nofollow, sponsored or ugc, or robots.txt keeps spiders off the page
+  LinkFarm,       // links back, but gives out more links than the farm limit
+  StaleSnapshot,  // Baidu's latest snapshot is older than the stale limit
+  SearchRefused,  // a search engine answered with a verification page or failed
+  Ok,
+};
+inline constexpr Verdict kVerdicts[] = {Verdict::Failed,        Verdict::NoBackLink,    Verdict::ScriptOnly,
+                                        Verdict::Nofollow,      Verdict::LinkFarm,      Verdict::StaleSnapshot,
+                                        Verdict::SearchRefused, Verdict::Ok};
+
+// Why a partner failed, in a few words.
+enum class FailureCause { Refused, TimeOut, Reset, Dns, Tls, HttpStatus, Undecodable, Oversize, Other };
+
 struct PartnerResult {
   PartnerLink link;
+  // Set by judgePartner once the checks are done.
+  Verdict verdict = Verdict::Ok;
+  std::optional<FailureCause> cause;  // for a failed partner
+  bool retried = false;  // the fetch failed at first and was made again
   PageFetch fetch;
   // wl's verdict on the page text (on "错误" after a failed fetch); nullopt
   // when wl itself would fail (a page that cannot be decoded, a domain
@@ -64,6 +98,9 @@ struct PartnerResult {
   bool backLinkAnchor = false;
   // "nofollow", "sponsored", "ugc" (or several), or "meta robots".
   std::optional<std::string> nofollow;
+  // The crawlers among Baiduspider and Googlebot that the partner's
+  // robots.txt forbids the page to.
+  std::vector<std::string> robotsForbids;
   std::optional<std::size_t> outboundLinks;  // nullopt without a page
   // The answers of the metric methods for the partner's host; nullopt when
   // the call raised an error (then it is in failures).
@@ -71,20 +108,19 @@ struct PartnerResult {
   std::vector<CallFailure> failures;
 };
 
-enum class PartnerVerdict {
-  Ok,          // links back with a followed anchor
-  Nofollow,    // links back, but the link is not followed
-  Unlinked,    // the page holds the domain, but no anchor to it
-  NoBackLink,  // the page does not hold the domain
-  Failed,      // no page: the fetch failed, or the status is not 200
+// The limits by which verdicts are given.
+struct VerdictRules {
+  // More outbound links than this make a link farm.
+  std::size_t farmLimit = 100;
+  // A snapshot older than this many days, against the audit's date, is stale.
+  int staleDays = 7;
 };
-
-PartnerVerdict verdictOf(const PartnerResult& partner);
-// "ok", "nofollow", "unlinked", "no-back-link", "failed".
-const char* verdictName(PartnerVerdict verdict);
 
 struct AuditResult {
   std::string domain;
+  // When the audit began; the reports show it, and snapshot ages count from it.
+  std::chrono::system_clock::time_point startedAt;
+  VerdictRules rules;
   unsigned jobs = 0;
   // getLinks' count of accepted links (-1 when the page held no link) and
   // its group counter.
@@ -101,11 +137,15 @@ struct AuditResult {
 };
 
 struct AuditSummary {
-  std::size_t partners = 0;     // to check
+  std::size_t partners = 0;  // to check
   std::size_t checked = 0;
-  std::size_t linkingBack = 0;  // wl's verdict is yes
-  std::size_t nofollow = 0;     // linking back, but not followed
-  std::size_t failed = 0;
+  // Partners whose link back is a followed anchor on a page that robots.txt
+  // leaves to the crawlers.
+  std::size_t linkingBack = 0;
+  // Checked partners per verdict, indexed by the verdict's place in kVerdicts.
+  std::size_t byVerdict[std::size(kVerdicts)] = {};
+
+  std::size_t count(Verdict verdict) const { return byVerdict[static_cast<std::size_t>(verdict)]; }
 };
 
 AuditSummary summarize(const AuditResult& result);

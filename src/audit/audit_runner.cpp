@@ -7,8 +7,10 @@
 #include <optional>
 #include <thread>
 
+#include "audit/https_partners.h"
 #include "audit/partner_check.h"
 #include "audit/partner_list.h"
+#include "audit/partner_verdict.h"
 #include "audit/status_pair_reading.h"
 #include "automation/variant_coerce.h"
 #include "host/page_runner.h"
@@ -40,6 +42,16 @@ PartnerList harvestPartners(PageRunner& page, const std::string& domain) {
   CallOutcome outcome = page.call("getLinks", {Variant(domain)});
   if (outcome.error) throw *outcome.error;
   return readPartnerList(*outcome.value);
+}
+
+// The home page's text as the fetcher gives it, for the https links that
+// getLinks leaves out; nullopt when it cannot be had.
+std::optional<std::string> homePageText(PageRunner& page, const std::string& domain) {
+  CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
+  if (outcome.error) return std::nullopt;
+  PageFetch fetch = readStatusPair(*outcome.value);
+  if (fetch.outcome != FetchOutcome::Page) return std::nullopt;
+  return std::move(fetch.pageText);
 }
 
 std::optional<std::string> homePageFailure(PageRunner& page, const std::string& domain) {
@@ -93,14 +105,23 @@ class WorkQueue {
   std::size_t done_ = 0;
 };
 
-PartnerResult checkOrMark(PageRunner& page, const std::string& domain, const PartnerLink& link,
-                          QueryPacer& pacer) {
+// What every worker needs to check a partner.
+struct CheckContext {
+  const AuditRequest& request;
+  std::chrono::sys_days auditDay;
+  QueryPacer& pacer;
+};
+
+PartnerResult checkOrMark(PageRunner& page, const CheckContext& context, const PartnerLink& link) {
+  PartnerResult result;
   try {
-    return checkPartner(page, domain, link, &pacer);
+    result = checkPartner(page, context.request.domain, link, &context.pacer, context.request.retry);
   } catch (const std::exception& error) {
     // One partner's trouble marks its own row; the audit goes on.
-    return uncheckedPartner(link, {"check", automation::code::kFail, error.what()});
+    result = uncheckedPartner(link, {"check", automation::code::kFail, error.what()});
   }
+  judgePartner(result, context.request.rules, context.auditDay);
+  return result;
 }
 
 std::vector<PartnerLink> notReachedOf(const std::vector<PartnerLink>& partners,
@@ -115,17 +136,24 @@ std::vector<PartnerLink> notReachedOf(const std::vector<PartnerLink>& partners,
 }
 
 // One worker: its own page and object, made and released on this thread.
-void work(const host::WebApplication& application, const std::string& domain, WorkQueue& queue,
-          QueryPacer& pacer) {
+void work(const host::WebApplication& application, const CheckContext& context, WorkQueue& queue) {
   std::optional<PageRunner> page;
   std::optional<CallFailure> setupFailure;
   try {
     page.emplace(application, component::kProgId, Binding::Bound);
+    page->page().requestSettings().longestTimeout = context.request.longestTimeout;
+    page->page().requestSettings().watchRetryAfter = true;
   } catch (const AutomationError& error) {
     setupFailure = CallFailure{"OnStartPage", error.code(), error.description()};
   }
   while (const PartnerLink* link = queue.take()) {
-    queue.finish(*link, page ? checkOrMark(*page, domain, *link, pacer) : uncheckedPartner(*link, *setupFailure));
+    if (page) {
+      queue.finish(*link, checkOrMark(*page, context, *link));
+    } else {
+      PartnerResult unchecked = uncheckedPartner(*link, *setupFailure);
+      judgePartner(unchecked, context.request.rules, context.auditDay);
+      queue.finish(*link, std::move(unchecked));
+    }
   }
 }
 
@@ -145,11 +173,22 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   const auto start = std::chrono::steady_clock::now();
   AuditResult result;
   result.domain = request.domain;
+  result.startedAt = std::chrono::system_clock::now();
+  result.rules = request.rules;
   PartnerList list;
   {
     PageRunner page(application, component::kProgId, Binding::Bound);
+    page.page().requestSettings().longestTimeout = request.longestTimeout;
     list = harvestPartners(page, request.domain);
     if (list.count < 0) result.homePageFailure = homePageFailure(page, request.domain);
+    if (!request.httpOnly && !result.homePageFailure) {
+      if (const auto text = homePageText(page, request.domain)) {
+        const int first = std::max(list.count, 0) + 1;
+        for (PartnerLink& link : httpsPartners(*text, request.domain, list.links, first)) {
+          list.links.push_back(std::move(link));
+        }
+      }
+    }
   }
   result.linkCount = list.count;
   result.groupCounter = list.groupCounter;
@@ -168,11 +207,12 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
 
   WorkQueue queue(partners, observer);
   QueryPacer pacer(request.pace);
+  const CheckContext context{request, localDay(result.startedAt), pacer};
   {
     const std::size_t workerCount = std::min<std::size_t>(result.jobs, partners.size());
     std::vector<std::jthread> workers;
     for (std::size_t i = 0; i < workerCount; ++i) {
-      workers.emplace_back([&] { work(application, request.domain, queue, pacer); });
+      workers.emplace_back([&] { work(application, context, queue); });
     }
   }
   result.partners = std::move(queue).results();

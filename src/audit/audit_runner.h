@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audit/audit_result.h"
+#include "audit/partner_check.h"
 #include "host/web_application.h"
 
 namespace tevrak::audit {
@@ -33,6 +35,13 @@ struct AuditRequest {
   // for baidu and kz, Google for guge, the PR-code service for pr), over
   // all workers together; zero sends them as fast as the workers go.
   std::chrono::milliseconds pace{0};
+  VerdictRules rules;
+  RetryPolicy retry;
+  // The longest phase time-out of every fetch, the others scaled with it;
+  // nullopt for the methods' own.
+  std::optional<std::chrono::milliseconds> longestTimeout;
+  // getLinks' list alone, without the home page's https:// links.
+  bool httpOnly = false;
 };
 
 // Hooks for a live display. Each may be empty. partnerDone and started are

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -38,6 +39,7 @@ class SampleWebAudit : public ::testing::Test {
     AuditRequest request;
     request.domain = domain;
     request.jobs = jobs;
+    request.retry.pause = std::chrono::milliseconds(10);
     return request;
   }
 
@@ -45,42 +47,59 @@ class SampleWebAudit : public ::testing::Test {
   host::WebApplication application_;
 };
 
+// The date days before today, as the sample web's Baidu writes it.
+std::string daysAgo(int days) {
+  const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  return std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
+         std::to_string(local.tm_mday);
+}
+
 struct ExpectedRow {
   int index;
   const char* host;
   const char* anchorText;
-  PartnerVerdict verdict;
+  Verdict verdict;
   std::optional<bool> backLink;
   std::optional<std::string> nofollow;
   std::optional<std::size_t> outbound;
   std::optional<int> status;
   const char* baidu;
-  const char* kz;
+  std::string kz;
   const char* guge;
+  // nullopt where it depends on libcurl: a dropped connection that was
+  // reused is sent again by libcurl itself, a new one by the audit's retry.
+  std::optional<bool> retried = false;
 };
 
 // What sampleweb/ holds, partner by partner (see sampleweb/README.md).
 const ExpectedRow kSampleRows[] = {
-    {1, "www.shanshui.example", "山水旅游网", PartnerVerdict::Ok, true, {}, 6, 200, "12300", "2024-5-18", "8420"},
-    {2, "meishi.example", "美食天下", PartnerVerdict::Ok, true, {}, 3, 200, "89", "2024-6-2", "75"},
-    {3, "www.huaniao.example", "", PartnerVerdict::Nofollow, true, "nofollow", 3, 200, "0", "1970-01-01", "0"},
-    {4, "shufa.example", "书法之家", PartnerVerdict::Nofollow, true, "sponsored", 2, 200, "0", "1970-01-01", "0"},
-    {5, "guqin.example", "古琴社", PartnerVerdict::NoBackLink, false, {}, 3, 200, "0", "1970-01-01", "0"},
-    {6, "yuanyi.example", "园艺世界", PartnerVerdict::Failed, false, {}, 0, 404, "0", "1970-01-01", "0"},
-    {7, "taoci.example", "陶瓷网", PartnerVerdict::Failed, false, {}, {}, {}, "0", "1970-01-01", "0"},
-    {8, "manshenghuo.example", "慢生活", PartnerVerdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
-    {9, "fengzheng.example", "风筝之乡", PartnerVerdict::Nofollow, true, "meta robots", 3, 200, "1024", "2024-06-01",
-     "0"},
-    {10, "jianzhi.example", "剪纸艺术", PartnerVerdict::Ok, true, {}, 120, 200, "56000", "2023-12-30",
+    {1, "www.shanshui.example", "山水旅游网", Verdict::Ok, true, {}, 6, 200, "12300", daysAgo(1), "8420"},
+    {2, "meishi.example", "美食天下", Verdict::Ok, true, {}, 3, 200, "89", daysAgo(2), "75"},
+    {3, "www.huaniao.example", "", Verdict::Nofollow, true, "nofollow", 3, 200, "0", "1970-01-01", "0"},
+    {4, "shufa.example", "书法之家", Verdict::Nofollow, true, "sponsored", 2, 200, "0", "1970-01-01", "0"},
+    {5, "guqin.example", "古琴社", Verdict::NoBackLink, false, {}, 3, 200, "0", "1970-01-01", "0"},
+    {6, "yuanyi.example", "园艺世界", Verdict::Failed, false, {}, 0, 404, "0", "1970-01-01", "0"},
+    {7, "taoci.example", "陶瓷网", Verdict::Failed, false, {}, {}, {}, "0", "1970-01-01", "0", true},
+    {8, "manshenghuo.example", "慢生活", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
+    {9, "fengzheng.example", "风筝之乡", Verdict::Nofollow, true, "meta robots", 3, 200, "1024", "2024-06-01", "0"},
+    {10, "jianzhi.example", "剪纸艺术", Verdict::LinkFarm, true, {}, 120, 200, "56000", "2023-12-30",
      "not much request"},
-    {11, "weiqi.example", "围棋天地", PartnerVerdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
-    {12, "jingju.example", "京剧票友", PartnerVerdict::Nofollow, true, "ugc nofollow", 2, 200, "M", "1970-01-01", "0"},
-    {13, "wushu.example", "武术网", PartnerVerdict::Failed, false, {}, 0, 403, "0", "1970-01-01", "0"},
-    {14, "zhongyi.example", "中医养生", PartnerVerdict::NoBackLink, false, {}, 2, 200, "0", "1970-01-01", "0"},
-    {15, "shici.example", "诗词吧", PartnerVerdict::Failed, {}, {}, {}, 200, "0", "1970-01-01", "0"},
-    {16, "lvcha.example", "绿茶人家", PartnerVerdict::Unlinked, true, {}, 1, 200, "0", "1970-01-01", "0"},
-    {17, "minyue.example", "民乐在线", PartnerVerdict::Ok, true, {}, 3, 200, "0", "1970-01-01", "0"},
-    {18, "ciqi.example", "瓷器收藏", PartnerVerdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
+    {11, "weiqi.example", "围棋天地", Verdict::Nofollow, true, {}, 2, 200, "0", "1970-01-01", "0"},
+    {12, "jingju.example", "京剧票友", Verdict::Nofollow, true, "ugc nofollow", 2, 200, "M", "1970-01-01", "0"},
+    {13, "wushu.example", "武术网", Verdict::Failed, false, {}, 0, 403, "0", "1970-01-01", "0"},
+    {14, "zhongyi.example", "中医养生", Verdict::NoBackLink, false, {}, 2, 200, "0", "1970-01-01", "0"},
+    {15, "shici.example", "诗词吧", Verdict::Failed, {}, {}, {}, 200, "0", "1970-01-01", "0"},
+    {16, "lvcha.example", "绿茶人家", Verdict::ScriptOnly, true, {}, 1, 200, "0", "1970-01-01", "0"},
+    {17, "minyue.example", "民乐在线", Verdict::SearchRefused, true, {}, 3, 200, "0", "1970-01-01",
+     "not much request"},
+    {18, "ciqi.example", "瓷器收藏", Verdict::StaleSnapshot, true, {}, 2, 200, "310", daysAgo(30), "0"},
+    {19, "yinyue.example", "音乐之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0", std::nullopt},
+    {20, "chaju.example", "茶具之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
+    // Beside getLinks: the home page's https link. The sample web serves no
+    // TLS, so the fetch through the proxy fails.
+    {21, "www.zhihu.example", "知乎茶话", Verdict::Failed, false, {}, {}, {}, "0", "1970-01-01", "0", std::nullopt},
 };
 
 void expectSampleRows(const AuditResult& result) {
@@ -92,7 +111,10 @@ void expectSampleRows(const AuditResult& result) {
     EXPECT_EQ(row.link.index, expected.index);
     EXPECT_EQ(row.link.host, expected.host);
     EXPECT_EQ(row.link.anchorText, expected.anchorText);
-    EXPECT_EQ(verdictOf(row), expected.verdict);
+    EXPECT_EQ(row.verdict, expected.verdict);
+    if (expected.retried) {
+      EXPECT_EQ(row.retried, *expected.retried);
+    }
     EXPECT_EQ(row.backLink, expected.backLink);
     EXPECT_EQ(row.nofollow, expected.nofollow);
     EXPECT_EQ(row.outboundLinks, expected.outbound);
@@ -107,16 +129,21 @@ void expectSampleRows(const AuditResult& result) {
 
 TEST_F(SampleWebAudit, EveryPartnerRowByRow) {
   const AuditResult result = audit(requestFor("chayuan.example"));
-  EXPECT_EQ(result.linkCount, 18);
-  EXPECT_EQ(result.groupCounter, 2);
+  EXPECT_EQ(result.linkCount, 20);
+  EXPECT_EQ(result.groupCounter, 3);
   EXPECT_FALSE(result.interrupted);
   EXPECT_FALSE(result.homePageFailure.has_value());
   expectSampleRows(result);
   const AuditSummary summary = summarize(result);
-  EXPECT_EQ(summary.partners, 18u);
-  EXPECT_EQ(summary.linkingBack, 12u);
-  EXPECT_EQ(summary.nofollow, 4u);
-  EXPECT_EQ(summary.failed, 4u);
+  EXPECT_EQ(summary.partners, 21u);
+  EXPECT_EQ(result.partners.back().link.source, LinkSource::Https);
+  EXPECT_EQ(result.partners.back().link.address, "https://www.zhihu.example/");
+  EXPECT_EQ(summary.linkingBack, 8u);
+  EXPECT_EQ(summary.count(Verdict::Nofollow), 5u);
+  EXPECT_EQ(summary.count(Verdict::Failed), 5u);
+  EXPECT_EQ(summary.count(Verdict::Ok), 5u);
+  EXPECT_EQ(result.partners[10].robotsForbids, (std::vector<std::string>{"Baiduspider"}));
+  EXPECT_TRUE(result.partners[0].robotsForbids.empty());
   // The snapshot retry of meishi.example set the shared variable and put it back.
   automation::Variant flag;
   automation::check(application_.application()->getValue("bdkzurl", &flag));
@@ -133,13 +160,13 @@ TEST_F(SampleWebAudit, OneWorkerFindsTheSameAndEachWorkerKeepsToItsThread) {
     const std::lock_guard lock(mutex);
     threads.insert(std::this_thread::get_id());
     progress.push_back(done);
-    EXPECT_EQ(total, 18u);
+    EXPECT_EQ(total, 21u);
   };
   const AuditResult result = audit(requestFor("chayuan.example", 1), observer);
   expectSampleRows(result);
   EXPECT_EQ(threads.size(), 1u);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
-  ASSERT_EQ(progress.size(), 18u);
+  ASSERT_EQ(progress.size(), 21u);
   for (std::size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], i + 1);
 }
 
@@ -151,15 +178,23 @@ TEST_F(SampleWebAudit, AStopLetsTheWorkersFinishWhatTheyHold) {
   const AuditResult result = audit(requestFor("chayuan.example", 1), observer);
   EXPECT_TRUE(result.interrupted);
   ASSERT_EQ(result.partners.size(), 3u);
-  EXPECT_EQ(result.partnerCount, 18u);
+  EXPECT_EQ(result.partnerCount, 21u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(result.partners[static_cast<std::size_t>(i)].link.index, i + 1);
+}
+
+TEST_F(SampleWebAudit, HttpOnlyKeepsToGetLinksList) {
+  AuditRequest request = requestFor("chayuan.example");
+  request.httpOnly = true;
+  const AuditResult result = audit(request);
+  EXPECT_EQ(result.partnerCount, 20u);
+  for (const PartnerResult& partner : result.partners) EXPECT_EQ(partner.link.source, LinkSource::GetLinks);
 }
 
 TEST_F(SampleWebAudit, IgnoredHostsAreNotChecked) {
   AuditRequest request = requestFor("chayuan.example");
   request.ignoredHosts = {"SHANSHUI.example", "taoci.example", "nowhere.example"};
   const AuditResult result = audit(request);
-  EXPECT_EQ(result.partnerCount, 16u);
+  EXPECT_EQ(result.partnerCount, 19u);
   ASSERT_EQ(result.ignored.size(), 2u);
   EXPECT_EQ(result.ignored[0].host, "www.shanshui.example");
   EXPECT_EQ(result.ignored[1].host, "taoci.example");

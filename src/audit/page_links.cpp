@@ -138,6 +138,31 @@ std::string_view withoutWww(std::string_view host) {
   return host;
 }
 
+// The text between an anchor's start tag and its end tag, tags dropped;
+// looked for in a bounded window, so a page of unclosed anchors costs no
+// more than a page of closed ones.
+std::string anchorText(std::string_view html, std::size_t from) {
+  const std::string_view window = html.substr(from, kAnchorTextWindow);
+  const std::size_t close = findNoCase(window, "</a");
+  if (close == std::string_view::npos) return {};
+  std::string text;
+  bool inTag = false, space = false;
+  for (char c : window.substr(0, close)) {
+    if (c == '<') inTag = true;
+    if (!inTag) {
+      if (isHtmlSpace(c)) {
+        space = !text.empty();
+      } else {
+        if (space) text += ' ';
+        space = false;
+        text += c;
+      }
+    }
+    if (c == '>') inTag = false;
+  }
+  return text;
+}
+
 }  // namespace
 
 PageLinks scanPageLinks(std::string_view html) {
@@ -159,7 +184,8 @@ PageLinks scanPageLinks(std::string_view html) {
     i = tag->end;
     if (tag->name == "a") {
       if (const auto href = attributeOf(*tag, "href")) {
-        links.anchors.push_back({std::string(trimmed(*href)), attributeOf(*tag, "rel").value_or("")});
+        links.anchors.push_back(
+            {std::string(trimmed(*href)), attributeOf(*tag, "rel").value_or(""), anchorText(html, tag->end)});
       }
     } else if (tag->name == "meta") {
       links.robotsNofollow = links.robotsNofollow || forbidsFollowing(*tag);

@@ -16,7 +16,13 @@ namespace tevrak::audit {
 struct PageAnchor {
   std::string href;  // as written, surrounding spaces trimmed
   std::string rel;   // as written; empty when absent
+  // The anchor's text without its tags, white space runs as one space, up
+  // to the "</a" within kAnchorTextWindow bytes of the start tag; empty
+  // without one.
+  std::string text;
 };
+
+inline constexpr std::size_t kAnchorTextWindow = 4096;
 
 struct PageLinks {
   std::vector<PageAnchor> anchors;  // in page order

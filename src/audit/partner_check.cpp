@@ -1,9 +1,14 @@
 #include "audit/partner_check.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <thread>
 
 #include "audit/back_link_verdict.h"
 #include "audit/page_links.h"
+#include "audit/partner_verdict.h"
+#include "audit/robots_rules.h"
 #include "audit/status_pair_reading.h"
 #include "automation/variant_coerce.h"
 
@@ -22,9 +27,12 @@ CallFailure failureOf(std::string method, const automation::AutomationError& err
 
 // getHTML2 with the hint that the link methods use, so the partner's text
 // is decoded as wl's own fetch decodes it.
-PageFetch fetchPage(PageRunner& page, const PartnerLink& link, PartnerResult& result) {
+PageFetch fetchPage(PageRunner& page, const PartnerLink& link, PartnerResult& result, const std::string& userAgent) {
   const auto start = std::chrono::steady_clock::now();
+  // Only this fetch: the search queries keep the component's own name.
+  page.page().requestSettings().userAgent = userAgent;
   CallOutcome outcome = page.call("getHTML2", {Variant(link.address), Variant("gb2312")});
+  page.page().requestSettings().userAgent.clear();
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   PageFetch fetch;
@@ -73,6 +81,24 @@ void readMarkup(const std::string& domain, PartnerResult& result) {
   result.outboundLinks = countOutboundLinks(links, result.link.host);
 }
 
+// The partner's robots.txt, read once, for a page that was fetched: which
+// of the two crawlers it keeps from the page. A robots.txt that cannot be
+// had forbids nothing.
+void readRobots(PageRunner& page, PartnerResult& result) {
+  if (result.fetch.outcome != FetchOutcome::Page || result.fetch.httpStatus != 200) return;
+  const bool https = result.link.source == LinkSource::Https;
+  const std::string address = (https ? "https://" : "http://") + result.link.host + "/robots.txt";
+  CallOutcome outcome = page.call("getHTML2", {Variant(address), Variant("utf-8")});
+  if (outcome.error) return;
+  const PageFetch robots = readStatusPair(*outcome.value);
+  if (robots.outcome != FetchOutcome::Page || robots.httpStatus != 200) return;
+  const RobotsRules rules = RobotsRules::parse(robots.pageText);
+  const std::string path = pathOfAddress(result.link.address);
+  for (const char* crawler : {"Baiduspider", "Googlebot"}) {
+    if (!rules.allows(crawler, path)) result.robotsForbids.push_back(crawler);
+  }
+}
+
 std::optional<std::string> askMetric(PageRunner& page, const char* method, const char* service,
                                      const std::string& host, PartnerResult& result, QueryPacer* pacer) {
   if (pacer) pacer->waitTurn(service);
@@ -93,17 +119,35 @@ std::optional<std::string> askMetric(PageRunner& page, const char* method, const
 }  // namespace
 
 PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link,
-                           QueryPacer* pacer) {
+                           QueryPacer* pacer, const RetryPolicy& retry) {
   PartnerResult result;
   result.link = link;
-  result.fetch = fetchPage(page, link, result);
+  result.fetch = fetchPage(page, link, result, retry.userAgent);
+  for (unsigned attempt = 0; attempt < retry.retries && isRetryable(result.fetch); ++attempt) {
+    std::this_thread::sleep_for(retryPause(result.fetch, page.page().requestSettings().lastRetryAfter, retry.pause));
+    result.fetch = fetchPage(page, link, result, retry.userAgent);
+    result.retried = true;
+  }
   judgeBackLink(domain, result);
   readMarkup(domain, result);
+  readRobots(page, result);
   result.baidu = askMetric(page, "baidu", "baidu", link.host, result, pacer);
   result.kz = askMetric(page, "kz", "baidu", link.host, result, pacer);
   result.guge = askMetric(page, "guge", "google", link.host, result, pacer);
   result.pr = askMetric(page, "pr", "pr", link.host, result, pacer);
   return result;
+}
+
+std::chrono::milliseconds retryPause(const PageFetch& fetch, std::string_view retryAfter,
+                                     std::chrono::milliseconds pause) {
+  if (fetch.outcome != FetchOutcome::Page || (fetch.httpStatus != 429 && fetch.httpStatus != 503)) return pause;
+  while (!retryAfter.empty() && retryAfter.front() == ' ') retryAfter.remove_prefix(1);
+  long long seconds = 0;
+  const auto [end, error] = std::from_chars(retryAfter.data(), retryAfter.data() + retryAfter.size(), seconds);
+  // A date, or no number at all: the usual pause.
+  if (error == std::errc::result_out_of_range && end != retryAfter.data()) return kLongestRetryAfter;
+  if (error != std::errc() || end == retryAfter.data() || seconds < 0) return pause;
+  return std::min<std::chrono::milliseconds>(std::chrono::seconds(seconds), kLongestRetryAfter);
 }
 
 PartnerResult uncheckedPartner(const PartnerLink& link, CallFailure failure) {

@@ -3,23 +3,27 @@
 #include <gtest/gtest.h>
 
 
+#include "audit/partner_verdict.h"
 #include "interface/friend_link_identity.h"
 #include "localweb/sample_web_server.h"
 
 namespace tevrak::audit {
+namespace {
 
-using localweb::SampleRoute;
-
+using namespace std::chrono_literals;
 using host::Binding;
 using host::CallOutcome;
 using host::PageRunner;
+using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
 using localweb::useHttpProxy;
 using localweb::useServiceHosts;
-namespace {
 
-using namespace std::chrono_literals;
+Verdict verdictAfterJudging(PartnerResult partner) {
+  judgePartner(partner, VerdictRules{}, localDay(std::chrono::system_clock::now()));
+  return partner.verdict;
+}
 
 SampleRoute route(std::string host, std::optional<int> status, std::string contentType, std::string body) {
   SampleRoute result;
@@ -29,6 +33,13 @@ SampleRoute route(std::string host, std::optional<int> status, std::string conte
   if (!contentType.empty()) result.contentType = std::move(contentType);
   result.body = std::move(body);
   return result;
+}
+
+constexpr const char* kLinkBack = R"(<a href="http://chayuan.example/">茶园网</a>)";
+
+SampleRoute retried(SampleRoute answer, std::vector<std::optional<int>> earlier) {
+  answer.earlier = std::move(earlier);
+  return answer;
 }
 
 // Partner pages of every kind the fetch can end in, on one local server
@@ -49,6 +60,9 @@ class PartnerCheckTest : public ::testing::Test {
             route("undecodable.test", 200, "text/html; charset=x-no-such-charset", "chayuan.example"),
             route("undecodable404.test", 404, "text/html; charset=x-no-such-charset", "chayuan.example"),
             route("drop.test", std::nullopt, "", ""),
+            retried(route("drop-once.test", 200, "text/html", kLinkBack), {std::nullopt}),
+            retried(route("busy.test", 200, "text/html", kLinkBack), {429, 503}),
+            retried(route("busy-twice.test", 200, "text/html", kLinkBack), {503, 503}),
         })) {
     useHttpProxy(server_.origin());
     // Hosts the server does not know: every metric answers from a 404.
@@ -108,13 +122,13 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
   EXPECT_NE(found.fetch.pageText.find("竹"), std::string::npos);  // decoded from Big5
   EXPECT_EQ(found.nofollow, "nofollow");
   EXPECT_EQ(found.outboundLinks, 1u);
-  EXPECT_EQ(verdictOf(found), PartnerVerdict::Nofollow);
+  EXPECT_EQ(verdictAfterJudging(found), Verdict::Nofollow);
 
   const PartnerResult missing = checkPartner(page, "chayuan.example", linkTo("notfound.test"));
   EXPECT_EQ(missing.fetch.outcome, FetchOutcome::Page);
   EXPECT_EQ(missing.fetch.httpStatus, 404);
   EXPECT_EQ(missing.fetch.pageText, "<p>gone</p><!-- chayuan.example -->");
-  EXPECT_EQ(verdictOf(missing), PartnerVerdict::Failed);
+  EXPECT_EQ(verdictAfterJudging(missing), Verdict::Failed);
 
   const PartnerResult dropped = checkPartner(page, "chayuan.example", linkTo("drop.test"));
   EXPECT_EQ(dropped.fetch.outcome, FetchOutcome::RequestFailed);
@@ -126,7 +140,7 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
   EXPECT_EQ(undecodable.fetch.outcome, FetchOutcome::Undecodable);
   ASSERT_FALSE(undecodable.failures.empty());
   EXPECT_EQ(undecodable.failures.front().method, "getHTML2");
-  EXPECT_EQ(verdictOf(undecodable), PartnerVerdict::Failed);
+  EXPECT_EQ(verdictAfterJudging(undecodable), Verdict::Failed);
 
   // The metric methods ran for the host in every case, and their
   // stand-ins answered 404, the error marker.
@@ -136,6 +150,48 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
     EXPECT_EQ(result->guge, "E");
     EXPECT_EQ(result->pr, "E");
   }
+}
+
+TEST(RetryPauseTest, RetryAfterOfABusyAnswerSetsThePauseUpToTenSeconds) {
+  PageFetch busy;
+  busy.httpStatus = 503;
+  PageFetch tooMany;
+  tooMany.httpStatus = 429;
+  PageFetch reset;
+  reset.outcome = FetchOutcome::RequestFailed;
+  const auto usual = 1000ms;
+  EXPECT_EQ(retryPause(busy, "3", usual), 3000ms);
+  EXPECT_EQ(retryPause(tooMany, " 0", usual), 0ms);
+  EXPECT_EQ(retryPause(busy, "120", usual), 10000ms);
+  EXPECT_EQ(retryPause(busy, "99999999999999999999999", usual), 10000ms);
+  EXPECT_EQ(retryPause(busy, "", usual), usual);
+  EXPECT_EQ(retryPause(busy, "Fri, 18 Dec 2026 23:59:00 GMT", usual), usual);
+  EXPECT_EQ(retryPause(busy, "-5", usual), usual);
+  EXPECT_EQ(retryPause(reset, "3", usual), usual);
+}
+
+// A reset or a busy answer is tried again after the pause, as often as the
+// policy allows; the last fetch is the one recorded.
+TEST_F(PartnerCheckTest, AFailureThatMayPassIsTriedAgain) {
+  PageRunner page(application_, component::kProgId, Binding::Bound);
+  const RetryPolicy once{1, 1ms};
+  const PartnerResult dropOnce = checkPartner(page, "chayuan.example", linkTo("drop-once.test"), nullptr, once);
+  EXPECT_EQ(dropOnce.fetch.httpStatus, 200);
+  EXPECT_TRUE(dropOnce.retried);
+  EXPECT_EQ(dropOnce.backLinkAnchor, true);
+
+  const PartnerResult busy = checkPartner(page, "chayuan.example", linkTo("busy.test"), nullptr, once);
+  EXPECT_EQ(busy.fetch.httpStatus, 503);  // 429, then 503: one retry was not enough
+  EXPECT_TRUE(busy.retried);
+  const PartnerResult busyTwice =
+      checkPartner(page, "chayuan.example", linkTo("busy-twice.test"), nullptr, RetryPolicy{2, 1ms});
+  EXPECT_EQ(busyTwice.fetch.httpStatus, 200);
+
+  const PartnerResult notRetried = checkPartner(page, "chayuan.example", linkTo("notfound.test"), nullptr, once);
+  EXPECT_FALSE(notRetried.retried);
+  const PartnerResult noRetries = checkPartner(page, "chayuan.example", linkTo("drop.test"), nullptr, RetryPolicy{0, 1ms});
+  EXPECT_FALSE(noRetries.retried);
+  EXPECT_EQ(noRetries.fetch.outcome, FetchOutcome::RequestFailed);
 }
 
 }  // namespace

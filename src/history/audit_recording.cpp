@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "audit/partner_verdict.h"
 #include "automation/automation_error.h"
 
 namespace tevrak::history {
@@ -33,7 +34,7 @@ PartnerRecord linkRecord(const PartnerLink& link, Coverage coverage) {
 
 PartnerRecord checkedRecord(const PartnerResult& result) {
   PartnerRecord partner = linkRecord(result.link, Coverage::Checked);
-  partner.verdict = audit::verdictName(audit::verdictOf(result));
+  partner.verdict = audit::verdictName(result.verdict);
   partner.outcome = outcomeName(result.fetch.outcome);
   if (result.fetch.httpStatus) partner.httpStatus = *result.fetch.httpStatus;
   partner.failure = result.fetch.failure;

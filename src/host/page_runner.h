@@ -38,6 +38,7 @@ class PageRunner {
   CallOutcome call(std::string_view method, std::vector<automation::Variant> arguments);
 
   const automation::Ref<automation::IDispatch>& object() const noexcept { return object_; }
+  host::Page& page() noexcept { return page_; }
 
  private:
   host::Page page_;

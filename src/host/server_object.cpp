@@ -3,7 +3,10 @@
 #include "automation/activation.h"
 #include "automation/dispatch_table.h"
 #include "automation/error_info.h"
+#include "automation/implements.h"
+#include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
+#include "request_with_settings.h"
 
 namespace tevrak::host {
 
@@ -15,7 +18,12 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
   if (!object) return automation::code::kPointer;
   *object = nullptr;
   return automation::statusOf([&] {
-    *object = automation::createObject(progId).detach();
+    automation::Ref<IDispatch> created = automation::createObject(progId);
+    if (requestSettings_ && requestSettings_->changesAnything() &&
+        automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP")) {
+      created = automation::makeObject<internal::RequestWithSettings>(std::move(created), requestSettings_);
+    }
+    *object = created.detach();
     return automation::code::kOk;
   });
 }

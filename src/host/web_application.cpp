@@ -11,7 +11,8 @@ namespace tevrak::host {
 using automation::makeObject;
 using automation::Ref;
 
-Page::Page(const Ref<ApplicationStore>& application) : server_(makeObject<ServerObject>()) {
+Page::Page(const Ref<ApplicationStore>& application)
+    : requestSettings_(std::make_shared<RequestSettings>()), server_(makeObject<ServerObject>(requestSettings_)) {
   context_ = makeObject<ScriptingContext>(std::vector<std::pair<std::string, Variant>>{
       {"Application", Variant(Ref<IDispatch>(application))},
       {"Request", Variant(Ref<IDispatch>(makeObject<RequestObject>()))},

@@ -6,6 +6,9 @@
 
 #include "automation/ref.h"
 #include "host/application_store.h"
+#include "host/request_settings.h"
+
+#include <memory>
 
 namespace tevrak::host {
 
@@ -14,11 +17,15 @@ class Page {
   // The scripting context to pass to a component's OnStartPage.
   const automation::Ref<IDispatch>& scriptingContext() const noexcept { return context_; }
   const automation::Ref<IServer>& server() const noexcept { return server_; }
+  // What this page's request objects are made to do; changes apply to the
+  // calls made after them.
+  RequestSettings& requestSettings() noexcept { return *requestSettings_; }
 
  private:
   friend class WebApplication;
   explicit Page(const automation::Ref<ApplicationStore>& application);
 
+  std::shared_ptr<RequestSettings> requestSettings_;
   automation::Ref<IServer> server_;
   automation::Ref<IDispatch> context_;
 };

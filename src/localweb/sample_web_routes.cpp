@@ -1,5 +1,6 @@
 #include "localweb/sample_web_routes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -37,17 +38,29 @@ SampleRoute parseRoute(const std::string& line, const std::filesystem::path& fol
   route.host = automation::toLowerAscii(host);
   route.isPrefix = path.ends_with('*');
   route.path = route.isPrefix ? path.substr(0, path.size() - 1) : path;
-  if (status != "drop") {
-    route.status = parseNumber(status);
-    if (!route.status || *route.status < 100 || *route.status > 999) {
-      throw AutomationError::invalidArgument(where + ": STATUS must be a number from 100 to 999, or drop");
+  std::vector<std::optional<int>> answers;
+  for (std::size_t start = 0; start <= status.size();) {
+    const std::size_t end = std::min(status.find('>', start), status.size());
+    const std::string answer = status.substr(start, end - start);
+    start = end + 1;
+    std::optional<int> number;
+    if (answer != "drop") {
+      number = parseNumber(answer);
+      if (!number || *number < 100 || *number > 999) {
+        throw AutomationError::invalidArgument(where + ": STATUS must be a number from 100 to 999, or drop");
+      }
     }
+    answers.push_back(number);
   }
+  route.status = answers.back();
+  answers.pop_back();
+  route.earlier = std::move(answers);
   const auto milliseconds = parseNumber(delay);
   if (!milliseconds) throw AutomationError::invalidArgument(where + ": DELAY_MS must be a whole number");
   route.delay = std::chrono::milliseconds(*milliseconds);
   if (contentType != "-") route.contentType = contentType;
   if (file != "-") route.body = readWholeFile(folder / file);
+  route.gzipped = file.ends_with(".gz");
   return route;
 }
 

@@ -6,7 +6,12 @@
 //
 // A PATH ending in "*" matches every path that begins with the rest; an
 // exact path wins over a prefix, a longer prefix over a shorter one. STATUS
-// is a number or "drop" (reset the connection unanswered). CONTENT_TYPE "-"
+// is a number or "drop" (reset the connection unanswered), or several of
+// them joined by ">" for a route whose first requests get the first answers
+// and the rest the last one ("drop>200": the first connection is reset, the
+// later ones answered). In a body, "{{days-ago N}}" stands for the date N
+// days before the day it is served, as "2024-5-18". A FILE ending in ".gz"
+// is sent as it is, with "Content-Encoding: gzip". CONTENT_TYPE "-"
 // sends none; FILE is relative to the table's folder, "-" for an empty
 // body. Blank lines and lines starting with "#" are skipped.
 #pragma once
@@ -25,9 +30,12 @@ struct SampleRoute {
   std::string path;  // without the trailing "*" of a prefix
   bool isPrefix = false;
   std::optional<int> status;  // nullopt: drop the connection
+  // The answers to the first requests, before status answers the rest.
+  std::vector<std::optional<int>> earlier;
   std::chrono::milliseconds delay{0};
   std::optional<std::string> contentType;
   std::string body;
+  bool gzipped = false;  // the body is sent with Content-Encoding: gzip
 };
 
 class SampleWebRoutes {

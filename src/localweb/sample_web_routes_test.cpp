@@ -43,9 +43,10 @@ TEST(SampleWebRoutesTest, ExactBeatsLongerPrefixBeatsShorterPrefix) {
                                       "Search.Test  /s?wd=*           200 0  text/html  a.html\n"
                                       "search.test  /s?wd=site:*      500 0  -          -\n"
                                       "search.test  /s?wd=site:a.com  404 25 text/plain a.html\n"
-                                      "down.test    /                 drop 5 -          -\n");
+                                      "down.test    /                 drop 5 -          -\n"
+                                      "later.test   /                 drop>429>200 0 - -\n");
   const SampleWebRoutes routes = SampleWebRoutes::load(table);
-  ASSERT_EQ(routes.routes().size(), 4u);
+  ASSERT_EQ(routes.routes().size(), 5u);
   const auto statusFor = [&](std::string_view host, std::string_view path) -> std::optional<int> {
     const SampleRoute* route = routes.find(host, path);
     return route ? route->status : std::optional<int>(-1);
@@ -56,6 +57,8 @@ TEST(SampleWebRoutesTest, ExactBeatsLongerPrefixBeatsShorterPrefix) {
   EXPECT_EQ(statusFor("search.test", "/search"), -1);
   EXPECT_EQ(statusFor("other.test", "/s?wd=a.com"), -1);
   EXPECT_EQ(statusFor("down.test", "/"), std::nullopt);
+  EXPECT_EQ(statusFor("later.test", "/"), 200);
+  EXPECT_EQ(routes.find("later.test", "/")->earlier, (std::vector<std::optional<int>>{std::nullopt, 429}));
 
   const SampleRoute* exact = routes.find("search.test", "/s?wd=site:a.com");
   EXPECT_EQ(exact->body, "A");
@@ -76,6 +79,7 @@ TEST(SampleWebRoutesTest, MalformedTablesSayWhere) {
       {"a.test / 200 0 text/html - extra\n", "line 2"},               // one too many
       {"a.test / OK 0 text/html -\n", "line 2"},                      // status not a number
       {"a.test / 99 0 text/html -\n", "line 2"},                      // status out of range
+      {"a.test / drop>>200 0 text/html -\n", "line 2"},              // an empty answer
       {"a.test / 200 soon text/html -\n", "line 2"},                  // delay not a number
       {"a.test / 200 -5 text/html -\n", "line 2"},                    // negative delay
       {"a.test / 200 0 text/html no-such-file.html\n", "no-such-file.html"},
@@ -132,9 +136,9 @@ TEST(SampleWebRoutesTest, ALaterStateStandsOverTheFirst) {
 
 TEST(SampleWebRoutesTest, TheBundledSampleWebHasASecondState) {
   const fs::path folder = fs::path(TEVRAK_TEST_SOURCE_DIR) / "sampleweb";
-  EXPECT_EQ(loadSampleWebState(folder, 1).find("chaju.example", "/"), nullptr);
+  EXPECT_EQ(loadSampleWebState(folder, 1).find("chahua.example", "/"), nullptr);
   const SampleWebRoutes second = loadSampleWebState(folder, 2);
-  ASSERT_NE(second.find("chaju.example", "/"), nullptr);
+  ASSERT_NE(second.find("chahua.example", "/"), nullptr);
   EXPECT_FALSE(second.find("weiqi.example", "/")->status);
 }
 

@@ -1,6 +1,8 @@
 #include "localweb/sample_web_server.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <string_view>
 
 namespace tevrak::localweb {
 
@@ -13,10 +15,29 @@ std::string reasonPhrase(int status) {
     case 302: return "Found";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Status";
   }
+}
+
+// "{{days-ago N}}" as the date N days before today, in Baidu's form.
+std::string withDates(std::string body) {
+  constexpr std::string_view kOpen = "{{days-ago ";
+  for (std::size_t at = body.find(kOpen); at != std::string::npos; at = body.find(kOpen, at)) {
+    const std::size_t end = body.find("}}", at);
+    if (end == std::string::npos) break;
+    const int days = std::atoi(body.c_str() + at + kOpen.size());
+    const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    const std::string date = std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
+                             std::to_string(local.tm_mday);
+    body.replace(at, end + 2 - at, date);
+    at += date.size();
+  }
+  return body;
 }
 
 }  // namespace
@@ -33,21 +54,31 @@ void SampleWebServer::answer(const localweb::ServedRequest& request, localweb::R
     writer.send({404, "Not Found", {{"Content-Type", "text/plain"}}, "no such page in the sample web\n"});
     return;
   }
-  if (!route->status) {
+  std::optional<int> status = route->status;
+  if (!route->earlier.empty()) {
+    const std::lock_guard lock(countsMutex_);
+    const std::size_t count = requestCounts_[route]++;
+    if (count < route->earlier.size()) status = route->earlier[count];
+  }
+  if (!status) {
     if (writer.pause(route->delay)) writer.close(localweb::CloseStyle::Reset);
     return;
   }
   localweb::Response response;
-  response.status = *route->status;
-  response.reason = reasonPhrase(*route->status);
+  response.status = *status;
+  response.reason = reasonPhrase(*status);
   if (route->contentType) response.headers.emplace_back("Content-Type", *route->contentType);
-  response.body = route->body;
+  if (route->gzipped) response.headers.emplace_back("Content-Encoding", "gzip");
+  response.body = route->body.find("{{days-ago ") == std::string::npos ? route->body : withDates(route->body);
   response.delay = route->delay;
   writer.send(response);
 }
 
 void useHttpProxy(const std::string& origin) {
   ::setenv("http_proxy", origin.c_str(), 1);
+  // https addresses too, so that none of them is looked up or reached
+  // beyond this machine.
+  ::setenv("https_proxy", origin.c_str(), 1);
   ::unsetenv("no_proxy");
   ::unsetenv("NO_PROXY");
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "localweb/local_web_server.h"
@@ -24,12 +26,15 @@ class SampleWebServer {
   void answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) const;
 
   const SampleWebRoutes routes_;
+  // How many requests each route with earlier answers has had.
+  mutable std::mutex countsMutex_;
+  mutable std::map<const SampleRoute*, std::size_t> requestCounts_;
   // Last, so it stops before the routes it reads go away.
   localweb::LocalWebServer server_;
 };
 
 // Points this process's HTTP requests at a proxy: sets http_proxy and
-// removes no_proxy, so that every host name reaches it. Call it before any
+// https_proxy and removes no_proxy, so that every host name reaches it. Call it before any
 // request and before other threads start, as with any change of the
 // environment.
 void useHttpProxy(const std::string& origin);

@@ -7,6 +7,7 @@ add_library(tevrak_http STATIC
   ${CMAKE_CURRENT_LIST_DIR}/http_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_url.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_body_limit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_content_decoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_deadlines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_idna.cpp
@@ -24,7 +25,11 @@ tevrak_test(http_test
     ${CMAKE_CURRENT_LIST_DIR}/http_url_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_deadlines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_exchange_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http_content_decoding_test.cpp
   LIBRARIES tevrak_http tevrak_localweb)
 if(TARGET http_test)
   target_include_directories(http_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
+  # The test compresses its bodies itself.
+  pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+  target_link_libraries(http_test PRIVATE PkgConfig::ZLIB)
 endif()

@@ -3,6 +3,7 @@
 #include "automation/automation_error.h"
 #include "automation/text_compare.h"
 #include "http_body_limit.h"
+#include "http_content_decoding.h"
 #include "http_deadlines.h"
 #include "http_redirect.h"
 #include "http_session.h"
@@ -27,8 +28,8 @@ bool callerSet(const HttpHeaders& headers, std::string_view name) {
 }
 
 // The caller's headers in libcurl's form, then the suppression of each header
-// libcurl would otherwise add on its own. (It adds User-Agent and
-// Accept-Encoding only when asked to, which we never do.)
+// libcurl would otherwise add on its own. (It adds User-Agent only when asked
+// to, which we never do; Accept-Encoding comes with the decoding of bodies.)
 std::vector<std::string> headerLines(const HttpHeaders& headers, Hop hop) {
   std::vector<std::string> lines;
   for (const auto& [name, value] : headers) {
@@ -36,7 +37,8 @@ std::vector<std::string> headerLines(const HttpHeaders& headers, Hop hop) {
     // "Name:" alone would suppress the header; "Name;" sends it empty.
     lines.push_back(value.empty() ? name + ";" : name + ": " + value);
   }
-  for (std::string_view added : {"Accept", "Expect", "Proxy-Connection"}) {
+  for (std::string_view added : {std::string_view("Accept"), std::string_view("Expect"),
+                                 std::string_view("Proxy-Connection"), internal::kAcceptEncodingHeader}) {
     if (!callerSet(headers, added)) lines.push_back(std::string(added) + ":");
   }
   return lines;

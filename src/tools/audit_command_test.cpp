@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "audit/report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 #include "testing/process_runner.h"
@@ -17,6 +18,7 @@ namespace tevrak::tools {
 
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
+using audit::report::displayWidth;
 using localweb::SampleWebServer;
 namespace {
 
@@ -57,11 +59,19 @@ class AuditCommandTest : public ::testing::Test {
     options_.environment = {{"XDG_DATA_HOME", data_.path().string()},
                             {"TEVRAK_HISTORY", ""},
                             {"http_proxy", server_.origin()},
+                            {"https_proxy", server_.origin()},
                             {"no_proxy", ""},
                             {"NO_PROXY", ""},
                             {"TEVRAK_BAIDU_HOST", "baidu.sample.test"},
                             {"TEVRAK_GOOGLE_HOST", "google.sample.test"},
-                            {"TEVRAK_PR_HOST", "prcode.sample.test"}};
+                            {"TEVRAK_PR_HOST", "prcode.sample.test"},
+                            // English, whatever the caller's environment asks for.
+                            {"LANGUAGE", ""},
+                            {"LC_ALL", ""},
+                            {"LC_MESSAGES", ""},
+                            {"LANG", "C.UTF-8"},
+                            // No settings file of the caller's.
+                            {"XDG_CONFIG_HOME", "/nonexistent"}};
   }
 
   testing::ProcessResult tevrak(std::vector<std::string> arguments) {
@@ -74,34 +84,147 @@ class AuditCommandTest : public ::testing::Test {
 };
 
 TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
-  const auto result = tevrak({"audit", "chayuan.example", "--json", "--jobs", "4", "--ignore", "taoci.example"});
+  const auto result = tevrak({"audit", "chayuan.example", "--json", "--jobs", "4", "--ignore", "taoci.example",
+                              "--fail-on", "none"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   const nlohmann::json json = nlohmann::json::parse(result.output);
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["jobs"], 4);
-  EXPECT_EQ(json["summary"], (nlohmann::json{{"partners", 17}, {"checked", 17}, {"linkingBack", 12},
-                                             {"nofollow", 4}, {"failed", 3}}));
-  ASSERT_EQ(json["partners"].size(), 17u);
+  EXPECT_EQ(json["summary"]["partners"], 20);
+  EXPECT_EQ(json["summary"]["linkingBack"], 8);
+  EXPECT_EQ(json["summary"]["verdicts"],
+            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 5}, {"link-farm", 1},
+                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 5}}));
+  ASSERT_EQ(json["partners"].size(), 20u);
+  EXPECT_EQ(json["partners"][19]["source"], "https");
+  EXPECT_EQ(json["partners"][19]["host"], "www.zhihu.example");
+  EXPECT_EQ(json["partners"][0]["source"], "getLinks");
+  // JSON keeps the home page's order.
   EXPECT_EQ(json["partners"][1]["anchorText"], "美食天下");
-  EXPECT_EQ(json["partners"][1]["kz"], "2024-6-2");
+  EXPECT_EQ(json["partners"][1]["snapshot"]["ageDays"], 2);
+  EXPECT_EQ(json["partners"][2]["kz"], "1970-01-01");
+  EXPECT_EQ(json["partners"][2]["snapshot"]["reading"], "none");
   EXPECT_EQ(json["ignored"][0]["host"], "taoci.example");
+  EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
   // Standard error is no terminal here: plain lines, no bar.
-  EXPECT_NE(result.errors.find("audit: checking 17 partners\n"), std::string::npos);
-  EXPECT_NE(result.errors.find("[17/17] "), std::string::npos);
+  EXPECT_NE(result.errors.find("audit: checking 20 partners\n"), std::string::npos);
+  EXPECT_NE(result.errors.find("[20/20] "), std::string::npos);
   EXPECT_EQ(result.errors.find('\r'), std::string::npos);
 }
 
 TEST_F(AuditCommandTest, CsvAndTable) {
   const auto csv = tevrak({"audit", "chayuan.example", "--csv"});
-  ASSERT_EQ(csv.exitCode, 0) << csv.errors;
+  ASSERT_EQ(csv.exitCode, 3) << csv.errors;
   EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFindex,group,anchor_text,"));
-  EXPECT_NE(csv.output.find("\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,ok,yes,yes,,120,200,"),
+  EXPECT_NE(csv.output.find("\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,getLinks,link-farm,,yes,yes,,120,200,"),
             std::string::npos);
+  EXPECT_NE(csv.output.find(",yuanyi.example,getLinks,failed,http-status,"), std::string::npos);
 
+  // Into a pipe: every cell whole, each row on one line, no colour.
   const auto table = tevrak({"audit", "chayuan.example"});
-  ASSERT_EQ(table.exitCode, 0) << table.errors;
-  EXPECT_NE(table.output.find("18 partners: 12 link back, 4 nofollow, 4 failed"), std::string::npos);
-  EXPECT_EQ(table.output.find('\x1b'), std::string::npos);  // no colour into a pipe
+  ASSERT_EQ(table.exitCode, 3) << table.errors;
+  EXPECT_NE(table.output.find("\n21 partners, 8 with a followed link back ("), std::string::npos);
+  EXPECT_NE(table.output.find("\n  2 partners do not link back: ask them or drop them\n"), std::string::npos);
+  EXPECT_NE(table.output.find("\nAudited chayuan.example at 20"), std::string::npos);
+  EXPECT_NE(table.output.find("failed: undecodable charset"), std::string::npos);
+  EXPECT_NE(table.output.find("  failed: HTTP 404  "), std::string::npos);
+  EXPECT_EQ(table.output.find('\x1b'), std::string::npos);
+  EXPECT_LT(table.output.find("yuanyi.example"), table.output.find("www.shanshui.example"));
+  EXPECT_LT(table.output.find("www.shanshui.example"), table.output.find("meishi.example"));
+}
+
+TEST_F(AuditCommandTest, TheTableFitsEightyColumns) {
+  const auto table = tevrak({"audit", "chayuan.example", "--width", "80", "--order", "page"});
+  ASSERT_EQ(table.exitCode, 3) << table.errors;
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < table.output.size(); ++lines) {
+    const std::size_t end = table.output.find('\n', start);
+    const std::string line = table.output.substr(start, end - start);
+    EXPECT_LE(displayWidth(line), 80u) << line;
+    start = end + 1;
+  }
+  EXPECT_GT(lines, 20u);
+  // The page's order, and the notes under their rows.
+  EXPECT_LT(table.output.find("shanshui"), table.output.find("yuanyi.example"));
+  EXPECT_NE(table.output.find("\n     120 outbound links, more than 100\n"), std::string::npos);
+  const auto wide = tevrak({"audit", "chayuan.example", "--wide", "--width", "80"});
+  EXPECT_NE(wide.output.find("page not decoded: Arguments are of the wrong type, are out of acceptable range, or are in "
+                             "conflict with one another"),
+            std::string::npos);
+}
+
+TEST_F(AuditCommandTest, TheExitStatusSaysWhetherAPartnerNeedsAttention) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"audit", "chayuan.example", "--json"}, 3},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "none"}, 0},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "link-farm"}, 3},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "no-back-link,stale-snapshot"}, 3},
+      {{"audit", "chayuan.example", "--json", "--ignore", "jianzhi.example", "--fail-on", "link-farm"}, 0},
+      {{"audit", "chayuan.example", "--json", "--farm", "200", "--fail-on", "link-farm"}, 0},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "unlinked"}, 2},
+      // Without the https partner, which fails, and the four that fail over http.
+      {{"audit", "chayuan.example", "--json", "--http-only", "--fail-on", "failed", "--ignore", "yuanyi.example",
+        "--ignore", "taoci.example", "--ignore", "wushu.example", "--ignore", "shici.example"},
+       0},
+      {{"audit", "chayuan.example", "--json", "--fail-on", "failed", "--ignore", "yuanyi.example", "--ignore",
+        "taoci.example", "--ignore", "wushu.example", "--ignore", "shici.example"},
+       3},
+  };
+  for (const Case& test : cases) {
+    std::string line;
+    for (const std::string& argument : test.arguments) line += argument + " ";
+    SCOPED_TRACE(line);
+    const auto result = tevrak(test.arguments);
+    EXPECT_EQ(result.exitCode, test.exitCode) << result.errors;
+  }
+}
+
+// What a webmaster pastes from the browser's address bar is the site.
+TEST_F(AuditCommandTest, AnAddressIsReducedToItsDomain) {
+  const auto result = tevrak({"audit", "HTTP://chayuan.example/index.html?from=1", "--json", "--fail-on", "none"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(nlohmann::json::parse(result.output)["domain"], "chayuan.example");
+  EXPECT_NE(result.errors.find("audit: auditing chayuan.example: the scheme dropped, the path dropped\n"),
+            std::string::npos)
+      << result.errors;
+  const auto bad = tevrak({"audit", "http://"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.errors.find("not a domain"), std::string::npos) << bad.errors;
+}
+
+TEST_F(AuditCommandTest, TheConfigFileHoldsTheSameOptionsAndAnIgnoreList) {
+  const TemporaryFolder folder("config");
+  fs::create_directories(folder.path() / "tevrak");
+  std::ofstream(folder.path() / "tevrak" / "config.toml")
+      << "# a webmaster's settings\nfail-on = \"none\"\nfarm = 200\nignore = [\"taoci.example\", \"wushu.example\"]\n";
+  options_.environment.push_back({"XDG_CONFIG_HOME", folder.path().string()});
+  const auto result = tevrak({"audit", "chayuan.example", "--json"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  const nlohmann::json json = nlohmann::json::parse(result.output);
+  EXPECT_EQ(json["ignored"].size(), 2u);
+  EXPECT_EQ(json["rules"]["farmLimit"], 200);
+  // The command line wins over the file, and its ignore list adds to the file's.
+  const auto given = tevrak({"audit", "chayuan.example", "--json", "--fail-on", "failed", "--ignore", "yuanyi.example"});
+  EXPECT_EQ(given.exitCode, 3);
+  EXPECT_EQ(nlohmann::json::parse(given.output)["ignored"].size(), 3u);
+
+  const fs::path broken = folder.path() / "broken.toml";
+  std::ofstream(broken) << "jobs = 4\nfarm = \"many\"\n";
+  const auto wrongType = tevrak({"audit", "chayuan.example", "--config", broken.string()});
+  EXPECT_EQ(wrongType.exitCode, 2);
+  EXPECT_NE(wrongType.errors.find("farm must be a whole number"), std::string::npos) << wrongType.errors;
+  std::ofstream(broken) << "jobs = [\n";
+  const auto syntax = tevrak({"audit", "chayuan.example", "--config", broken.string()});
+  EXPECT_EQ(syntax.exitCode, 2);
+  EXPECT_NE(syntax.errors.find("line "), std::string::npos) << syntax.errors;
+  std::ofstream(broken) << "job = 4\n";
+  EXPECT_NE(tevrak({"audit", "chayuan.example", "--config", broken.string()}).errors.find("no setting is called job"),
+            std::string::npos);
+  EXPECT_EQ(tevrak({"audit", "chayuan.example", "--config", (folder.path() / "none.toml").string()}).exitCode, 2);
 }
 
 TEST_F(AuditCommandTest, FailuresAndUsage) {
@@ -117,6 +240,11 @@ TEST_F(AuditCommandTest, FailuresAndUsage) {
   const TemporaryFolder folder("audit-html");
   const auto unwritable = tevrak({"audit", "chayuan.example", "--html", (folder.path() / "no" / "dir.html").string()});
   EXPECT_EQ(unwritable.exitCode, 2);
+  // The help holds the legend and the exit codes.
+  const auto help = tevrak({"audit", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("search refused (search-refused): "), std::string::npos);
+  EXPECT_NE(help.output.find("3 when one does"), std::string::npos);
 }
 
 // A home page whose charset name is an escape sequence: the audit fails on
@@ -143,17 +271,52 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const TemporaryFolder folder("demo");
   const fs::path report = folder.path() / "demo-audit.html";
   ProcessOptions options;
-  options.environment = {{"http_proxy", "http://127.0.0.1:9"}};
+  options.environment = {{"http_proxy", "http://127.0.0.1:9"}, {"LANGUAGE", ""}, {"LC_ALL", ""},
+                         {"LC_MESSAGES", ""}, {"LANG", "C.UTF-8"}};
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
-  EXPECT_NE(result.output.find("18 partners: 12 link back, 4 nofollow, 4 failed"), std::string::npos);
+  EXPECT_NE(result.output.find("21 partners, 8 with a followed link back"), std::string::npos);
+  // What the README's first command shows in a Chinese environment.
+  ProcessOptions chinese;
+  chinese.environment = {{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
+  const auto inChinese = runProcess(tevrakProgram(), {"demo", "--html", ""}, chinese);
+  ASSERT_EQ(inChinese.exitCode, 0) << inChinese.errors;
+  EXPECT_NE(inChinese.output.find("21 个友链，8 个有有效反链"), std::string::npos) << inChinese.output;
   EXPECT_NE(result.errors.find("wrote " + report.string()), std::string::npos);
   const std::string html = readFile(report);
-  EXPECT_NE(html.find("<li class=\"partners\"><b>18</b>partners</li>"), std::string::npos);
+  EXPECT_NE(html.find("<li class=\"partners\"><b>21</b>partners</li>"), std::string::npos);
 
   const auto missing = runProcess(tevrakProgram(), {"demo", "--sampleweb", (folder.path() / "none").string()});
   EXPECT_EQ(missing.exitCode, 2);
+}
+
+// Chinese where the environment asks for it, though this machine may have
+// no Chinese locale at all; --lang forces either; JSON stays English.
+TEST_F(AuditCommandTest, LabelsFollowTheLanguage) {
+  for (auto& [name, value] : options_.environment) {
+    if (name == "LANG") value = "zh_CN.UTF-8";
+  }
+  const auto chinese = tevrak({"audit", "chayuan.example", "--fail-on", "none"});
+  ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
+  for (const char* label : {"结论", "友链", "无反链", "链接农场", "无快照", "拒绝查询", "个友链没有反链：联系对方或删除"}) {
+    EXPECT_NE(chinese.output.find(label), std::string::npos) << label << "\n" << chinese.output;
+  }
+  EXPECT_EQ(chinese.output.find("no link back"), std::string::npos);
+
+  const auto english = tevrak({"audit", "chayuan.example", "--fail-on", "none", "--lang", "en"});
+  EXPECT_NE(english.output.find("no link back"), std::string::npos);
+  EXPECT_EQ(english.output.find("无反链"), std::string::npos);
+
+  const auto json = tevrak({"--lang", "zh", "audit", "chayuan.example", "--json", "--fail-on", "none"});
+  ASSERT_EQ(json.exitCode, 0) << json.errors;
+  const nlohmann::json document = nlohmann::json::parse(json.output);
+  EXPECT_EQ(document["partners"][4]["verdict"], "no-back-link");
+  EXPECT_TRUE(document["summary"].contains("linkingBack"));
+
+  const auto help = tevrak({"audit", "--help", "--lang", "zh"});
+  EXPECT_NE(help.output.find("退出状态"), std::string::npos) << help.output;
+  EXPECT_EQ(tevrak({"audit", "chayuan.example", "--lang", "fr"}).exitCode, 2);
 }
 
 std::optional<fs::path> findChromium() {
@@ -184,11 +347,24 @@ window.addEventListener("load", () => {
     context.drawImage(image, 0, 0);
     colours[image.alt] = [...context.getImageData(7, 2, 1, 1).data].join(",");
   }
+  const firstRow = table.querySelector("tr.row");
+  const layout = {
+    pageOverflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    frameOverflow: document.querySelector(".frame").scrollWidth - document.querySelector(".frame").clientWidth,
+    rowDisplay: getComputedStyle(firstRow).display,
+    firstVerdict: firstRow.dataset.verdict,
+  };
+  // A click on the Outbound title sorts every row by it, numbers as numbers.
+  table.querySelectorAll("thead th")[6].click();
+  const sorted = [...table.querySelectorAll("tr.row")].map((row) => row.cells[6].dataset.sort);
   const probe = document.createElement("pre");
   probe.id = "probe";
   probe.textContent = JSON.stringify({
-    rows: table.querySelectorAll("tbody tr:not(.group-head)").length,
-    groups: table.querySelectorAll("tbody.group").length,
+    layout,
+    sortedOutbound: sorted.slice(-2),
+    blockHeadsAfterSort: table.querySelectorAll("tr.block-head").length,
+    rows: table.querySelectorAll("tr.row").length,
+    groups: table.querySelectorAll("tbody.block").length,
     tableHeight: table.getBoundingClientRect().height,
     images: images.length,
     decoded: images.every((image) => image.complete && image.naturalWidth === 16 && image.naturalHeight === 16),
@@ -199,7 +375,26 @@ window.addEventListener("load", () => {
 </script>
 )js";
 
-TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImages) {
+// What a browser makes of the page at a width: the probe's findings.
+nlohmann::json probeInBrowser(const fs::path& chromium, const std::vector<std::string>& flags,
+                              const fs::path& page, int width) {
+  std::vector<std::string> dump = flags;
+  dump.insert(dump.end(), {"--window-size=" + std::to_string(width) + ",1000", "--virtual-time-budget=5000",
+                           "--dump-dom", "file://" + page.string()});
+  ProcessOptions limit;
+  limit.timeLimit = std::chrono::seconds(90);
+  const auto dom = runProcess(chromium, dump, limit);
+  EXPECT_EQ(dom.exitCode, 0) << dom.errors;
+  const std::size_t start = dom.output.find("<pre id=\"probe\">");
+  if (start == std::string::npos) {
+    ADD_FAILURE() << dom.output.substr(0, 2000) << dom.errors;
+    return nullptr;
+  }
+  const std::size_t end = dom.output.find("</pre>", start);
+  return nlohmann::json::parse(dom.output.substr(start + 16, end - start - 16));
+}
+
+TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
   const auto chromium = findChromium();
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup installs Debian's chromium package)";
   const TemporaryFolder folder("browser");
@@ -207,7 +402,8 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImages) {
   const auto demo = runProcess(tevrakProgram(), {"demo", "--html", report.string()});
   ASSERT_EQ(demo.exitCode, 0) << demo.errors;
   std::string html = readFile(report);
-  ASSERT_EQ(html.find("<script"), std::string::npos);
+  // The page's own script, and no other.
+  ASSERT_EQ(html.find("<script"), html.rfind("<script"));
   html.insert(html.rfind("</body>"), kProbe);
   const fs::path probed = folder.path() / "probed.html";
   std::ofstream(probed, std::ios::binary) << html;
@@ -220,31 +416,38 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImages) {
                                     "--disable-component-update",
                                     "--disable-sync",
                                     "--disable-dev-shm-usage",
-                                    "--user-data-dir=" + (folder.path() / "profile").string(),
-                                    "--window-size=1400,1000"};
+                                    "--user-data-dir=" + (folder.path() / "profile").string()};
   if (::geteuid() == 0) flags.push_back("--no-sandbox");
-  ProcessOptions limit;
-  limit.timeLimit = std::chrono::seconds(90);
 
-  std::vector<std::string> dump = flags;
-  dump.insert(dump.end(), {"--virtual-time-budget=5000", "--dump-dom", "file://" + probed.string()});
-  const auto dom = runProcess(*chromium, dump, limit);
-  ASSERT_EQ(dom.exitCode, 0) << dom.errors;
-  const std::size_t start = dom.output.find("<pre id=\"probe\">");
-  ASSERT_NE(start, std::string::npos) << dom.output.substr(0, 2000) << dom.errors;
-  const std::size_t end = dom.output.find("</pre>", start);
-  const nlohmann::json probe = nlohmann::json::parse(dom.output.substr(start + 16, end - start - 16));
-  EXPECT_EQ(probe["rows"], 18);
-  EXPECT_EQ(probe["groups"], 2);
-  EXPECT_GT(probe["tableHeight"].get<double>(), 18 * 10.0);
-  EXPECT_GT(probe["images"].get<int>(), 10);
-  EXPECT_EQ(probe["decoded"], true);
-  EXPECT_EQ(probe["colours"]["yes"], "46,160,67,255");
-  EXPECT_EQ(probe["colours"]["no"], "207,34,46,255");
+  const nlohmann::json wide = probeInBrowser(*chromium, flags, probed, 1400);
+  ASSERT_FALSE(wide.is_null());
+  EXPECT_EQ(wide["rows"], 21);
+  EXPECT_EQ(wide["groups"], 2);
+  EXPECT_GT(wide["tableHeight"].get<double>(), 21 * 10.0);
+  EXPECT_GT(wide["images"].get<int>(), 10);
+  EXPECT_EQ(wide["decoded"], true);
+  EXPECT_EQ(wide["colours"]["yes"], "46,160,67,255");
+  EXPECT_EQ(wide["colours"]["no"], "207,34,46,255");
+  // Nothing cut off at 1400 pixels: the page and the table fit.
+  EXPECT_LE(wide["layout"]["pageOverflow"].get<int>(), 0) << wide;
+  EXPECT_LE(wide["layout"]["frameOverflow"].get<int>(), 0) << wide;
+  EXPECT_EQ(wide["layout"]["rowDisplay"], "table-row");
+  EXPECT_EQ(wide["layout"]["firstVerdict"], "failed");
+  EXPECT_EQ(wide["sortedOutbound"], (nlohmann::json{"6", "120"}));
+  EXPECT_EQ(wide["blockHeadsAfterSort"], 0);
+
+  // On a phone each row is a card, and the page is no wider than the screen
+  // (a headless window may be wider than asked, but stays under 700 pixels).
+  const nlohmann::json phone = probeInBrowser(*chromium, flags, probed, 390);
+  ASSERT_FALSE(phone.is_null());
+  EXPECT_EQ(phone["layout"]["rowDisplay"], "block");
+  EXPECT_LE(phone["layout"]["pageOverflow"].get<int>(), 0) << phone;
 
   std::vector<std::string> shot = flags;
   const fs::path screenshot = folder.path() / "report.png";
-  shot.insert(shot.end(), {"--screenshot=" + screenshot.string(), "file://" + report.string()});
+  shot.insert(shot.end(), {"--window-size=1400,1000", "--screenshot=" + screenshot.string(), "file://" + report.string()});
+  ProcessOptions limit;
+  limit.timeLimit = std::chrono::seconds(90);
   const auto picture = runProcess(*chromium, shot, limit);
   ASSERT_EQ(picture.exitCode, 0) << picture.errors;
   const std::string png = readFile(screenshot);

@@ -4,14 +4,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "audit/partner_verdict.h"
 #include "audit/report/audit_report_csv.h"
 #include "audit/report/audit_report_html.h"
 #include "audit/report/audit_report_json.h"
 #include "audit/report/audit_report_table.h"
 #include "audit/report/change_report.h"
+#include "audit/report/report_language.h"
 #include "interface/friend_link_identity.h"
 #include "notify/webhook_post.h"
 #include "tools/activation_failure.h"
@@ -32,7 +35,13 @@ using audit::report::auditToCsv;
 using audit::report::auditToHtml;
 using audit::report::auditToJson;
 using audit::report::auditToTable;
+using audit::Verdict;
+using audit::kVerdicts;
 using audit::report::Colour;
+using audit::report::fill;
+using audit::report::HtmlOptions;
+using audit::report::TableOptions;
+using audit::report::tr;
 
 namespace {
 
@@ -50,26 +59,36 @@ AuditResult auditWithProgress(const host::WebApplication& application, const Aud
   return result;
 }
 
-void printResult(const AuditResult& result, AuditFormat format, const history::AuditChanges* changes = nullptr) {
-  switch (format) {
+void printResult(const AuditResult& result, const AuditOutputs& outputs,
+                 const history::AuditChanges* changes = nullptr) {
+  switch (outputs.format) {
     case AuditFormat::Json:
       std::cout << auditToJson(result, changes).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return;
-    case AuditFormat::Csv: std::cout << auditToCsv(result, changes); return;
+    case AuditFormat::Csv: std::cout << auditToCsv(result, outputs.order, changes); return;
     case AuditFormat::Table: break;
   }
-  std::cout << auditToTable(result, wantsColour() ? Colour::On : Colour::Off, changes);
+  TableOptions table;
+  table.colour = wantsColour() ? Colour::On : Colour::Off;
+  table.order = outputs.order;
+  table.changes = changes;
+  if (!outputs.wide) table.width = outputs.width ? outputs.width : terminalWidth(STDOUT_FILENO);
+  std::cout << auditToTable(result, table);
 }
 
-bool writeHtml(const AuditResult& result, const std::filesystem::path& file, const history::AuditChanges* changes) {
+bool writeHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
+  const std::filesystem::path& file = *outputs.htmlFile;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << auditToHtml(result, changes);
+  HtmlOptions html;
+  html.order = outputs.order;
+  html.changes = changes;
+  out << auditToHtml(result, html);
   out.close();
   if (!out) {
-    std::cerr << "tevrak: cannot write " << file.string() << "\n";
+    std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << "\n";
     return false;
   }
-  std::cerr << "wrote " << file.string() << "\n";
+  std::cerr << fill(tr("wrote %1"), {file.string()}) << "\n";
   return true;
 }
 
@@ -107,6 +126,13 @@ void notifyChanges(const std::string& url, const AuditResult& result, const hist
   }
 }
 
+bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failOn) {
+  for (const PartnerResult& partner : result.partners) {
+    if (std::find(failOn.begin(), failOn.end(), partner.verdict) != failOn.end()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
@@ -127,20 +153,30 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
     return kExitAutomationError;
   }
   if (result.homePageFailure) {
-    if (outputs.format == AuditFormat::Json) printResult(result, outputs.format);
+    if (outputs.format == AuditFormat::Json) printResult(result, outputs);
     std::cerr << "tevrak: the home page http://" << request.domain
               << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
     return kExitAutomationError;
   }
   const std::optional<history::AuditChanges> changes =
       history ? recordAudit(*history, result, request, started) : std::nullopt;
-  printResult(result, outputs.format, changes ? &*changes : nullptr);
+  const history::AuditChanges* found = changes ? &*changes : nullptr;
+  printResult(result, outputs, found);
   std::cout << std::flush;
   if (changes) notifyChanges(outputs.notifyUrl, result, *changes);
-  if (outputs.htmlFile && !writeHtml(result, *outputs.htmlFile, changes ? &*changes : nullptr)) return kExitUsage;
+  if (outputs.htmlFile && !writeHtml(result, outputs, found)) return kExitUsage;
   if (history && !changes) return kExitUsage;
   if (result.interrupted) return kExitInterrupted;
-  return changes && outputs.failOn.matchesAny(*changes) ? kExitAttention : kExitSuccess;
+  const bool changed = changes && outputs.failOnChanges.matchesAny(*changes);
+  return needsAttention(result, outputs.failOn) || changed ? kExitAttention : kExitSuccess;
+}
+
+std::vector<Verdict> AuditOutputs::defaultFailOn() {
+  std::vector<Verdict> verdicts;
+  for (Verdict verdict : kVerdicts) {
+    if (needsAttention(verdict)) verdicts.push_back(verdict);
+  }
+  return verdicts;
 }
 
 }  // namespace tevrak::tools

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "audit/audit_runner.h"
+#include "audit/report/audit_cells.h"
 #include "history/change_filter.h"
 #include "host/web_application.h"
 #include "tools/history_options.h"
@@ -20,16 +22,27 @@ enum class AuditFormat { Table, Json, Csv };
 struct AuditOutputs {
   AuditFormat format = AuditFormat::Table;
   std::optional<std::filesystem::path> htmlFile;
+  audit::report::RowOrder order = audit::report::RowOrder::Verdict;
+  // The table: whole cells on one line each (--wide), else fitted to
+  // width, else to the terminal's width (whole cells into a pipe).
+  bool wide = false;
+  std::optional<std::size_t> width;
+  // The verdicts that make the exit status kExitAttention.
+  std::vector<audit::Verdict> failOn = defaultFailOn();
+  // The changes since the last audit that do the same.
+  history::ChangeFilter failOnChanges;
   HistoryOptions history;
-  history::ChangeFilter failOn;  // changes that make the audit exit kExitAttention
   std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
+
+  static std::vector<audit::Verdict> defaultFailOn();
 };
 
-// Returns the exit code: kExitSuccess; kExitAutomationError when getLinks
+// Returns the exit code: kExitSuccess when no partner got a verdict of
+// failOn and no change of failOnChanges was found, kExitAttention when one
+// was; kExitAutomationError when getLinks
 // fails or the home page cannot be fetched; kExitUsage when the component
 // cannot be created, the HTML file cannot be written or the history cannot
-// be opened or written; kExitAttention when a change that failOn selects
-// was found; kExitInterrupted
+// be opened or written; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).
 int runAuditSession(const audit::AuditRequest& request, const AuditOutputs& outputs);
 

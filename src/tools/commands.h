@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <string>
 
 namespace tevrak::tools {
 
@@ -11,12 +12,16 @@ namespace tevrak::tools {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitAutomationError = 1;
 inline constexpr int kExitUsage = 2;
-// The audit ran, and found what --fail-on asks to be told of.
+// An audit that ran, and found a partner or a change that --fail-on asks
+// to be told of.
 inline constexpr int kExitAttention = 3;
 // A long command that Ctrl-C stopped, as a shell reports SIGINT.
 inline constexpr int kExitInterrupted = 130;
 
 using CommandRunner = std::function<int()>;
+
+// The verdicts and what each means, for the help of audit and demo.
+std::string verdictLegend();
 
 CommandRunner addCallCommand(CLI::App& app);
 CommandRunner addPageCommand(CLI::App& app);

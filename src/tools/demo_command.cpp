@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "audit/report/report_language.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
@@ -14,6 +15,7 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
+using audit::report::tr;
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
 using localweb::kPrCodeStandIn;
@@ -32,6 +34,8 @@ struct DemoOptions {
   bool json = false;
   int state = 1;
   HistoryOptions history;
+  bool wide = false;
+  std::size_t width = 0;
 };
 
 // A folder of the demo's own, removed when the demo ends, for a history
@@ -85,6 +89,10 @@ int runDemo(const DemoOptions& options) {
     }
     outputs.history.databaseFile = (folder.path() / "history.sqlite").string();
   }
+  outputs.wide = options.wide;
+  if (options.width > 0) outputs.width = options.width;
+  // The sample web fails on purpose: the demo succeeds when it ran.
+  outputs.failOn.clear();
   return runAuditSession(request, outputs);
 }
 
@@ -97,7 +105,8 @@ CommandRunner addDemoCommand(CLI::App& app) {
       "Starts a local server for the sample web (a home site in gb2312 with partner sites in\n"
       "several charsets, and stand-ins for the search engines and the PR-code service), makes\n"
       "it the HTTP proxy of this process only, runs `tevrak audit chayuan.example` against it,\n"
-      "prints the table, writes the HTML report and stops the server.");
+      "prints the table, writes the HTML report and stops the server. It exits 0 when it ran,\n"
+      "though the sample web has failing partners on purpose.\n\n" + verdictLegend());
   demo->add_option("--sampleweb", options->sampleWeb, "The sample web's folder (holding routes.txt)")
       ->capture_default_str();
   demo->add_option("-j,--jobs", options->jobs, "Partners checked at the same time")
@@ -105,7 +114,10 @@ CommandRunner addDemoCommand(CLI::App& app) {
       ->capture_default_str();
   demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")
       ->capture_default_str();
-  demo->add_flag("--json", options->json, "Print JSON in place of the table");
+  demo->add_flag("--json", options->json, tr("Print JSON in place of the table"));
+  demo->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
+  demo->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
+      ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));
   addHistoryOptions(*demo, options->history);
   // The sample web a week later, for showing and testing the changes.
   demo->add_option("--sampleweb-state", options->state, "The sample web's state (1 or 2)")

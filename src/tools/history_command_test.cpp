@@ -1,6 +1,7 @@
 // The audit history as a webmaster meets it: audits of a sample web that
 // changes between them, `tevrak history` and `tevrak diff`, and the
 // history file kept whole whatever happens to the program.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -11,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
+#include "audit/report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
@@ -62,7 +65,7 @@ std::vector<std::string> kindsAndHosts(const json& changes) {
 }
 
 const std::vector<std::string> kChangesToState2 = {"failed weiqi.example", "lost minyue.example",
-                                                   "nofollow ciqi.example", "new chaju.example",
+                                                   "nofollow ciqi.example", "new chahua.example",
                                                    "gone zhongyi.example"};
 
 // A history of its own in a fresh folder, and a sample web to audit.
@@ -80,6 +83,7 @@ class HistoryCommandTest : public ::testing::Test {
             {"TEVRAK_HISTORY", ""},
             {"TZ", "UTC"},
             {"http_proxy", server_->origin()},
+            {"https_proxy", server_->origin()},
             // The sample web's names go to its server; a hook on
             // 127.0.0.1 is reached directly.
             {"no_proxy", "127.0.0.1"},
@@ -95,10 +99,13 @@ class HistoryCommandTest : public ::testing::Test {
     return runProcess(tevrakProgram(), arguments, options);
   }
 
-  // An audit into this test's history; the slow partner is left out.
+  // An audit into this test's history; the slow partner is left out. The
+  // sample web fails on purpose, so the exit status tells only of the
+  // changes that the test's own --fail-on names.
   ProcessResult audit(std::vector<std::string> more = {}) const {
     std::vector<std::string> arguments = {"audit", "chayuan.example", "--db", database_.string(), "--ignore",
                                           "manshenghuo.example"};
+    if (std::find(more.begin(), more.end(), "--fail-on") == more.end()) more.insert(more.begin(), {"--fail-on", "none"});
     arguments.insert(arguments.end(), more.begin(), more.end());
     return tevrak(arguments);
   }
@@ -140,10 +147,18 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
             std::string::npos)
       << table.output;
   EXPECT_NE(table.output.find("Change"), std::string::npos);
+  // On an 80-column terminal the change column still fits, beside the
+  // summary wrapped to the width.
+  const auto narrow = audit({"--since", "1", "--width", "80"});
+  ASSERT_EQ(narrow.exitCode, 0) << narrow.errors;
+  EXPECT_NE(narrow.output.find("  Change\n"), std::string::npos) << narrow.output;
+  EXPECT_NE(narrow.output.find("  lost\n"), std::string::npos) << narrow.output;
+  std::istringstream lines(narrow.output);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
 
   const auto csv = audit({"--csv", "--since", "1"});
   ASSERT_EQ(csv.exitCode, 0) << csv.errors;
-  EXPECT_NE(csv.output.find(",note,changes\r\n"), std::string::npos);
+  EXPECT_NE(csv.output.find(",audited_at,changes\r\n"), std::string::npos);
   EXPECT_NE(csv.output.find(",lost\r\n"), std::string::npos);
   EXPECT_NE(csv.output.find(",nofollow\r\n"), std::string::npos);
   EXPECT_NE(csv.output.find(",new\r\n"), std::string::npos);
@@ -165,10 +180,13 @@ TEST_F(HistoryCommandTest, FailOnChoosesWhichChangesExitThree) {
   EXPECT_EQ(audit({"--since", "1", "--fail-on", "recovered,regained"}).exitCode, 0);
   EXPECT_EQ(audit({"--since", "1", "--fail-on", "gone, followed"}).exitCode, 3);
   // The audit just before has the same state: nothing changed since.
-  EXPECT_EQ(audit({"--fail-on", "lost,nofollow,failed,gone,new"}).exitCode, 0);
+  EXPECT_EQ(audit({"--fail-on", "lost,gone,new,regained"}).exitCode, 0);
+  // "failed" and "nofollow" name verdicts too, and the sample web has both.
+  EXPECT_EQ(audit({"--fail-on", "lost,nofollow,gone"}).exitCode, 3);
+  EXPECT_EQ(audit({"--fail-on", "none"}).exitCode, 0);
   const auto unknown = audit({"--fail-on", "lost,vanished"});
   EXPECT_EQ(unknown.exitCode, 2);
-  EXPECT_NE(unknown.errors.find("unknown name vanished"), std::string::npos) << unknown.errors;
+  EXPECT_NE(unknown.errors.find("no verdict or change is called vanished"), std::string::npos) << unknown.errors;
   const auto badSince = audit({"--since", "99"});
   EXPECT_EQ(badSince.exitCode, 2);
   EXPECT_NE(badSince.errors.find("no audit 99 in " + database_.string()), std::string::npos) << badSince.errors;
@@ -180,11 +198,11 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   ASSERT_EQ(listing.exitCode, 0) << listing.errors;
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 2u);
-  EXPECT_EQ(audits[0]["partners"], 18);
-  EXPECT_EQ(audits[0]["linkingBack"], 11);  // the slow partner is left out
-  EXPECT_EQ(audits[0]["failed"], 4);
+  EXPECT_EQ(audits[0]["partners"], 21);
+  EXPECT_EQ(audits[0]["linkingBack"], 13);  // the slow partner is left out
+  EXPECT_EQ(audits[0]["failed"], 5);
   EXPECT_EQ(audits[0]["changes"], 0);
-  EXPECT_EQ(audits[1]["failed"], 5);
+  EXPECT_EQ(audits[1]["failed"], 6);
   EXPECT_EQ(audits[1]["changes"], 5);
 
   const auto table = tevrak({"history", "chayuan.example", "--db", database_.string()});
@@ -197,7 +215,7 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   ASSERT_EQ(timeline.exitCode, 0) << timeline.errors;
   const json moments = json::parse(timeline.output)["timeline"];
   ASSERT_EQ(moments.size(), 2u);
-  EXPECT_EQ(moments[0]["verdict"], "ok");
+  EXPECT_EQ(moments[0]["verdict"], "nofollow");  // its robots.txt keeps Baiduspider off
   EXPECT_EQ(moments[1]["verdict"], "failed");
   EXPECT_EQ(moments[1]["failingSince"], moments[1]["started"]);
 
@@ -216,7 +234,7 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   const auto back = tevrak({"diff", "chayuan.example", "2", "1", "--db", database_.string(), "--json"});
   EXPECT_EQ(kindsAndHosts(json::parse(back.output)["changes"]),
             (std::vector<std::string>{"recovered weiqi.example", "new zhongyi.example", "regained minyue.example",
-                                      "followed ciqi.example", "gone chaju.example"}));
+                                      "followed ciqi.example", "gone chahua.example"}));
 
   EXPECT_EQ(tevrak({"diff", "chayuan.example", "3", "--db", database_.string()}).exitCode, 2);
   EXPECT_EQ(tevrak({"diff", "other.example", "--db", database_.string()}).exitCode, 2);
@@ -233,12 +251,12 @@ TEST_F(HistoryCommandTest, ReadingNeedsAHistoryAndNeverCreatesOne) {
 }
 
 TEST_F(HistoryCommandTest, TheDefaultHistoryIsUnderTheDataFolder) {
-  const auto result = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example"});
+  const auto result = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--fail-on", "none"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   const fs::path expected = folder_.path() / "data" / "tevrak" / "history.sqlite";
   EXPECT_TRUE(fs::exists(expected));
   EXPECT_EQ(tevrak({"history", "chayuan.example"}).exitCode, 0);
-  const auto none = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--no-history"});
+  const auto none = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--no-history", "--fail-on", "none"});
   ASSERT_EQ(none.exitCode, 0) << none.errors;
   EXPECT_EQ(none.output.find("in the history"), std::string::npos);
   const auto listing = tevrak({"history", "chayuan.example", "--json"});
@@ -251,7 +269,8 @@ TEST_F(HistoryCommandTest, TwoAuditsFromTwoProcessesAtOnceBothLand) {
   {
     std::jthread one([&] { first = audit(); });
     std::jthread other([&] {
-      second = tevrak({"audit", "second.example", "--db", database_.string(), "--ignore", "manshenghuo.example"});
+      second = tevrak({"audit", "second.example", "--db", database_.string(), "--ignore", "manshenghuo.example",
+                       "--fail-on", "none"});
     });
   }
   ASSERT_EQ(first.exitCode, 0) << first.errors;
@@ -269,7 +288,7 @@ TEST_F(HistoryCommandTest, AProcessKilledMidAuditLeavesTheHistoryAsItWas) {
   {
     testing::RunningProcess running(tevrakProgram(), {"audit", "chayuan.example", "--db", database_.string()},
                                     environment());
-    ASSERT_TRUE(running.waitForErrors("[17/18]", std::chrono::seconds(60)));
+    ASSERT_TRUE(running.waitForErrors("[20/21]", std::chrono::seconds(60)));
     running.signal(SIGKILL);
     EXPECT_EQ(running.finish(std::chrono::seconds(60)).exitCode, -1);
   }
@@ -289,7 +308,7 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
   testing::RunningProcess running(tevrakProgram(),
                                   {"audit", "chayuan.example", "--jobs", "1", "--db", database_.string()},
                                   environment());
-  ASSERT_TRUE(running.waitForErrors("audit: checking 18 partners", std::chrono::seconds(60)));
+  ASSERT_TRUE(running.waitForErrors("audit: checking 21 partners", std::chrono::seconds(60)));
   running.signal(SIGINT);
   const ProcessResult stopped = running.finish(std::chrono::seconds(60));
   EXPECT_EQ(stopped.exitCode, 130) << stopped.errors;
@@ -298,7 +317,7 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 1u);
   EXPECT_EQ(audits[0]["interrupted"], true);
-  EXPECT_EQ(audits[0]["partners"], 18);
+  EXPECT_EQ(audits[0]["partners"], 21);
   const auto timeline = [&](const char* host) {
     const auto result = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", host, "--json"});
     return json::parse(result.output)["timeline"].at(0)["coverage"];

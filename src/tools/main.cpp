@@ -1,14 +1,41 @@
 // tevrak: the command-line host of the TevrakExt component.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
+
+namespace {
+
+// --lang zh|en anywhere on the command line, read before the help texts are
+// made; nullopt when absent or not one of the two (CLI11 then says why).
+std::optional<tevrak::audit::report::ReportLanguage> languageAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--lang" && i + 1 < argc) return tevrak::audit::report::languageNamed(argv[i + 1]);
+    if (argument.starts_with("--lang=")) return tevrak::audit::report::languageNamed(argument.substr(7));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tevrak::tools;
+  using tevrak::audit::report::chooseLanguage;
+  using tevrak::audit::report::languageFromEnvironment;
+  chooseLanguage(languageAsked(argc, argv).value_or(languageFromEnvironment()));
   CLI::App app{"tevrak: audit friend links with the TevrakExt component"};
+  std::string language;
+  app.add_option("--lang", language, "The language of labels, verdicts, notes and help: zh or en (default: from "
+                                     "LANGUAGE, LC_ALL, LC_MESSAGES or LANG)")
+      ->check(CLI::IsMember({"zh", "en"}));
   app.require_subcommand(1);
+  // --lang may stand after the command's name too.
+  app.fallthrough();
   app.footer("Run 'tevrak COMMAND --help' for the details of each command.");
   const std::vector<std::pair<std::string, CommandRunner>> commands = {
       {"call", addCallCommand(app)},

@@ -9,9 +9,8 @@
 namespace tevrak::tools {
 
 using audit::PartnerResult;
-using audit::verdictName;
-using audit::verdictOf;
 using audit::report::durationCell;
+using audit::report::verdictCell;
 using audit::report::terminalSafe;
 using audit::report::displayWidth;
 
@@ -59,7 +58,7 @@ std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size
   line += "/";
   line += std::to_string(total);
   line += "] ";
-  line += verdictName(verdictOf(partner));
+  line += verdictCell(partner);
   line += "  ";
   line += terminalSafe(partner.link.host);
   line += "  ";

@@ -1,14 +1,115 @@
 #include "audit/report/audit_cells.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
+#include "audit/partner_verdict.h"
+#include "audit/report/report_language.h"
+#include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 
 namespace tevrak::audit::report {
 
+namespace {
+
+// The request object's failure as its innermost words: "(the request
+// failed: X: curl_...)" gives X.
+std::string shortFailure(const std::string& description) {
+  std::string text = description;
+  constexpr std::string_view kInner = "(the request failed: ";
+  if (const std::size_t at = text.find(kInner); at != std::string::npos) {
+    text = text.substr(at + kInner.size());
+    if (text.ends_with(')')) text.pop_back();
+  }
+  if (const std::size_t at = text.find(": curl_"); at != std::string::npos) text.erase(at);
+  return text;
+}
+
+std::string refusalNote(const PartnerResult& partner) {
+  std::vector<std::string> engines;
+  if (isSearchRefusal(partner.baidu) || isSearchRefusal(partner.kz)) engines.push_back(tr("Baidu"));
+  if (isSearchRefusal(partner.guge)) engines.push_back(tr("Google"));
+  std::string names;
+  for (const std::string& engine : engines) names += (names.empty() ? "" : tr(" and ")) + engine;
+  return fill(tr("%1 gave no answer (a verification page or a failed query): raise --pace"), {names});
+}
+
+std::string formatLocal(const AuditResult& audit, const char* format) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(audit.startedAt);
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+std::string verdictLabel(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Failed: return tr("failed");
+    case Verdict::NoBackLink: return tr("no link back");
+    case Verdict::ScriptOnly: return tr("script only");
+    case Verdict::Nofollow: return tr("nofollow");
+    case Verdict::LinkFarm: return tr("link farm");
+    case Verdict::StaleSnapshot: return tr("stale snapshot");
+    case Verdict::SearchRefused: return tr("search refused");
+    case Verdict::Ok: break;
+  }
+  return tr("ok");
+}
+
+std::string verdictMeaning(Verdict verdict, const VerdictRules& rules) {
+  switch (verdict) {
+    case Verdict::Failed:
+      return tr("the partner page did not answer with a page (refused, time-out, reset, DNS, TLS, an HTTP error, "
+                "a charset no decoder knows)");
+    case Verdict::NoBackLink: return tr("the partner page does not hold your domain");
+    case Verdict::ScriptOnly:
+      return tr("your domain is in the page, but no anchor links to it: a link written by script, which spiders "
+                "do not follow");
+    case Verdict::Nofollow:
+      return tr("the link back is marked nofollow, sponsored or ugc, or the page forbids following links, or "
+                "robots.txt forbids the page to Baiduspider or Googlebot");
+    case Verdict::LinkFarm:
+      return fill(tr("the partner page gives out more than %1 links, so each is worth little"),
+                  {std::to_string(rules.farmLimit)});
+    case Verdict::StaleSnapshot:
+      return fill(tr("Baidu's latest snapshot is older than %1 days"), {std::to_string(rules.staleDays)});
+    case Verdict::SearchRefused:
+      return tr("a search engine answered with a verification page or failed: raise --pace and audit again");
+    case Verdict::Ok: break;
+  }
+  return tr("a followed link back, and nothing else to report");
+}
+
+std::string causeLabel(const PartnerResult& partner) {
+  if (!partner.cause) return "";
+  switch (*partner.cause) {
+    case FailureCause::Refused: return tr("refused");
+    case FailureCause::TimeOut: return tr("time-out");
+    case FailureCause::Reset: return tr("reset");
+    case FailureCause::Dns: return tr("DNS");
+    case FailureCause::Tls: return tr("TLS");
+    case FailureCause::HttpStatus: return "HTTP " + statusCell(partner);
+    case FailureCause::Undecodable: return tr("undecodable charset");
+    case FailureCause::Oversize: return tr("too large");
+    case FailureCause::Other: break;
+  }
+  return tr("error");
+}
+
+std::string verdictCell(const PartnerResult& partner) {
+  if (partner.verdict == Verdict::Failed && partner.cause) {
+    return fill(tr("%1: %2"), {verdictLabel(partner.verdict), causeLabel(partner)});
+  }
+  return verdictLabel(partner.verdict);
+}
+
 std::string backLinkCell(const PartnerResult& partner) {
   if (!partner.backLink) return "?";
-  return *partner.backLink ? "yes" : "no";
+  return *partner.backLink ? tr("yes") : tr("no");
 }
 
 std::string relCell(const PartnerResult& partner) {
@@ -20,7 +121,18 @@ std::string outboundCell(const PartnerResult& partner) {
   return partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "-";
 }
 
-std::string metricCell(const std::optional<std::string>& answer) { return answer ? *answer : "error"; }
+std::string countCell(const std::optional<std::string>& answer) {
+  if (!answer || *answer == "E") return tr("error");
+  if (*answer == "M" || *answer == "not much request") return trIn("search engine", "refused");
+  return *answer;
+}
+
+std::string snapshotCell(const std::optional<std::string>& kz) {
+  if (!kz || *kz == "E") return tr("error");
+  if (*kz == "M") return trIn("search engine", "refused");
+  if (readSnapshot(kz).kind == SnapshotReading::Kind::None) return tr("none");
+  return *kz;
+}
 
 std::string statusCell(const PartnerResult& partner) {
   return partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "-";
@@ -33,21 +145,59 @@ std::string durationCell(std::chrono::milliseconds duration) {
   return text;
 }
 
-std::string noteOf(const PartnerResult& partner) {
+std::string partnerCell(const PartnerLink& link) {
+  std::string text = link.address;
+  if (automation::toLowerAscii(text.substr(0, 7)) == "http://") text.erase(0, 7);
+  if (text.ends_with('/') && text.find('/') == text.size() - 1) text.pop_back();
+  return text;
+}
+
+std::string anchorCell(const PartnerLink& link) {
+  return link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos ? tr("(image)") : link.anchorText;
+}
+
+std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
   std::string note;
   const auto add = [&](const std::string& text) {
     if (!note.empty()) note += "; ";
     note += text;
   };
   const PageFetch& fetch = partner.fetch;
-  if (fetch.outcome == FetchOutcome::RequestFailed) add("fetch failed: " + fetch.failure.value_or(""));
-  if (fetch.outcome == FetchOutcome::Undecodable) add("page not decoded: " + fetch.failure.value_or(""));
-  if (fetch.outcome == FetchOutcome::Page && fetch.httpStatus != 200) add("HTTP status " + statusCell(partner));
-  if (verdictOf(partner) == PartnerVerdict::Unlinked) add("the domain is in the page, but no anchor links to it");
+  switch (partner.verdict) {
+    case Verdict::Failed:
+      if (partner.cause == FailureCause::Other) add(tr("fetch failed: ") + shortFailure(fetch.failure.value_or("")));
+      if (partner.cause == FailureCause::Undecodable) add(tr("page not decoded: ") + fetch.failure.value_or(""));
+      break;
+    case Verdict::ScriptOnly: add(tr("the domain is in the page, but no anchor links to it")); break;
+    case Verdict::Nofollow:
+      if (partner.nofollow) {
+        add(*partner.nofollow == "meta robots" ? tr("the page's robots meta says nofollow")
+                                               : fill(tr("the link back is marked rel=\"%1\""), {*partner.nofollow}));
+      }
+      break;
+    case Verdict::LinkFarm:
+      add(fill(tr("%1 outbound links, more than %2"),
+               {std::to_string(partner.outboundLinks.value_or(0)), std::to_string(audit.rules.farmLimit)}));
+      break;
+    case Verdict::StaleSnapshot:
+      add(fill(tr("the snapshot is %1 days old"),
+               {std::to_string(snapshotAgeDays(partner.kz, localDay(audit.startedAt)).value_or(0))}));
+      break;
+    case Verdict::SearchRefused: add(refusalNote(partner)); break;
+    case Verdict::NoBackLink:
+    case Verdict::Ok: break;
+  }
+  if (!partner.robotsForbids.empty()) {
+    std::string crawlers;
+    for (const std::string& crawler : partner.robotsForbids) crawlers += (crawlers.empty() ? "" : tr(" and ")) + crawler;
+    add(fill(tr("robots.txt forbids the page to %1"), {crawlers}));
+  }
+  if (partner.retried) add(tr("after a retry"));
+  if (partner.link.source == LinkSource::Https) add(tr("an https link, found beside getLinks"));
   for (const CallFailure& failure : partner.failures) {
     // The fetch's own failure is already said.
     if (failure.method == "getHTML2" || failure.method == "OnStartPage" || failure.method == "check") continue;
-    add(failure.method + ": error " + automation::formatCode(failure.code) + " " + failure.description);
+    add(failure.method + ": " + tr("error") + " " + automation::formatCode(failure.code) + " " + failure.description);
   }
   return note;
 }
@@ -60,6 +210,30 @@ std::optional<std::string> badgeAddress(const std::string& badgeFrame) {
   const std::size_t end = badgeFrame.find('"', begin);
   if (end == std::string::npos) return std::nullopt;
   return automation::replaceAll(badgeFrame.substr(begin, end - begin), "&quot;", "\"");
+}
+
+std::string auditTimeCell(const AuditResult& audit) { return formatLocal(audit, "%Y-%m-%d %H:%M:%S %z"); }
+
+std::string auditTimeIso(const AuditResult& audit) {
+  std::string text = formatLocal(audit, "%Y-%m-%dT%H:%M:%S%z");
+  if (text.size() >= 5) text.insert(text.size() - 2, ":");  // +0800 becomes +08:00
+  return text;
+}
+
+std::vector<const PartnerResult*> orderedPartners(const AuditResult& audit, RowOrder order) {
+  std::vector<const PartnerResult*> rows;
+  for (const PartnerResult& partner : audit.partners) rows.push_back(&partner);
+  if (order == RowOrder::Verdict) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PartnerResult* a, const PartnerResult* b) { return a->verdict < b->verdict; });
+  }
+  return rows;
+}
+
+int linkBlockOf(int index) { return index <= 0 ? 1 : (index - 1) / 10 + 1; }
+
+std::string linkBlockLabel(int block) {
+  return fill(tr("links %1"), {std::to_string((block - 1) * 10 + 1) + "–" + std::to_string(block * 10)});
 }
 
 }  // namespace tevrak::audit::report

@@ -1,14 +1,26 @@
 // The short texts by which every audit report shows a partner's findings,
 // so that the terminal table, the CSV file and the HTML page say the same.
+// Words are in the report language (report_language.h).
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audit/audit_result.h"
 
 namespace tevrak::audit::report {
+
+// "failed", "no link back", "script only", "nofollow", "link farm",
+// "stale snapshot", "search refused", "ok".
+std::string verdictLabel(Verdict verdict);
+// What the verdict means, for the legend.
+std::string verdictMeaning(Verdict verdict, const VerdictRules& rules);
+// The verdict, with the cause of a failure: "failed: reset", "failed: HTTP 404".
+std::string verdictCell(const PartnerResult& partner);
+// The cause in a few words: "refused", "time-out", "HTTP 404", ...
+std::string causeLabel(const PartnerResult& partner);
 
 // "yes", "no", or "?" when there is no verdict.
 std::string backLinkCell(const PartnerResult& partner);
@@ -16,18 +28,43 @@ std::string backLinkCell(const PartnerResult& partner);
 std::string relCell(const PartnerResult& partner);
 // The count, or "-" without a page.
 std::string outboundCell(const PartnerResult& partner);
-// The method's answer, or "error" when it raised one.
-std::string metricCell(const std::optional<std::string>& answer);
+// An index count of baidu or guge: the count, "refused" for "M" or
+// "not much request", "error" for "E" or a call that raised.
+std::string countCell(const std::optional<std::string>& answer);
+// kz's answer: the date, "none" for "1970-01-01", "refused", "error".
+std::string snapshotCell(const std::optional<std::string>& kz);
 // The HTTP status, or "-" when none is known.
 std::string statusCell(const PartnerResult& partner);
 // "420 ms" below a second, else "2.31 s".
 std::string durationCell(std::chrono::milliseconds duration);
-// What went wrong or is odd, in one line: the fetch failure, an unlinked
-// mention, the errors of the calls; empty for a row without remarks.
-std::string noteOf(const PartnerResult& partner);
+// The partner's address without "http://" and without a lone trailing "/".
+std::string partnerCell(const PartnerLink& link);
+// The anchor text, or "(image)" for an anchor without text.
+std::string anchorCell(const PartnerLink& link);
+// What went wrong or is odd, in one line: why the verdict was given where
+// the verdict alone does not say it, a retry, the errors of the calls;
+// empty for a row without remarks.
+std::string noteOf(const PartnerResult& partner, const AuditResult& audit);
 
 // The address that the badge frame of pr shows (its src attribute, with
 // the frame's quote references undone); nullopt for "E" or another text.
 std::optional<std::string> badgeAddress(const std::string& badgeFrame);
+
+// The audit's start, local, with its zone: "2026-12-18 22:30:05 +0800".
+std::string auditTimeCell(const AuditResult& audit);
+// The same in ISO 8601 for JSON: "2026-12-18T22:30:05+08:00".
+std::string auditTimeIso(const AuditResult& audit);
+
+// The order of the rows in a report.
+enum class RowOrder {
+  Verdict,  // rows that need attention first, worst verdict first, then the rest in page order
+  Page,     // the home page's order
+};
+std::vector<const PartnerResult*> orderedPartners(const AuditResult& audit, RowOrder order);
+
+// The block of ten links on the home page that a position falls in:
+// "links 1–10", "links 11–20".
+int linkBlockOf(int index);
+std::string linkBlockLabel(int block);
 
 }  // namespace tevrak::audit::report

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/change_report.h"
 #include "automation/visible_text.h"
@@ -42,26 +43,37 @@ std::string line(const std::vector<std::string>& fields) {
 
 std::string optionalText(const std::optional<std::string>& value) { return value ? inert(*value) : ""; }
 
+std::string robotsCell(const PartnerResult& partner) {
+  std::string text;
+  for (const std::string& crawler : partner.robotsForbids) text += (text.empty() ? "" : " ") + crawler;
+  return text;
+}
+
 }  // namespace
 
-std::string auditToCsv(const AuditResult& result, const history::AuditChanges* changes) {
+std::string auditToCsv(const AuditResult& result, RowOrder order, const history::AuditChanges* changes) {
   std::string csv = kByteOrderMark;
-  std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "verdict", "back_link", "back_link_anchor",
-               "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu", "kz", "guge",
-               "pr", "note"};
+  std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
+               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
+               "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
   if (changes) header.push_back("changes");
   csv += line(header);
-  for (const PartnerResult& partner : result.partners) {
+  const std::string auditedAt = auditTimeIso(result);
+  for (const PartnerResult* row : orderedPartners(result, order)) {
+    const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
-    std::vector<std::string> fields{std::to_string(link.index), std::to_string(groupOf(link.index)), inert(link.anchorText),
-                 inert(link.address), inert(link.host), verdictName(verdictOf(partner)),
+    std::vector<std::string> fields{std::to_string(link.index),
+                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(link.anchorText),
+                 inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
+                 verdictName(partner.verdict),
+                 partner.cause ? causeName(*partner.cause) : "",
                  partner.backLink ? backLinkCell(partner) : "", partner.backLinkAnchor ? "yes" : "no",
                  partner.nofollow.value_or(""),
                  partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
                  std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
                  optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner))};
+                 optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
     if (changes) fields.push_back(changeCellOf(*changes, link));
     csv += line(fields);
   }

@@ -8,11 +8,14 @@
 #include <string>
 
 #include "audit/audit_result.h"
+#include "audit/report/audit_cells.h"
 #include "history/audit_changes.h"
 
 namespace tevrak::audit::report {
 
-// With changes, a last column "changes" holds each partner's change names.
-std::string auditToCsv(const AuditResult& result, const history::AuditChanges* changes = nullptr);
+// Rows in the given order (the table's by default). With changes, a last
+// column "changes" holds each partner's change names.
+std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict,
+                       const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::audit::report

@@ -3,10 +3,12 @@
 #include <map>
 #include <vector>
 
-#include "audit/report/audit_cells.h"
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_summary_lines.h"
 #include "audit/report/change_report.h"
 #include "audit/report/html_text.h"
 #include "audit/report/link_images.h"
+#include "audit/report/report_language.h"
 #include "automation/base64.h"
 #include "automation/variant_coerce.h"
 
@@ -16,27 +18,65 @@ using automation::encodeBase64;
 
 namespace {
 
-constexpr int kColumnCount = 13;
-
 constexpr const char* kStyle = R"css(
-body { font-family: "Noto Sans CJK SC", "Microsoft YaHei", sans-serif; margin: 2em; color: #222; }
-h1 { font-size: 1.4em; }
-.summary { display: flex; gap: 1em; padding: 0; list-style: none; }
-.summary li { border: 1px solid #ccc; border-radius: 6px; padding: .6em 1em; min-width: 7em; }
-.summary b { display: block; font-size: 1.6em; }
-.summary .failed b { color: #b3261e; }
-.summary .nofollow b { color: #9a6700; }
+body { font-family: "Noto Sans CJK SC", "Microsoft YaHei", sans-serif; margin: 1.5em; color: #222; }
+h1 { font-size: 1.4em; margin-bottom: .2em; }
+.cards { display: flex; flex-wrap: wrap; gap: .6em; padding: 0; list-style: none; }
+.cards li { border: 1px solid #ccc; border-radius: 6px; padding: .5em .9em; min-width: 6.5em; }
+.cards b { display: block; font-size: 1.5em; }
+.cards .failed b { color: #b3261e; }
+.cards .warn b { color: #9a6700; }
+.actions li { margin: .2em 0; }
 .notice { background: #fff4e5; border-left: 4px solid #9a6700; padding: .5em 1em; }
-table { border-collapse: collapse; margin-top: 1em; font-size: .9em; }
-th, td { border: 1px solid #ddd; padding: .3em .6em; text-align: left; vertical-align: top; white-space: nowrap; }
-td.note { white-space: normal; min-width: 16em; max-width: 32em; }
-td.number { text-align: right; }
-tr.group-head th { background: #eef2f7; }
+.frame { overflow-x: auto; max-width: 100%; margin-top: 1em; }
+table { border-collapse: collapse; font-size: .9em; width: 100%; }
+th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-align: top; }
+th { background: #f6f8fa; cursor: pointer; }
+td.partner, td.snapshot, td.back { white-space: nowrap; }
+
+td.note { min-width: 9em; }
+td.number { text-align: right; white-space: nowrap; }
+tr.block-head th { background: #eef2f7; cursor: default; }
 tr.failed { background: #fde7e9; }
-tr.nofollow, tr.unlinked, tr.no-back-link { background: #fff8e1; }
+tr.warn { background: #fff8e1; }
 td.back img { vertical-align: middle; margin-right: .3em; }
-.muted { color: #888; }
+.muted { color: #666; }
+dl.legend { display: grid; grid-template-columns: max-content 1fr; gap: .2em 1em; }
+dl.legend dt { font-weight: bold; }
+dl.legend dd { margin: 0; }
+@media (max-width: 700px) {
+  body { margin: .8em; }
+  table, thead, tbody, tr, th, td { display: block; width: auto; }
+  thead { display: none; }
+  tr { border: 1px solid #ccc; border-radius: 6px; margin: .6em 0; padding: .3em .5em; }
+  tr.block-head { border: none; padding: 0; }
+  td { border: none; padding: .15em 0; text-align: left; }
+  td.number { text-align: left; }
+  td::before { content: attr(data-label) ": "; color: #666; }
+  td:empty { display: none; }
+  td.partner { white-space: normal; overflow-wrap: anywhere; }
+  dl.legend { grid-template-columns: 1fr; }
+}
 )css";
+
+// Sorts every row of the table by the clicked column, numbers as numbers;
+// a second click on the same column reverses the order.
+constexpr const char* kSortScript = R"js(
+document.querySelectorAll("#partners thead th").forEach((head, column) => {
+  head.addEventListener("click", () => {
+    const table = document.getElementById("partners");
+    const rows = [...table.querySelectorAll("tr.row")];
+    const key = (row) => row.cells[column].dataset.sort ?? row.cells[column].textContent;
+    const numeric = rows.every((row) => key(row) === "" || !isNaN(Number(key(row))));
+    const down = table.dataset.sorted === String(column) ? -1 : 1;
+    rows.sort((a, b) => down * (numeric ? Number(key(a)) - Number(key(b)) : key(a).localeCompare(key(b))));
+    table.dataset.sorted = down === 1 ? String(column) : "";
+    table.querySelectorAll("tr.block-head").forEach((row) => row.remove());
+    const body = table.tBodies[0];
+    rows.forEach((row) => body.appendChild(row));
+  });
+});
+)js";
 
 std::string imageTag(bool yes) {
   const std::string_view bytes = yes ? yesImage() : noImage();
@@ -57,105 +97,183 @@ std::string linkTo(const std::string& address, const std::string& text) {
   return "<a href=\"" + escapeHtml(address) + "\" rel=\"noreferrer nofollow\">" + escapeHtml(text) + "</a>";
 }
 
-std::string cell(const std::string& content, const char* className = nullptr) {
-  return className ? std::string("<td class=\"") + className + "\">" + content + "</td>" : "<td>" + content + "</td>";
+const char* rowClass(Verdict verdict) {
+  if (verdict == Verdict::Failed) return "failed";
+  return needsAttention(verdict) ? "warn" : "fine";
 }
 
 std::string backLinkHtml(const PartnerResult& partner) {
   if (!partner.backLink) return "?";
-  return imageTag(*partner.backLink) + backLinkCell(partner);
+  return imageTag(*partner.backLink) + escapeHtml(backLinkCell(partner));
 }
 
 std::string badgeHtml(const PartnerResult& partner) {
-  if (!partner.pr) return "error";
+  if (!partner.pr) return escapeHtml(tr("error"));
   const auto address = badgeAddress(*partner.pr);
   if (!address) return escapeHtml(*partner.pr);
-  return linkTo(*address, "badge");
+  return linkTo(*address, tr("badge"));
 }
 
 std::string anchorHtml(const PartnerLink& link) {
-  if (link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos) return "<span class=\"muted\">(image)</span>";
+  if (link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos) {
+    return "<span class=\"muted\">" + escapeHtml(tr("(image)")) + "</span>";
+  }
   return escapeHtml(link.anchorText);
 }
 
-std::string rowHtml(const PartnerResult& partner) {
-  std::string row = std::string("<tr class=\"") + verdictName(verdictOf(partner)) + "\">";
-  row += cell(std::to_string(partner.link.index), "number");
-  row += cell(anchorHtml(partner.link));
-  row += cell(linkTo(partner.link.address, partner.link.address));
-  row += cell(backLinkHtml(partner), "back");
-  row += cell(escapeHtml(relCell(partner)));
-  row += cell(outboundCell(partner), "number");
-  row += cell(escapeHtml(metricCell(partner.baidu)), "number");
-  row += cell(escapeHtml(metricCell(partner.kz)));
-  row += cell(escapeHtml(metricCell(partner.guge)), "number");
-  row += cell(badgeHtml(partner));
-  row += cell(statusCell(partner), "number");
-  row += cell(durationCell(partner.fetch.elapsed), "number");
-  row += cell(escapeHtml(noteOf(partner)), "note");
+// The columns and their cells, in one place: the title, the cell's class,
+// and the cell's content for a partner.
+struct HtmlColumn {
+  const char* title;
+  const char* className;
+  std::string (*content)(const PartnerResult&, const AuditResult&);
+  // The value the sort compares, when it is not the cell's text.
+  std::string (*sortKey)(const PartnerResult&) = nullptr;
+};
+
+std::string countKey(const std::optional<std::string>& answer) {
+  return answer && !answer->empty() && answer->find_first_not_of("0123456789") == std::string::npos ? *answer : "-1";
+}
+
+const std::vector<HtmlColumn>& htmlColumns() {
+  static const std::vector<HtmlColumn> columns = {
+      {"#", "number", [](const PartnerResult& p, const AuditResult&) { return std::to_string(p.link.index); }},
+      {trLater("Verdict"), "verdict", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(verdictCell(p)); },
+       [](const PartnerResult& p) { return std::to_string(static_cast<int>(p.verdict)); }},
+      {trLater("Anchor text"), "anchor", [](const PartnerResult& p, const AuditResult&) { return anchorHtml(p.link); }},
+      {trLater("Partner"), "partner",
+       [](const PartnerResult& p, const AuditResult&) { return linkTo(p.link.address, partnerCell(p.link)); }},
+      {trLater("Back link"), "back", [](const PartnerResult& p, const AuditResult&) { return backLinkHtml(p); }},
+      {trLater("Rel"), "rel", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(relCell(p)); }},
+      {trLater("Outbound"), "number", [](const PartnerResult& p, const AuditResult&) { return outboundCell(p); },
+       [](const PartnerResult& p) { return p.outboundLinks ? std::to_string(*p.outboundLinks) : "-1"; }},
+      {trLater("Baidu"), "number", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(countCell(p.baidu)); },
+       [](const PartnerResult& p) { return countKey(p.baidu); }},
+      {trLater("Snapshot"), "snapshot",
+       [](const PartnerResult& p, const AuditResult&) { return escapeHtml(snapshotCell(p.kz)); }},
+      {trLater("Google"), "number", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(countCell(p.guge)); },
+       [](const PartnerResult& p) { return countKey(p.guge); }},
+      {trLater("PR"), "badge", [](const PartnerResult& p, const AuditResult&) { return badgeHtml(p); }},
+      {trLater("HTTP"), "number", [](const PartnerResult& p, const AuditResult&) { return statusCell(p); },
+       [](const PartnerResult& p) { return p.fetch.httpStatus ? std::to_string(*p.fetch.httpStatus) : "-1"; }},
+      {trLater("Time"), "number", [](const PartnerResult& p, const AuditResult&) { return durationCell(p.fetch.elapsed); },
+       [](const PartnerResult& p) { return std::to_string(p.fetch.elapsed.count()); }},
+      {trLater("Note"), "note", [](const PartnerResult& p, const AuditResult& a) { return escapeHtml(noteOf(p, a)); }},
+  };
+  return columns;
+}
+
+std::string rowHtml(const PartnerResult& partner, const AuditResult& result) {
+  std::string row = std::string("<tr class=\"row ") + rowClass(partner.verdict) + "\" data-verdict=\"" +
+                    verdictName(partner.verdict) + "\">";
+  for (const HtmlColumn& column : htmlColumns()) {
+    row += std::string("<td class=\"") + column.className + "\" data-label=\"" + escapeHtml(tr(column.title)) + "\"";
+    if (column.sortKey) row += " data-sort=\"" + escapeHtml(column.sortKey(partner)) + "\"";
+    row += ">" + column.content(partner, result) + "</td>";
+  }
   return row + "</tr>\n";
 }
 
-std::string groupHead(int group) {
-  const int first = group == 1 ? 1 : (group - 1) * 10;
-  const int last = group * 10 - 1;
-  return "<tr class=\"group-head\"><th colspan=\"" + std::to_string(kColumnCount) + "\">Group " +
-         std::to_string(group) + " &middot; entries " + std::to_string(first) + "&ndash;" + std::to_string(last) +
-         "</th></tr>\n";
+std::string blockHead(const std::string& label, const char* id) {
+  return std::string("<tr class=\"block-head\" id=\"") + id + "\"><th colspan=\"" +
+         std::to_string(htmlColumns().size()) + "\">" + escapeHtml(label) + "</th></tr>\n";
 }
 
-std::string tableHtml(const AuditResult& result) {
-  std::map<int, std::vector<const PartnerResult*>> groups;
-  for (const PartnerResult& partner : result.partners) groups[groupOf(partner.link.index)].push_back(&partner);
-  std::string html =
-      "<table id=\"partners\">\n<thead><tr><th>#</th><th>Anchor text</th><th>Partner</th><th>Back link</th>"
-      "<th>Rel</th><th>Outbound</th><th>Baidu</th><th>Snapshot</th><th>Google</th><th>PR</th><th>HTTP</th>"
-      "<th>Time</th><th>Note</th></tr></thead>\n";
-  for (const auto& [group, partners] : groups) {
-    html += "<tbody class=\"group\" id=\"group-" + std::to_string(group) + "\">\n" + groupHead(group);
-    for (const PartnerResult* partner : partners) html += rowHtml(*partner);
+std::string tableHtml(const AuditResult& result, RowOrder order) {
+  std::string html = "<div class=\"frame\">\n<table id=\"partners\">\n<thead><tr>";
+  for (const HtmlColumn& column : htmlColumns()) html += "<th>" + escapeHtml(tr(column.title)) + "</th>";
+  html += "</tr></thead>\n";
+  std::vector<const PartnerResult*> attention;
+  std::map<int, std::vector<const PartnerResult*>> blocks;
+  for (const PartnerResult* partner : orderedPartners(result, order)) {
+    if (order == RowOrder::Verdict && needsAttention(partner->verdict)) {
+      attention.push_back(partner);
+    } else {
+      blocks[linkBlockOf(partner->link.index)].push_back(partner);
+    }
+  }
+  if (!attention.empty()) {
+    html += "<tbody class=\"attention\">\n" + blockHead(tr("Needs attention"), "attention");
+    for (const PartnerResult* partner : attention) html += rowHtml(*partner, result);
     html += "</tbody>\n";
   }
-  return html + "</table>\n";
+  for (const auto& [block, partners] : blocks) {
+    const std::string id = "links-" + std::to_string(block);
+    html += "<tbody class=\"block\">\n" + blockHead(linkBlockLabel(block), id.c_str());
+    for (const PartnerResult* partner : partners) html += rowHtml(*partner, result);
+    html += "</tbody>\n";
+  }
+  return html + "</table>\n</div>\n";
 }
 
-std::string summaryHtml(const AuditResult& result) {
+std::string cardsHtml(const AuditResult& result) {
   const AuditSummary summary = summarize(result);
-  const auto item = [](const char* className, std::size_t count, const char* label) {
-    return std::string("<li class=\"") + className + "\"><b>" + std::to_string(count) + "</b>" + label + "</li>";
+  const auto card = [](const char* className, std::size_t count, const std::string& label) {
+    return std::string("<li class=\"") + className + "\"><b>" + std::to_string(count) + "</b>" + escapeHtml(label) +
+           "</li>";
   };
-  return "<ul class=\"summary\" id=\"summary\">" + item("partners", summary.partners, "partners") +
-         item("linking-back", summary.linkingBack, "linking back") + item("nofollow", summary.nofollow, "nofollow") +
-         item("failed", summary.failed, "failed") + "</ul>\n";
+  std::string html = "<ul class=\"cards\" id=\"summary\">" + card("partners", summary.partners, tr("partners")) +
+                     card("linking-back", summary.linkingBack, tr("followed link back"));
+  for (Verdict verdict : kVerdicts) {
+    const std::size_t count = summary.count(verdict);
+    if (count == 0 && verdict != Verdict::Ok) continue;
+    const char* className = verdict == Verdict::Failed ? "failed" : needsAttention(verdict) ? "warn" : "ok";
+    html += std::string("<li class=\"") + className + "\" data-verdict=\"" + verdictName(verdict) + "\"><b>" +
+            std::to_string(count) + "</b>" + escapeHtml(verdictLabel(verdict)) + "</li>";
+  }
+  html += "</ul>\n<ul class=\"actions\">";
+  for (const std::string& line : actionLines(result)) html += "<li>" + escapeHtml(line) + "</li>";
+  return html + "</ul>\n";
 }
 
 std::string noticesHtml(const AuditResult& result) {
   std::string html;
   const auto notice = [&](const std::string& text) { html += "<p class=\"notice\">" + text + "</p>\n"; };
-  if (result.homePageFailure) notice("The home page could not be fetched: " + escapeHtml(*result.homePageFailure));
+  if (result.homePageFailure) {
+    notice(escapeHtml(tr("The home page could not be fetched: ")) + escapeHtml(*result.homePageFailure));
+  }
   if (result.interrupted) {
-    notice("Interrupted: " + std::to_string(result.partners.size()) + " of " + std::to_string(result.partnerCount) +
-           " partners were checked.");
+    notice(escapeHtml(fill(tr("Interrupted: %1 of %2 partners were checked."),
+                           {std::to_string(result.partners.size()), std::to_string(result.partnerCount)})));
   }
   if (!result.ignored.empty()) {
     std::string hosts;
-    for (const PartnerLink& link : result.ignored) hosts += (hosts.empty() ? "" : ", ") + escapeHtml(link.host);
-    notice("Not checked, as asked: " + hosts + ".");
+    for (const PartnerLink& link : result.ignored) hosts += (hosts.empty() ? "" : ", ") + link.host;
+    notice(escapeHtml(fill(tr("Not checked, as asked: %1."), {hosts})));
   }
   return html;
 }
 
+std::string legendHtml(const AuditResult& result) {
+  std::string html = "<h2>" + escapeHtml(tr("Verdicts, worst first")) + "</h2>\n<dl class=\"legend\">";
+  for (Verdict verdict : kVerdicts) {
+    html += "<dt>" + escapeHtml(verdictLabel(verdict)) + "</dt><dd>" + escapeHtml(verdictMeaning(verdict, result.rules)) +
+            "</dd>";
+  }
+  html += "<dt>" + escapeHtml(tr("none")) + "</dt><dd>" +
+          escapeHtml(tr("in the Snapshot column: Baidu has no snapshot of the site")) + "</dd>";
+  return html + "</dl>\n";
+}
+
 }  // namespace
 
-std::string auditToHtml(const AuditResult& result, const history::AuditChanges* changes) {
+std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
   const std::string domain = escapeHtml(result.domain);
-  std::string html = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\" />\n<title>Friend links of " +
-                     domain + "</title>\n<style>" + kStyle + kChangesStyle + "</style>\n</head>\n<body>\n";
-  html += "<h1>Friend links of " + domain + "</h1>\n";
-  html += "<p class=\"muted\">" + std::to_string(result.partnerCount) + " partner links, checked by " +
-          std::to_string(result.jobs) + " workers in " + durationCell(result.elapsed) + ".</p>\n";
-  if (changes) html += changesHtml(*changes, result.domain);
-  html += summaryHtml(result) + noticesHtml(result) + tableHtml(result);
+  const std::string title = escapeHtml(fill(tr("Friend links of %1"), {result.domain}));
+  std::string html = std::string("<!DOCTYPE html>\n<html lang=\"") +
+                     (currentLanguage() == ReportLanguage::Chinese ? "zh-CN" : "en") +
+                     "\">\n<head>\n<meta charset=\"utf-8\" />\n"
+                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>" +
+                     title + "</title>\n<style>" + kStyle + kChangesStyle + "</style>\n</head>\n<body>\n";
+  html += "<h1>" + title + "</h1>\n";
+  html += "<p class=\"muted\" id=\"audited\">" +
+          escapeHtml(fill(tr("Audited %1. %2 partner links, checked by %3 workers in %4."),
+                          {auditTimeCell(result), std::to_string(result.partnerCount), std::to_string(result.jobs),
+                           durationCell(result.elapsed)})) +
+          "</p>\n";
+  if (options.changes) html += changesHtml(*options.changes, result.domain);
+  html += cardsHtml(result) + noticesHtml(result) + tableHtml(result, options.order) + legendHtml(result);
+  html += std::string("<script>") + kSortScript + "</script>\n";
   return html + "</body>\n</html>\n";
 }
 

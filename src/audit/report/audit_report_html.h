@@ -1,19 +1,28 @@
-// The audit as a self-contained HTML page (`tevrak audit --html FILE`): a
-// summary at the top (partners, linking back, nofollow, failed), then the
-// partners in groups of ten as getLinks' group counter counts them, with
-// the yes and no images embedded as data addresses, so the page needs
-// nothing beside itself. Every text from the web is escaped; the page holds
-// no script and loads nothing.
+// The audit as a self-contained HTML page (`tevrak audit --html FILE`): when
+// it ran, the summary at the top (cards counting the partners, those with a
+// followed link back and each verdict, then what to do), the partners (the
+// rows that need attention first, then the rest in blocks of ten as they
+// stand on the home page), and the legend of the verdicts. The yes and no
+// images are embedded as data addresses, so the page needs nothing beside
+// itself. Every text from the web is escaped; the page's only script sorts
+// the table when a column title is clicked. Under 700 pixels each row
+// becomes a card.
 #pragma once
 
 #include <string>
 
 #include "audit/audit_result.h"
+#include "audit/report/audit_cells.h"
 #include "history/audit_changes.h"
 
 namespace tevrak::audit::report {
 
-// With changes, the page leads with them.
-std::string auditToHtml(const AuditResult& result, const history::AuditChanges* changes = nullptr);
+struct HtmlOptions {
+  RowOrder order = RowOrder::Verdict;
+  // With changes, the page leads with them.
+  const history::AuditChanges* changes = nullptr;
+};
+
+std::string auditToHtml(const AuditResult& result, const HtmlOptions& options = {});
 
 }  // namespace tevrak::audit::report

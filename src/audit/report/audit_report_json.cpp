@@ -1,8 +1,9 @@
 #include "audit/report/audit_report_json.h"
 
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_cells.h"
 #include "audit/report/change_report.h"
 #include "automation/automation_error.h"
-
 
 namespace tevrak::audit::report {
 
@@ -25,8 +26,10 @@ const char* outcomeName(FetchOutcome outcome) {
 }
 
 Json linkJson(const PartnerLink& link) {
+  const bool https = link.source == LinkSource::Https;
   return {{"index", link.index},
-          {"group", groupOf(link.index)},
+          {"source", https ? "https" : "getLinks"},
+          {"group", https ? Json(nullptr) : Json(groupOf(link.index))},
           {"address", link.address},
           {"anchorText", link.anchorText},
           {"host", link.host}};
@@ -39,18 +42,32 @@ Json fetchJson(const PageFetch& fetch) {
           {"milliseconds", fetch.elapsed.count()}};
 }
 
-Json partnerJson(const PartnerResult& partner) {
+const char* readingName(SnapshotReading::Kind kind) {
+  switch (kind) {
+    case SnapshotReading::Kind::Date: return "date";
+    case SnapshotReading::Kind::None: return "none";
+    case SnapshotReading::Kind::NoAnswer: break;
+  }
+  return "no-answer";
+}
+
+Json partnerJson(const PartnerResult& partner, const AuditResult& result) {
   Json json = linkJson(partner.link);
-  json["verdict"] = verdictName(verdictOf(partner));
+  json["verdict"] = verdictName(partner.verdict);
+  json["cause"] = partner.cause ? Json(causeName(*partner.cause)) : Json(nullptr);
+  json["retried"] = partner.retried;
   json["fetch"] = fetchJson(partner.fetch);
   json["backLink"] = optionalJson(partner.backLink);
   json["backLinkAnchor"] = partner.backLinkAnchor;
   json["nofollow"] = optionalJson(partner.nofollow);
+  json["robotsForbids"] = partner.robotsForbids;
   json["outboundLinks"] = optionalJson(partner.outboundLinks);
   json["baidu"] = optionalJson(partner.baidu);
   json["kz"] = optionalJson(partner.kz);
   json["guge"] = optionalJson(partner.guge);
   json["pr"] = optionalJson(partner.pr);
+  json["snapshot"] = {{"reading", readingName(readSnapshot(partner.kz).kind)},
+                      {"ageDays", optionalJson(snapshotAgeDays(partner.kz, localDay(result.startedAt)))}};
   Json errors = Json::array();
   for (const CallFailure& failure : partner.failures) {
     errors.push_back({{"method", failure.method}, {"code", automation::formatCode(failure.code)}, {"description", failure.description}});
@@ -64,10 +81,14 @@ Json partnerJson(const PartnerResult& partner) {
 Json auditToJson(const AuditResult& result, const history::AuditChanges* changes) {
   const AuditSummary summary = summarize(result);
   Json partners = Json::array();
-  for (const PartnerResult& partner : result.partners) partners.push_back(partnerJson(partner));
+  for (const PartnerResult& partner : result.partners) partners.push_back(partnerJson(partner, result));
   Json ignored = Json::array();
   for (const PartnerLink& link : result.ignored) ignored.push_back(linkJson(link));
+  Json verdicts = Json::object();
+  for (Verdict verdict : kVerdicts) verdicts[verdictName(verdict)] = summary.count(verdict);
   Json audit = {{"domain", result.domain},
+          {"auditedAt", auditTimeIso(result)},
+          {"rules", {{"farmLimit", result.rules.farmLimit}, {"staleDays", result.rules.staleDays}}},
           {"jobs", result.jobs},
           {"elapsedMilliseconds", result.elapsed.count()},
           {"interrupted", result.interrupted},
@@ -78,8 +99,7 @@ Json auditToJson(const AuditResult& result, const history::AuditChanges* changes
            {{"partners", summary.partners},
             {"checked", summary.checked},
             {"linkingBack", summary.linkingBack},
-            {"nofollow", summary.nofollow},
-            {"failed", summary.failed}}},
+            {"verdicts", std::move(verdicts)}}},
           {"partners", std::move(partners)},
           {"ignored", std::move(ignored)}};
   if (changes) addChangesToJson(audit, *changes);

@@ -1,66 +1,102 @@
 #include "audit/report/audit_report_table.h"
 
-#include "audit/report/audit_cells.h"
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_summary_lines.h"
 #include "audit/report/change_report.h"
+#include "audit/report/display_width.h"
+#include "audit/report/report_language.h"
 
 namespace tevrak::audit::report {
 
 namespace {
 
-RowMark markOf(PartnerVerdict verdict) {
-  switch (verdict) {
-    case PartnerVerdict::Ok: return RowMark::Plain;
-    case PartnerVerdict::Failed: return RowMark::Failure;
-    case PartnerVerdict::Nofollow:
-    case PartnerVerdict::Unlinked:
-    case PartnerVerdict::NoBackLink: break;
-  }
-  return RowMark::Warning;
+RowMark markOf(Verdict verdict) {
+  if (verdict == Verdict::Failed) return RowMark::Failure;
+  return needsAttention(verdict) ? RowMark::Warning : RowMark::Plain;
 }
 
-std::string anchorCell(const PartnerLink& link) {
-  return link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos ? "(image)" : link.anchorText;
+// The columns and their cells, in one place. On a narrow terminal the note
+// goes under its row, the partner and anchor text are cut, and the time,
+// the status and the back-link mark (the verdict says them) go first. The
+// change column, when there is an earlier audit, is cut like the partner.
+std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
+  std::vector<TerminalTable::Column> columns{{"#", Align::Right},
+          {tr("Verdict"), Align::Left, 14, false, 0, 2},
+          {tr("Partner"), Align::Left, 14},
+          {tr("Anchor"), Align::Left, 6},
+          {tr("Back"), Align::Left, 0, false, 1},
+          {tr("Out"), Align::Right},
+          {tr("Baidu"), Align::Right},
+          {tr("Snapshot")},
+          {tr("Google"), Align::Right},
+          {"HTTP", Align::Right, 0, false, 2},
+          {tr("Time"), Align::Right, 0, false, 3},
+          {tr("Note"), Align::Left, 0, true}};
+  if (changeColumn) {
+    // The changes are this audit's news: on a narrow terminal, after the
+    // time, the status and the back-link mark, the Google count and then
+    // the snapshot make room for them.
+    columns[4].dropRank = 3;
+    columns[9].dropRank = 4;
+    columns[10].dropRank = 5;
+    columns[8].dropRank = 2;
+    columns[7].dropRank = 1;
+    columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
+  }
+  return columns;
+}
+
+std::vector<std::string> tableCells(const PartnerResult& partner, const AuditResult& result,
+                                    const history::AuditChanges* changes) {
+  std::vector<std::string> cells{std::to_string(partner.link.index), verdictCell(partner), partnerCell(partner.link),
+          anchorCell(partner.link),           backLinkCell(partner), outboundCell(partner),
+          countCell(partner.baidu),           snapshotCell(partner.kz), countCell(partner.guge),
+          statusCell(partner),                durationCell(partner.fetch.elapsed), noteOf(partner, result)};
+  if (changes) cells.push_back(changeCellOf(*changes, partner.link));
+  return cells;
+}
+
+// text as lines of at most width columns, broken at spaces where there are
+// any, each line after the first indented as the first.
+std::string wrapped(const std::string& text, std::string_view indent, std::optional<std::size_t> width) {
+  if (!width || displayWidth(indent) + displayWidth(text) <= *width) return std::string(indent) + text + "\n";
+  const std::size_t room = *width > indent.size() + 10 ? *width - indent.size() : 10;
+  std::string out;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::string line = truncateToWidth(rest, room);
+    if (line.ends_with("…")) {
+      line.erase(line.size() - std::string_view("…").size());
+      if (const std::size_t space = line.rfind(' '); space != std::string::npos && space > 0) line.erase(space);
+    }
+    if (line.empty()) line = std::string(rest.substr(0, 1));
+    out += std::string(indent) + line + "\n";
+    rest.remove_prefix(line.size());
+    while (rest.starts_with(' ')) rest.remove_prefix(1);
+  }
+  return out;
 }
 
 }  // namespace
 
-std::string summaryLine(const AuditResult& result) {
-  const AuditSummary summary = summarize(result);
-  std::string line = std::to_string(summary.partners) + " partners: " + std::to_string(summary.linkingBack) +
-                     " link back, " + std::to_string(summary.nofollow) + " nofollow, " +
-                     std::to_string(summary.failed) + " failed (" + durationCell(result.elapsed) + ")";
-  if (result.interrupted) {
-    line += "; interrupted after " + std::to_string(summary.checked) + " of " + std::to_string(summary.partners);
+std::string auditToTable(const AuditResult& result, const TableOptions& options) {
+  // The change column only when there is an earlier audit to compare with.
+  const history::AuditChanges* changes = options.changes && options.changes->since ? options.changes : nullptr;
+  TerminalTable table(tableColumns(changes != nullptr));
+  for (const PartnerResult* partner : orderedPartners(result, options.order)) {
+    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
   }
-  return line;
-}
-
-std::string auditToTable(const AuditResult& result, Colour colour, const history::AuditChanges* changes) {
-  std::vector<TerminalTable::Column> columns({{"#", Align::Right},
-                       {"Anchor", Align::Left, 20},
-                       {"Partner", Align::Left, 36},
-                       {"Back"},
-                       {"Rel"},
-                       {"Out", Align::Right},
-                       {"Baidu", Align::Right},
-                       {"Snapshot"},
-                       {"Google", Align::Right},
-                       {"HTTP", Align::Right},
-                       {"Time", Align::Right},
-                       {"Note", Align::Left, 48}});
-  const bool changeColumn = changes && changes->since;
-  if (changeColumn) columns.push_back({"Change", Align::Left, 32});
-  TerminalTable table(std::move(columns));
-  for (const PartnerResult& partner : result.partners) {
-    std::vector<std::string> cells{std::to_string(partner.link.index), anchorCell(partner.link), partner.link.address,
-                                   backLinkCell(partner), relCell(partner), outboundCell(partner),
-                                   metricCell(partner.baidu), metricCell(partner.kz), metricCell(partner.guge),
-                                   statusCell(partner), durationCell(partner.fetch.elapsed), noteOf(partner)};
-    if (changeColumn) cells.push_back(changeCellOf(*changes, partner.link));
-    table.addRow(std::move(cells), markOf(verdictOf(partner)));
+  std::string text;
+  if (options.changes) {
+    std::string above = changeSummaryBlock(*options.changes, result.domain);
+    if (above.ends_with('\n')) above.pop_back();
+    text += wrapped(above, "", options.width);
   }
-  const std::string above = changes ? changeSummaryBlock(*changes, result.domain) : "";
-  return above + table.render(colour) + summaryLine(result) + "\n";
+  text += table.render(options.colour, options.width);
+  text += wrapped(countsLine(result), "", options.width);
+  for (const std::string& line : actionLines(result)) text += wrapped(line, "  ", options.width);
+  text += wrapped(fill(tr("Audited %1 at %2."), {result.domain, auditTimeCell(result)}), "", options.width);
+  return text;
 }
 
 }  // namespace tevrak::audit::report

@@ -5,11 +5,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/audit_report_csv.h"
 #include "audit/report/audit_report_html.h"
 #include "audit/report/audit_report_json.h"
 #include "audit/report/audit_report_table.h"
+#include "audit/report/audit_summary_lines.h"
+#include "audit/report/display_width.h"
 #include "audit/report/link_images.h"
 #include "automation/base64.h"
 
@@ -35,9 +38,8 @@ PartnerResult partner(int index, std::string anchorText, std::string host) {
   return result;
 }
 
-// Rows that exercise every verdict, on both sides of the group boundaries,
-// with web texts
-// that would break each output if they went in unescaped.
+// Rows that exercise every verdict, on both sides of the blocks of ten,
+// with web texts that would break each output if they went in unescaped.
 AuditResult sampleResult() {
   AuditResult result;
   result.domain = "chayuan.example";
@@ -46,6 +48,7 @@ AuditResult sampleResult() {
   result.groupCounter = 3;
   result.partnerCount = 5;
   result.elapsed = 2310ms;
+  result.startedAt = std::chrono::sys_days(std::chrono::year(2024) / 5 / 20) + 12h;
 
   result.partners.push_back(partner(1, "山水旅游网", "www.shanshui.example"));
 
@@ -58,11 +61,12 @@ AuditResult sampleResult() {
   PartnerResult failed = partner(10, "=HYPERLINK(\"http://x\")", "taoci.example");
   failed.fetch.outcome = FetchOutcome::RequestFailed;
   failed.fetch.httpStatus.reset();
-  failed.fetch.failure = "Connection reset, by peer\nagain";
+  failed.fetch.failure = "Connection refused, by peer\nagain";
   failed.backLink = false;
   failed.backLinkAnchor = false;
   failed.outboundLinks.reset();
   failed.kz.reset();
+  failed.retried = true;
   failed.failures.push_back({"kz", 0x800A000D, "Type mismatch"});
   result.partners.push_back(failed);
 
@@ -75,35 +79,84 @@ AuditResult sampleResult() {
   notFound.fetch.httpStatus = 404;
   notFound.backLink = false;
   result.partners.push_back(notFound);
+  for (PartnerResult& row : result.partners) judgePartner(row, result.rules, localDay(result.startedAt));
   return result;
 }
 
 TEST(AuditCellsTest, VerdictsAndNotes) {
   const AuditResult result = sampleResult();
   const auto& rows = result.partners;
-  EXPECT_EQ(verdictOf(rows[0]), PartnerVerdict::Ok);
-  EXPECT_EQ(verdictOf(rows[1]), PartnerVerdict::Nofollow);
-  EXPECT_EQ(verdictOf(rows[2]), PartnerVerdict::Failed);
-  EXPECT_EQ(verdictOf(rows[3]), PartnerVerdict::NoBackLink);
-  EXPECT_EQ(verdictOf(rows[4]), PartnerVerdict::Failed);
-  PartnerResult unlinked = rows[0];
-  unlinked.backLinkAnchor = false;
-  EXPECT_EQ(verdictOf(unlinked), PartnerVerdict::Unlinked);
+  EXPECT_EQ(verdictCell(rows[0]), "ok");
+  EXPECT_EQ(verdictCell(rows[1]), "nofollow");
+  EXPECT_EQ(verdictCell(rows[2]), "failed: error");
+  EXPECT_EQ(verdictCell(rows[3]), "no link back");
+  EXPECT_EQ(verdictCell(rows[4]), "failed: HTTP 404");
 
-  EXPECT_EQ(noteOf(rows[0]), "");
-  EXPECT_EQ(noteOf(rows[2]),
-            "fetch failed: Connection reset, by peer\nagain; kz: error 0x800A000D Type mismatch");
-  EXPECT_EQ(noteOf(rows[4]), "HTTP status 404");
-  EXPECT_EQ(metricCell(rows[2].kz), "error");
+  EXPECT_EQ(noteOf(rows[0], result), "");
+  EXPECT_EQ(noteOf(rows[1], result), "the link back is marked rel=\"nofollow\"");
+  EXPECT_EQ(noteOf(rows[2], result),
+            "fetch failed: Connection refused, by peer\nagain; after a retry; kz: error 0x800A000D Type mismatch");
+  EXPECT_EQ(noteOf(rows[4], result), "");
   EXPECT_EQ(relCell(rows[0]), "follow");
   EXPECT_EQ(relCell(rows[3]), "-");
+  EXPECT_EQ(anchorCell(rows[3].link), "(image)");
+  EXPECT_EQ(partnerCell(rows[0].link), "www.shanshui.example");
+  EXPECT_EQ(partnerCell({1, "http://a.example/x/", "", "a.example"}), "a.example/x/");
+
+  // The method's texts, read.
+  EXPECT_EQ(countCell("M"), "refused");
+  EXPECT_EQ(countCell("not much request"), "refused");
+  EXPECT_EQ(countCell("E"), "error");
+  EXPECT_EQ(countCell(std::nullopt), "error");
+  EXPECT_EQ(countCell("12300"), "12300");
+  EXPECT_EQ(snapshotCell("1970-01-01"), "none");
+  EXPECT_EQ(snapshotCell("2024-5-18"), "2024-5-18");
+  EXPECT_EQ(snapshotCell("M"), "refused");
+
+  PartnerResult stale = rows[0];
+  stale.kz = "2024-5-1";
+  judgePartner(stale, result.rules, localDay(result.startedAt));
+  EXPECT_EQ(noteOf(stale, result), "the snapshot is 19 days old");
+  PartnerResult refused = rows[0];
+  refused.guge = "not much request";
+  judgePartner(refused, result.rules, localDay(result.startedAt));
+  EXPECT_EQ(verdictCell(refused), "search refused");
+  EXPECT_NE(noteOf(refused, result).find("Google"), std::string::npos);
+  EXPECT_NE(noteOf(refused, result).find("raise --pace"), std::string::npos);
 
   const AuditSummary summary = summarize(result);
   EXPECT_EQ(summary.partners, 5u);
   EXPECT_EQ(summary.checked, 5u);
-  EXPECT_EQ(summary.linkingBack, 2u);
-  EXPECT_EQ(summary.nofollow, 1u);
-  EXPECT_EQ(summary.failed, 2u);
+  EXPECT_EQ(summary.linkingBack, 1u);  // followed links only
+  EXPECT_EQ(summary.count(Verdict::Ok), 1u);
+  EXPECT_EQ(summary.count(Verdict::Nofollow), 1u);
+  EXPECT_EQ(summary.count(Verdict::Failed), 2u);
+  EXPECT_EQ(summary.count(Verdict::NoBackLink), 1u);
+}
+
+TEST(AuditCellsTest, RowsThatNeedAttentionComeFirstAndTheSummarySaysWhatToDo) {
+  const AuditResult result = sampleResult();
+  std::vector<int> order;
+  for (const PartnerResult* row : orderedPartners(result, RowOrder::Verdict)) order.push_back(row->link.index);
+  EXPECT_EQ(order, (std::vector<int>{10, 25, 19, 9, 1}));
+  order.clear();
+  for (const PartnerResult* row : orderedPartners(result, RowOrder::Page)) order.push_back(row->link.index);
+  EXPECT_EQ(order, (std::vector<int>{1, 9, 10, 19, 25}));
+
+  EXPECT_EQ(actionLines(result),
+            (std::vector<std::string>{
+                "2 partners failed to answer: try again later, and drop those that stay down",
+                "1 partner does not link back: ask them or drop them",
+                "1 partner marks the link back nofollow, sponsored or ugc: ask for a followed link"}));
+  EXPECT_EQ(countsLine(result), "5 partners, 1 with a followed link back (2.31 s)");
+  AuditResult fine = result;
+  fine.partners.resize(1);
+  EXPECT_EQ(actionLines(fine), (std::vector<std::string>{"Every partner checked is fine: nothing to do."}));
+
+  EXPECT_EQ(linkBlockOf(1), 1);
+  EXPECT_EQ(linkBlockOf(10), 1);
+  EXPECT_EQ(linkBlockOf(11), 2);
+  EXPECT_EQ(linkBlockLabel(2), "links 11–20");
 }
 
 TEST(AuditCellsTest, BadgeAddress) {
@@ -117,7 +170,8 @@ TEST(AuditReportHtmlTest, EscapesEveryWebText) {
   const std::string html = auditToHtml(sampleResult());
   std::string lowered = html;
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(lowered.find("<script"), std::string::npos);
+  // The page's one script is its own, at the end.
+  EXPECT_EQ(lowered.find("<script"), lowered.rfind("<script>\ndocument.queryselectorall(\"#partners thead th\")"));
   EXPECT_EQ(lowered.find("<img src=x"), std::string::npos);
   EXPECT_EQ(lowered.find("href=\"javascript"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;, &quot;quoted&quot;"), std::string::npos);
@@ -126,26 +180,33 @@ TEST(AuditReportHtmlTest, EscapesEveryWebText) {
             std::string::npos);
 }
 
-TEST(AuditReportHtmlTest, SummaryGroupsAndEmbeddedImages) {
+TEST(AuditReportHtmlTest, SummaryBlocksLegendAndEmbeddedImages) {
   const std::string html = auditToHtml(sampleResult());
+  EXPECT_NE(html.find(R"(<meta name="viewport" content="width=device-width, initial-scale=1" />)"), std::string::npos);
   EXPECT_NE(html.find(R"(<li class="partners"><b>5</b>partners</li>)"), std::string::npos);
-  EXPECT_NE(html.find(R"(<li class="linking-back"><b>2</b>linking back</li>)"), std::string::npos);
-  EXPECT_NE(html.find(R"(<li class="nofollow"><b>1</b>nofollow</li>)"), std::string::npos);
-  EXPECT_NE(html.find(R"(<li class="failed"><b>2</b>failed</li>)"), std::string::npos);
-  // Entries 1 and 9 in group 1, 10 and 19 in group 2, 25 in group 3: the
-  // counter steps up at entry 10.
-  const std::size_t group1 = html.find("id=\"group-1\""), group2 = html.find("id=\"group-2\""),
-                    group3 = html.find("id=\"group-3\"");
-  ASSERT_NE(group1, std::string::npos);
-  ASSERT_NE(group2, std::string::npos);
-  ASSERT_NE(group3, std::string::npos);
-  EXPECT_LT(group1, html.find("山水旅游网"));
-  EXPECT_LT(html.find("山水旅游网"), group2);
-  EXPECT_LT(group2, html.find("taoci.example"));
-  EXPECT_LT(html.find("guqin.example"), group3);
-  EXPECT_LT(group3, html.find("园艺世界"));
-  EXPECT_NE(html.find("entries 10&ndash;19"), std::string::npos);
-  EXPECT_EQ(html.find("id=\"group-4\""), std::string::npos);
+  EXPECT_NE(html.find(R"(<li class="linking-back"><b>1</b>followed link back</li>)"), std::string::npos);
+  EXPECT_NE(html.find(R"(data-verdict="failed"><b>2</b>failed</li>)"), std::string::npos);
+  EXPECT_NE(html.find(R"(data-verdict="ok"><b>1</b>ok</li>)"), std::string::npos);
+  EXPECT_EQ(html.find(R"(data-verdict="link-farm"><b>)"), std::string::npos);  // no such partner
+  EXPECT_NE(html.find("<li>1 partner does not link back: ask them or drop them</li>"), std::string::npos);
+  EXPECT_NE(html.find("Audited 2024-05-20 "), std::string::npos);
+  // The rows that need attention first, worst first; then the rest in blocks
+  // of ten as they stand on the home page.
+  const std::size_t attention = html.find("id=\"attention\""), block1 = html.find("id=\"links-1\"");
+  ASSERT_NE(attention, std::string::npos);
+  ASSERT_NE(block1, std::string::npos);
+  EXPECT_LT(attention, html.find("taoci.example"));
+  EXPECT_LT(html.find("taoci.example"), html.find("yuanyi.example"));
+  EXPECT_LT(html.find("yuanyi.example"), html.find("guqin.example"));
+  EXPECT_LT(html.find("guqin.example"), block1);
+  EXPECT_LT(block1, html.find("山水旅游网"));
+  EXPECT_NE(html.find("links 1–10"), std::string::npos);
+  EXPECT_EQ(html.find("id=\"links-2\""), std::string::npos);
+  const std::string byPage = auditToHtml(sampleResult(), {RowOrder::Page});
+  EXPECT_EQ(byPage.find("id=\"attention\""), std::string::npos);
+  EXPECT_NE(byPage.find("links 21–30"), std::string::npos);
+  // The legend names every verdict.
+  for (Verdict verdict : kVerdicts) EXPECT_NE(html.find("<dt>" + verdictLabel(verdict) + "</dt>"), std::string::npos);
 
   const auto dataOf = [](std::string_view image) {
     return "data:image/gif;base64," + encodeBase64(std::vector<std::uint8_t>(image.begin(), image.end()));
@@ -157,18 +218,22 @@ TEST(AuditReportHtmlTest, SummaryGroupsAndEmbeddedImages) {
 }
 
 TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
-  const std::string csv = auditToCsv(sampleResult());
-  ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBFindex,group,anchor_text,address,host,verdict,"));
-  EXPECT_NE(csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,ok,yes,yes,,3,200,420,,"
+  const std::string csv = auditToCsv(sampleResult(), RowOrder::Page);
+  ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBFindex,group,anchor_text,address,host,source,verdict,cause,"));
+  EXPECT_NE(csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,getLinks,ok,,yes,yes,,3,200,420,,"
                      "12300,2024-5-18,8420,"),
             std::string::npos);
   EXPECT_NE(csv.find(R"(,"<script>alert(""x"")</script>, ""quoted""",)"), std::string::npos);
   EXPECT_NE(csv.find(R"~(10,2,"'=HYPERLINK(""http://x"")",)~"), std::string::npos);
-  EXPECT_NE(csv.find("\"Connection reset, by peer\nagain\""), std::string::npos);
+  EXPECT_NE(csv.find(",failed,other,"), std::string::npos);
+  EXPECT_NE(csv.find("\"Connection refused, by peer\nagain\""), std::string::npos);
+  EXPECT_NE(csv.find(",2024-05-20T"), std::string::npos);
   // One line per partner plus the header; the embedded line break is quoted.
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(lines, 6u);
+  // By default the rows come in the table's order.
+  EXPECT_LT(auditToCsv(sampleResult()).find("taoci.example"), auditToCsv(sampleResult()).find("shanshui"));
 }
 
 // A page's anchor text and a failure's words reach every report; none of
@@ -181,6 +246,7 @@ AuditResult hostileResult() {
   hostile.fetch.failure = "bad charset \"gb\x01\x1b[31m\"";
   hostile.fetch.outcome = FetchOutcome::RequestFailed;
   hostile.baidu = "\xC2\x9B" "31m";
+  judgePartner(hostile, result.rules, localDay(result.startedAt));
   result.partners.push_back(hostile);
   return result;
 }
@@ -199,8 +265,11 @@ TEST(AuditReportEscapesTest, WebTextReachesNoReportButJsonWithItsControls) {
   EXPECT_FALSE(holdsControls(csv, "\r\n")) << csv;
   EXPECT_NE(csv.find("\\x1b]0;owned\\x07\\x1b[2J\\u202eevil"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\\u009b31m"), std::string::npos) << csv;
-  const std::string table = auditToTable(result, Colour::Off);
+  const std::string table = auditToTable(result, {});
   EXPECT_FALSE(holdsControls(table, "\n")) << table;
+  TableOptions fitted;
+  fitted.width = 80;
+  EXPECT_FALSE(holdsControls(auditToTable(result, fitted), "\n"));
   EXPECT_NE(table.find("\\x1b]0;owned"), std::string::npos) << table;
   EXPECT_NE(table.find("\\u009b31m"), std::string::npos) << table;
   EXPECT_NE(table.find("\\x01"), std::string::npos) << table;
@@ -212,35 +281,70 @@ TEST(AuditReportJsonTest, EveryFieldWithNullsForWhatIsMissing) {
   const nlohmann::json json = auditToJson(sampleResult());
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["groupCounter"], 3);
-  EXPECT_EQ(json["summary"]["failed"], 2);
+  EXPECT_TRUE(json["auditedAt"].get<std::string>().starts_with("2024-05-20T"));
+  EXPECT_EQ(json["rules"], (nlohmann::json{{"farmLimit", 100}, {"staleDays", 7}}));
+  EXPECT_EQ(json["summary"]["verdicts"]["failed"], 2);
+  EXPECT_EQ(json["summary"]["verdicts"]["link-farm"], 0);
+  EXPECT_EQ(json["summary"]["linkingBack"], 1);
   ASSERT_EQ(json["partners"].size(), 5u);
   const nlohmann::json& first = json["partners"][0];
   EXPECT_EQ(first["verdict"], "ok");
+  EXPECT_TRUE(first["cause"].is_null());
   EXPECT_EQ(first["group"], 1);
   EXPECT_EQ(first["fetch"]["httpStatus"], 200);
   EXPECT_EQ(first["fetch"]["milliseconds"], 420);
   EXPECT_EQ(first["outboundLinks"], 3);
+  EXPECT_EQ(first["kz"], "2024-5-18");
+  EXPECT_EQ(first["snapshot"], (nlohmann::json{{"reading", "date"}, {"ageDays", 2}}));
   EXPECT_EQ(first["errors"], nlohmann::json::array());
   const nlohmann::json& failed = json["partners"][2];
   EXPECT_EQ(failed["group"], 2);
   EXPECT_EQ(failed["verdict"], "failed");
+  EXPECT_EQ(failed["cause"], "other");
+  EXPECT_EQ(failed["retried"], true);
   EXPECT_EQ(failed["fetch"]["outcome"], "request-failed");
   EXPECT_TRUE(failed["fetch"]["httpStatus"].is_null());
   EXPECT_TRUE(failed["outboundLinks"].is_null());
   EXPECT_TRUE(failed["kz"].is_null());
+  EXPECT_EQ(failed["snapshot"]["reading"], "no-answer");
   EXPECT_EQ(failed["errors"][0], (nlohmann::json{{"method", "kz"}, {"code", "0x800A000D"}, {"description", "Type mismatch"}}));
 }
 
-TEST(AuditReportTableTest, RowsAndSummary) {
+TEST(AuditReportTableTest, RowsSummaryAndDate) {
   AuditResult result = sampleResult();
   result.interrupted = true;
   result.partnerCount = 9;
-  const std::string table = auditToTable(result, Colour::Off);
+  const std::string table = auditToTable(result, {});
   EXPECT_NE(table.find("山水旅游网"), std::string::npos);
   EXPECT_NE(table.find("(image)"), std::string::npos);
   // Line breaks of a web text never break a table row.
   EXPECT_EQ(table.find("peer\nagain"), std::string::npos);
-  EXPECT_TRUE(table.ends_with("9 partners: 2 link back, 1 nofollow, 2 failed (2.31 s); interrupted after 5 of 9\n"));
+  EXPECT_NE(table.find("\n9 partners, 1 with a followed link back (2.31 s); interrupted after 5 of 9\n"
+                       "  2 partners failed to answer"),
+            std::string::npos);
+  EXPECT_NE(table.find("\nAudited chayuan.example at 2024-05-20 "), std::string::npos);
+  EXPECT_LT(table.find("taoci.example"), table.find("shanshui"));
+}
+
+// Every line fits a terminal of 80 columns, however long the web's texts.
+TEST(AuditReportTableTest, ATerminalOf80ColumnsHoldsEveryLine) {
+  AuditResult result = sampleResult();
+  result.partners[0].link.anchorText = "山水旅游网山水旅游网山水旅游网山水旅游网";
+  result.partners[0].link.address = "http://www.shanshui.example/a/very/long/path/to/the/partner/page.html";
+  TableOptions options;
+  options.width = 80;
+  const std::string table = auditToTable(result, options);
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < table.size(); ++lines) {
+    const std::size_t end = table.find('\n', start);
+    EXPECT_LE(displayWidth(table.substr(start, end - start)), 80u) << table.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_GT(lines, 10u);
+  EXPECT_NE(table.find("…"), std::string::npos);
+  EXPECT_NE(table.find("\n     fetch failed: Connection refused"), std::string::npos);  // the note on its own line
+  // Without a width every cell is whole.
+  EXPECT_NE(auditToTable(result, {}).find("山水旅游网山水旅游网山水旅游网山水旅游网"), std::string::npos);
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "automation/text_compare.h"
+#include "http_content_decoding.h"
 #include "http_failure.h"
 
 namespace tevrak::platform::internal {
@@ -168,6 +169,7 @@ void configureOnce(HttpSession& session) {
   easy.setOption(CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
   easy.setOption(CURLOPT_SOCKOPTFUNCTION, &TransferState::onSocketOption);
   easy.setOption(CURLOPT_PREREQFUNCTION, &TransferState::onConnected);
+  decodeContentEncodings(easy);
   session.configured = true;
 }
 

@@ -1,0 +1,57 @@
+#include "audit/report/report_language.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tevrak::audit::report {
+namespace {
+
+TEST(ReportLanguageTest, TheEnvironmentChoosesAsGettextReadsIt) {
+  struct Case {
+    const char* language;
+    const char* all;
+    const char* messages;
+    const char* lang;
+    ReportLanguage expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, ReportLanguage::English},
+      {nullptr, nullptr, nullptr, "zh_CN.UTF-8", ReportLanguage::Chinese},
+      {nullptr, nullptr, nullptr, "zh_TW.Big5", ReportLanguage::Chinese},
+      {nullptr, "en_US.UTF-8", nullptr, "zh_CN.UTF-8", ReportLanguage::English},
+      {"zh_CN:en", "C", nullptr, "C", ReportLanguage::Chinese},
+      {"", "", "zh_CN.GB18030", "en_GB", ReportLanguage::Chinese},
+      {nullptr, nullptr, nullptr, "C.UTF-8", ReportLanguage::English},
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  };
+  for (const Case& test : cases) {
+    set("LANGUAGE", test.language);
+    set("LC_ALL", test.all);
+    set("LC_MESSAGES", test.messages);
+    set("LANG", test.lang);
+    EXPECT_EQ(languageFromEnvironment(), test.expected) << (test.lang ? test.lang : "-");
+  }
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+  EXPECT_EQ(languageNamed("zh"), ReportLanguage::Chinese);
+  EXPECT_EQ(languageNamed("en"), ReportLanguage::English);
+  EXPECT_EQ(languageNamed("zh_CN"), std::nullopt);
+}
+
+TEST(ReportLanguageTest, EnglishIsTheMessageItselfAndFillPutsTheValuesIn) {
+  EXPECT_STREQ(tr("no link back"), "no link back");
+  EXPECT_STREQ(trIn("search engine", "refused"), "refused");
+  EXPECT_STREQ(trn("%1 partner", "%1 partners", 1), "%1 partner");
+  EXPECT_STREQ(trn("%1 partner", "%1 partners", 0), "%1 partners");
+  EXPECT_EQ(fill("%2 of %1, 100%", {"a", "b"}), "b of a, 100%");
+  EXPECT_EQ(fill("%3 stays", {"a"}), "%3 stays");
+}
+
+}  // namespace
+}  // namespace tevrak::audit::report

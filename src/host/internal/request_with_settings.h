@@ -1,0 +1,37 @@
+// RequestWithSettings: a request object as a page of the host sees it when
+// the page's RequestSettings change something: every member goes to the
+// real object, but setTimeouts and setRequestHeader("User-Agent", ...) are
+// given the page's values in place of the caller's. The caller's by-
+// reference arguments are never written. After each send it notes the
+// answer's Retry-After, when the settings ask for it.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "automation/dispatch.h"
+#include "automation/implements.h"
+#include "automation/ref.h"
+#include "host/request_settings.h"
+
+namespace tevrak::host::internal {
+
+class RequestWithSettings final : public automation::Implements<RequestWithSettings, automation::IDispatch> {
+ public:
+  // Asks request for the ids of the two members it changes.
+  RequestWithSettings(automation::Ref<automation::IDispatch> request, std::shared_ptr<RequestSettings> settings);
+
+  automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
+  automation::HResult invoke(automation::DispId id, automation::InvokeKind kind,
+                             std::span<automation::Variant> arguments, automation::Variant* result) noexcept override;
+
+ private:
+  automation::Ref<automation::IDispatch> request_;
+  std::shared_ptr<RequestSettings> settings_;
+  std::optional<automation::DispId> setTimeoutsId_;
+  std::optional<automation::DispId> setRequestHeaderId_;
+  std::optional<automation::DispId> sendId_;
+  std::optional<automation::DispId> getResponseHeaderId_;
+};
+
+}  // namespace tevrak::host::internal

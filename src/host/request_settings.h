@@ -1,0 +1,30 @@
+// RequestSettings: what a host changes in the request objects that its
+// pages create, for a caller that wants other time-outs or another client
+// name than the component's fixed ones. A page's settings apply to every
+// request object it creates afterwards, at the moment each call is made.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace tevrak::host {
+
+struct RequestSettings {
+  // When set, setTimeouts is given time-outs scaled so that the longest of
+  // the four is this; the others keep their proportions.
+  std::optional<std::chrono::milliseconds> longestTimeout;
+  // When not empty, a User-Agent header set on a request is sent with this
+  // value in its place.
+  std::string userAgent;
+  // When true, the Retry-After header of each answer is kept in
+  // lastRetryAfter (empty when the answer has none or none came).
+  bool watchRetryAfter = false;
+  std::string lastRetryAfter;
+
+  bool changesAnything() const noexcept {
+    return longestTimeout.has_value() || !userAgent.empty() || watchRetryAfter;
+  }
+};
+
+}  // namespace tevrak::host
