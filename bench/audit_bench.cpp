@@ -14,45 +14,13 @@
 
 #include "audit/audit_runner.h"
 #include "host/web_application.h"
+#include "bench_web.h"
 #include "localweb/sample_web_server.h"
 
 namespace {
 
 using namespace tevrak::audit;
 using namespace tevrak::localweb;
-
-constexpr const char* kHome = "bench-home.example";
-
-SampleRoute route(std::string host, std::string path, std::string body, std::chrono::milliseconds delay) {
-  SampleRoute result;
-  result.host = std::move(host);
-  result.isPrefix = path.ends_with('*');
-  result.path = result.isPrefix ? path.substr(0, path.size() - 1) : path;
-  result.status = 200;
-  result.delay = delay;
-  result.contentType = "text/html; charset=utf-8";
-  result.body = std::move(body);
-  return result;
-}
-
-std::string partnerHost(int index) { return "partner" + std::to_string(index) + ".bench.example"; }
-
-// A home page linking to every partner, partners that link back, and
-// search stand-ins that find nothing (so kz makes no retry).
-SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay) {
-  std::vector<SampleRoute> routes;
-  std::string home = "<html><body><h2>友情链接</h2>\n";
-  for (int i = 1; i <= partners; ++i) {
-    home += "<a href=\"http://" + partnerHost(i) + "/\">伙伴" + std::to_string(i) + "</a>\n";
-    routes.push_back(route(partnerHost(i), "/",
-                           "<p>友情链接：<a href=\"http://www." + std::string(kHome) + "/\">首页</a></p>", delay));
-  }
-  routes.push_back(route(kHome, "/", home + "</body></html>", delay));
-  routes.push_back(route("baidu.bench.test", "/s?wd=*", "<p>抱歉，没有找到与此相关的网页。</p>", delay));
-  routes.push_back(route("google.bench.test", "/search?q=*", "<p>找不到和您的查询相符的内容。</p>", delay));
-  routes.push_back(route("prcode.bench.test", "/api/prcode.php?domain=*", "http://prcode.bench.test/pr0.html", delay));
-  return SampleWebRoutes(std::move(routes));
-}
 
 struct Timed {
   AuditResult result;
@@ -62,7 +30,7 @@ struct Timed {
 Timed timedAudit(unsigned jobs) {
   const tevrak::host::WebApplication application;
   AuditRequest request;
-  request.domain = kHome;
+  request.domain = tevrak::bench::kBenchHome;
   request.jobs = jobs;
   const auto start = std::chrono::steady_clock::now();
   AuditResult result = runAudit(application, request);
@@ -94,7 +62,7 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
 
-  const SampleWebServer server(benchWeb(partners, std::chrono::milliseconds(delayMilliseconds)));
+  const SampleWebServer server(tevrak::bench::benchWeb(partners, std::chrono::milliseconds(delayMilliseconds)));
   useHttpProxy(server.origin());
   useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
 

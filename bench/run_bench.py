@@ -299,6 +299,32 @@ def audit_case(bench):
               result["pooledSeconds"], result["sequentialSeconds"], "--jobs 1", "s")
 
 
+def history_case(bench):
+    print("bench: case 14, the audit history", file=sys.stderr)
+    program = bench.bin / "bench_history"
+    if not program.exists():
+        bench.note("bench_history is not built; the history case is left out")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        history = Path(folder) / "history.sqlite"
+        result = json.loads(bench.run([program, "--json", "--history-file", history], timeout=600).stdout)
+        bench.row("14", f"recording an audit of {result['partners']} partners, beside the audit on a local web",
+                  result["recordSeconds"], result["auditSeconds"], "the audit", "s")
+        if result["recordSeconds"] > max(0.05 * result["auditSeconds"], 0.05):
+            bench.note("recording an audit costs more than 5% of the audit and more than 50 ms")
+        env = dict(bench.env, XDG_DATA_HOME=folder)
+        command = [bench.bin / "tevrak", "history", "bench-home.example", "--db", history]
+        bench.run(command, env=env)  # the first run pays for opening the files cold
+        times = []
+        for _ in range(15):
+            start = time.perf_counter()
+            bench.run(command, env=env)
+            times.append(time.perf_counter() - start)
+        seconds = statistics.median(times)
+        bench.row("14", f"tevrak history on {result['audits']} audits of {result['partnersPerListedAudit']} partners, "
+                  "whole process", seconds, 0.1, "the 100 ms goal", "s")
+
+
 def check_equal_harvests(bench):
     """Ours and Node's harvest must be the same on every generated page."""
     print("bench: ours and Node's harvests on every generated page", file=sys.stderr)
@@ -374,6 +400,7 @@ def main():
     finally:
         nginx.stop()
     audit_case(bench)
+    history_case(bench)
     check_equal_harvests(bench)
     print_table(bench)
     bench.output.mkdir(parents=True, exist_ok=True)

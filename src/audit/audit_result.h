@@ -129,6 +129,7 @@ struct AuditResult {
   std::vector<PartnerLink> ignored;  // partners left out by request
   std::size_t partnerCount = 0;      // partners to check: accepted minus ignored
   std::vector<PartnerResult> partners;  // those checked, in page order
+  std::vector<PartnerLink> notReached;  // those a stop left unchecked
   bool interrupted = false;
   // Set when the home page itself could not be fetched.
   std::optional<std::string> homePageFailure;

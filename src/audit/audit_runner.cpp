@@ -124,6 +124,17 @@ PartnerResult checkOrMark(PageRunner& page, const CheckContext& context, const P
   return result;
 }
 
+std::vector<PartnerLink> notReachedOf(const std::vector<PartnerLink>& partners,
+                                      const std::vector<PartnerResult>& checked) {
+  std::vector<PartnerLink> notReached;
+  for (const PartnerLink& link : partners) {
+    const bool done = std::any_of(checked.begin(), checked.end(),
+                                  [&](const PartnerResult& result) { return result.link.index == link.index; });
+    if (!done) notReached.push_back(link);
+  }
+  return notReached;
+}
+
 // One worker: its own page and object, made and released on this thread.
 void work(const host::WebApplication& application, const CheckContext& context, WorkQueue& queue) {
   std::optional<PageRunner> page;
@@ -207,6 +218,7 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
   result.partners = std::move(queue).results();
   // Only a stop leaves partners unchecked.
   result.interrupted = result.partners.size() < result.partnerCount;
+  if (result.interrupted) result.notReached = notReachedOf(partners, result.partners);
   result.elapsed = elapsed();
   return result;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "automation/automation_error.h"
+#include "localweb/sample_web_state.h"
 
 namespace tevrak::localweb {
 namespace {
@@ -103,6 +104,42 @@ TEST(SampleWebRoutesTest, TheBundledSampleWebLoads) {
   // The home page is kept in gb2312: "友情链接" in that charset.
   EXPECT_NE(home->body.find("\xD3\xD1\xC7\xE9\xC1\xB4\xBD\xD3"), std::string::npos);
   EXPECT_NE(routes.find("baidu.sample.test", "/s?wd=anything"), nullptr);
+}
+
+TEST(SampleWebRoutesTest, ALaterStateStandsOverTheFirst) {
+  RouteFolder folder;
+  folder.write("a.html", "A");
+  folder.write("b.html", "B");
+  folder.write("routes.txt",
+               "home.test / 200 0 text/html a.html\n"
+               "home.test /about 200 0 text/html a.html\n"
+               "home.test /x* 200 0 text/html a.html\n");
+  folder.write("routes-2.txt",
+               "home.test / 200 0 text/html b.html\n"
+               "home.test /x 500 0 - -\n"
+               "new.test / drop 0 - -\n");
+  const fs::path path = folder.write("unused", "");
+  const SampleWebRoutes first = loadSampleWebState(path.parent_path(), 1);
+  EXPECT_EQ(first.find("home.test", "/")->body, "A");
+  EXPECT_EQ(first.find("new.test", "/"), nullptr);
+  const SampleWebRoutes second = loadSampleWebState(path.parent_path(), 2);
+  EXPECT_EQ(second.find("home.test", "/")->body, "B");
+  EXPECT_EQ(second.find("home.test", "/about")->body, "A");
+  // An exact path of the later state does not hide the earlier prefix.
+  EXPECT_EQ(second.find("home.test", "/x")->status, 500);
+  EXPECT_EQ(second.find("home.test", "/xy")->body, "A");
+  EXPECT_FALSE(second.find("new.test", "/")->status);
+  EXPECT_EQ(second.routes().size(), 5u);
+  EXPECT_THROW(loadSampleWebState(path.parent_path(), 3), automation::AutomationError);
+  EXPECT_THROW(loadSampleWebState(path.parent_path(), 0), automation::AutomationError);
+}
+
+TEST(SampleWebRoutesTest, TheBundledSampleWebHasASecondState) {
+  const fs::path folder = fs::path(TEVRAK_TEST_SOURCE_DIR) / "sampleweb";
+  EXPECT_EQ(loadSampleWebState(folder, 1).find("chahua.example", "/"), nullptr);
+  const SampleWebRoutes second = loadSampleWebState(folder, 2);
+  ASSERT_NE(second.find("chahua.example", "/"), nullptr);
+  EXPECT_FALSE(second.find("weiqi.example", "/")->status);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ struct AuditOptions {
   std::vector<std::string> failOn;
   double timeoutSeconds = 0;
   std::string configFile;
+  HistoryOptions history;
+  std::string notifyUrl;
   // The options, to tell those given on the command line from defaults.
   std::map<std::string, CLI::Option*> given;
 
@@ -91,26 +93,29 @@ bool loadConfig(AuditOptions& options) {
   }
 }
 
-// "none", or verdict names separated by commas (the option may also be
-// repeated); nullopt names the first unknown one in unknown.
-std::optional<std::vector<Verdict>> readFailOn(const std::vector<std::string>& items, std::string& unknown) {
-  std::vector<Verdict> verdicts;
+// "none", or verdict and change names separated by commas (the option may
+// also be repeated). A name may be both ("failed", "nofollow"): each goes
+// to both, and only a name that is neither is refused; false after saying
+// which.
+bool readFailOn(const std::vector<std::string>& items, AuditOutputs& outputs) {
+  std::vector<std::string> names;
   for (const std::string& item : items) {
-    std::size_t start = 0;
-    while (start <= item.size()) {
-      const std::size_t end = std::min(item.find(',', start), item.size());
-      const std::string name = item.substr(start, end - start);
-      start = end + 1;
-      if (name.empty() || name == "none") continue;
-      const auto verdict = verdictNamed(name);
-      if (!verdict) {
-        unknown = name;
-        return std::nullopt;
-      }
-      verdicts.push_back(*verdict);
+    for (std::string& name : history::ChangeFilter::namesOf(item)) names.push_back(std::move(name));
+  }
+  std::vector<Verdict> verdicts;
+  for (const std::string& name : names) {
+    if (name == "none") continue;
+    const auto verdict = verdictNamed(name);
+    if (verdict) verdicts.push_back(*verdict);
+    if (!verdict && !history::ChangeFilter::isChangeName(name)) {
+      std::cerr << "tevrak audit: --fail-on: no verdict or change is called " << name << " (the changes are "
+                << history::changeNamesList() << ")\n";
+      return false;
     }
   }
-  return verdicts;
+  outputs.failOn = std::move(verdicts);
+  outputs.failOnChanges = history::ChangeFilter::of(names);
+  return true;
 }
 
 int runAuditCommand(AuditOptions options) {
@@ -130,15 +135,9 @@ int runAuditCommand(AuditOptions options) {
   outputs.order = options.order == "page" ? RowOrder::Page : RowOrder::Verdict;
   outputs.wide = options.wide;
   if (options.width > 0) outputs.width = options.width;
-  if (!options.failOn.empty()) {
-    std::string unknown;
-    const auto failOn = readFailOn(options.failOn, unknown);
-    if (!failOn) {
-      std::cerr << "tevrak audit: --fail-on: no verdict is called " << unknown << "\n";
-      return kExitUsage;
-    }
-    outputs.failOn = *failOn;
-  }
+  outputs.history = options.history;
+  outputs.notifyUrl = options.notifyUrl;
+  if (!options.failOn.empty() && !readFailOn(options.failOn, outputs)) return kExitUsage;
   request.pace = std::chrono::milliseconds(options.paceMilliseconds);
   if (options.timeoutSeconds > 0) {
     request.longestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(options.timeoutSeconds * 1000));
@@ -195,11 +194,16 @@ CommandRunner addAuditCommand(CLI::App& app) {
   audit->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
   audit->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
       ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));
+  addHistoryOptions(*audit, options->history);
   audit->add_option("--fail-on", options->failOn,
-                    tr("Verdicts that make the exit status 3, by name, separated by commas, or none "
-                       "(default: every verdict but ok)"))
+                    tr("Verdicts and changes since the last audit (lost, nofollow, failed, gone, ...) that make "
+                       "the exit status 3, by name, separated by commas, or none (default: every verdict but ok)"))
+      ->type_name("LIST")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  audit->add_option("--notify", options->notifyUrl,
+                    tr("POST the changes since the last audit, when there are any, as JSON to this web hook"))
+      ->type_name("URL");
   audit->add_option("--farm", options->request.rules.farmLimit,
                     tr("More outbound links than this make a link farm"))
       ->check(CLI::Range(std::size_t{1}, std::size_t{100000}))

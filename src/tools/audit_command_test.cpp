@@ -55,8 +55,10 @@ class TemporaryFolder {
 class AuditCommandTest : public ::testing::Test {
  protected:
   AuditCommandTest()
-      : server_(SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt")) {
-    options_.environment = {{"http_proxy", server_.origin()},
+      : data_("audit-data"), server_(SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt")) {
+    options_.environment = {{"XDG_DATA_HOME", data_.path().string()},
+                            {"TEVRAK_HISTORY", ""},
+                            {"http_proxy", server_.origin()},
                             {"https_proxy", server_.origin()},
                             {"no_proxy", ""},
                             {"NO_PROXY", ""},
@@ -76,6 +78,7 @@ class AuditCommandTest : public ::testing::Test {
     return runProcess(tevrakProgram(), arguments, options_);
   }
 
+  const TemporaryFolder data_;
   SampleWebServer server_;
   ProcessOptions options_;
 };

@@ -13,10 +13,13 @@
 #include "audit/report/audit_report_html.h"
 #include "audit/report/audit_report_json.h"
 #include "audit/report/audit_report_table.h"
+#include "audit/report/change_report.h"
 #include "audit/report/report_language.h"
 #include "interface/friend_link_identity.h"
+#include "notify/webhook_post.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
+#include "tools/history_options.h"
 #include "tools/interrupt_flag.h"
 #include "tools/progress_display.h"
 #include "tools/terminal_check.h"
@@ -36,6 +39,7 @@ using audit::Verdict;
 using audit::kVerdicts;
 using audit::report::Colour;
 using audit::report::fill;
+using audit::report::HtmlOptions;
 using audit::report::TableOptions;
 using audit::report::tr;
 
@@ -55,25 +59,30 @@ AuditResult auditWithProgress(const host::WebApplication& application, const Aud
   return result;
 }
 
-void printResult(const AuditResult& result, const AuditOutputs& outputs) {
+void printResult(const AuditResult& result, const AuditOutputs& outputs,
+                 const history::AuditChanges* changes = nullptr) {
   switch (outputs.format) {
     case AuditFormat::Json:
-      std::cout << auditToJson(result).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+      std::cout << auditToJson(result, changes).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return;
-    case AuditFormat::Csv: std::cout << auditToCsv(result, outputs.order); return;
+    case AuditFormat::Csv: std::cout << auditToCsv(result, outputs.order, changes); return;
     case AuditFormat::Table: break;
   }
   TableOptions table;
   table.colour = wantsColour() ? Colour::On : Colour::Off;
   table.order = outputs.order;
+  table.changes = changes;
   if (!outputs.wide) table.width = outputs.width ? outputs.width : terminalWidth(STDOUT_FILENO);
   std::cout << auditToTable(result, table);
 }
 
-bool writeHtml(const AuditResult& result, const AuditOutputs& outputs) {
+bool writeHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
   const std::filesystem::path& file = *outputs.htmlFile;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << auditToHtml(result, {outputs.order});
+  HtmlOptions html;
+  html.order = outputs.order;
+  html.changes = changes;
+  out << auditToHtml(result, html);
   out.close();
   if (!out) {
     std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << "\n";
@@ -81,6 +90,40 @@ bool writeHtml(const AuditResult& result, const AuditOutputs& outputs) {
   }
   std::cerr << fill(tr("wrote %1"), {file.string()}) << "\n";
   return true;
+}
+
+// Opened before the audit, so that a history that cannot be used stops the
+// command before any partner is checked. False after printing why.
+bool openHistory(const AuditRequest& request, const HistoryOptions& options, std::optional<SessionHistory>& history) {
+  try {
+    if (const auto file = historyFileOf(options)) history.emplace(*file, options, request.domain);
+    return true;
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return false;
+  }
+}
+
+std::optional<history::AuditChanges> recordAudit(SessionHistory& history, const AuditResult& result,
+                                                 const AuditRequest& request, history::Milliseconds started) {
+  try {
+    history::AuditChanges changes = history.record(result, request, started, millisecondsNow());
+    std::cerr << "recorded in " << history.file().string() << "\n";
+    return changes;
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return std::nullopt;
+  }
+}
+
+// A hook that fails is reported and the audit goes on.
+void notifyChanges(const std::string& url, const AuditResult& result, const history::AuditChanges& changes) {
+  if (url.empty() || changes.changes.empty()) return;
+  const std::string body =
+      audit::report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (const auto failure = notify::postToWebhook(url, body)) {
+    std::cerr << "tevrak: the notice to " << url << " failed: " << *failure << "\n";
+  }
 }
 
 bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failOn) {
@@ -93,6 +136,9 @@ bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failO
 }  // namespace
 
 int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
+  std::optional<SessionHistory> history;
+  if (!openHistory(request, outputs.history, history)) return kExitUsage;
+  const history::Milliseconds started = millisecondsNow();
   const host::WebApplication application;
   AuditResult result;
   try {
@@ -112,11 +158,17 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
               << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
     return kExitAutomationError;
   }
-  printResult(result, outputs);
+  const std::optional<history::AuditChanges> changes =
+      history ? recordAudit(*history, result, request, started) : std::nullopt;
+  const history::AuditChanges* found = changes ? &*changes : nullptr;
+  printResult(result, outputs, found);
   std::cout << std::flush;
-  if (outputs.htmlFile && !writeHtml(result, outputs)) return kExitUsage;
+  if (changes) notifyChanges(outputs.notifyUrl, result, *changes);
+  if (outputs.htmlFile && !writeHtml(result, outputs, found)) return kExitUsage;
+  if (history && !changes) return kExitUsage;
   if (result.interrupted) return kExitInterrupted;
-  return needsAttention(result, outputs.failOn) ? kExitAttention : kExitSuccess;
+  const bool changed = changes && outputs.failOnChanges.matchesAny(*changes);
+  return needsAttention(result, outputs.failOn) || changed ? kExitAttention : kExitSuccess;
 }
 
 std::vector<Verdict> AuditOutputs::defaultFailOn() {

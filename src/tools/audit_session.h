@@ -11,7 +11,9 @@
 
 #include "audit/audit_runner.h"
 #include "audit/report/audit_cells.h"
+#include "history/change_filter.h"
 #include "host/web_application.h"
+#include "tools/history_options.h"
 
 namespace tevrak::tools {
 
@@ -27,14 +29,20 @@ struct AuditOutputs {
   std::optional<std::size_t> width;
   // The verdicts that make the exit status kExitAttention.
   std::vector<audit::Verdict> failOn = defaultFailOn();
+  // The changes since the last audit that do the same.
+  history::ChangeFilter failOnChanges;
+  HistoryOptions history;
+  std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
 
   static std::vector<audit::Verdict> defaultFailOn();
 };
 
 // Returns the exit code: kExitSuccess when no partner got a verdict of
-// failOn, kExitAttention when one did; kExitAutomationError when getLinks
+// failOn and no change of failOnChanges was found, kExitAttention when one
+// was; kExitAutomationError when getLinks
 // fails or the home page cannot be fetched; kExitUsage when the component
-// cannot be created or the HTML file cannot be written; kExitInterrupted
+// cannot be created, the HTML file cannot be written or the history cannot
+// be opened or written; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).
 int runAuditSession(const audit::AuditRequest& request, const AuditOutputs& outputs);
 

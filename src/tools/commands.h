@@ -12,7 +12,8 @@ namespace tevrak::tools {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitAutomationError = 1;
 inline constexpr int kExitUsage = 2;
-// An audit that ran, and found a partner that needs attention.
+// An audit that ran, and found a partner or a change that --fail-on asks
+// to be told of.
 inline constexpr int kExitAttention = 3;
 // A long command that Ctrl-C stopped, as a shell reports SIGINT.
 inline constexpr int kExitInterrupted = 130;
@@ -27,6 +28,8 @@ CommandRunner addPageCommand(CLI::App& app);
 CommandRunner addRegsvrCommand(CLI::App& app);
 CommandRunner addAuditCommand(CLI::App& app);
 CommandRunner addDemoCommand(CLI::App& app);
+CommandRunner addHistoryCommand(CLI::App& app);
+CommandRunner addDiffCommand(CLI::App& app);
 CommandRunner addServeCommand(CLI::App& app);
 
 }  // namespace tevrak::tools

@@ -1,9 +1,12 @@
 // tevrak demo: the audit of a bundled sample web, served locally.
+#include <stdlib.h>
+
 #include <iostream>
 
 #include "audit/report/report_language.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "localweb/sample_web_state.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
 
@@ -29,14 +32,36 @@ struct DemoOptions {
   unsigned jobs = kDefaultJobs;
   std::string htmlFile = "demo-audit.html";
   bool json = false;
+  int state = 1;
+  HistoryOptions history;
   bool wide = false;
   std::size_t width = 0;
+};
+
+// A folder of the demo's own, removed when the demo ends, for a history
+// that is never the user's.
+class DemoFolder {
+ public:
+  DemoFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tevrak-demo-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  DemoFolder(const DemoFolder&) = delete;
+  DemoFolder& operator=(const DemoFolder&) = delete;
+  ~DemoFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const noexcept { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 int runDemo(const DemoOptions& options) {
   std::optional<SampleWebRoutes> routes;
   try {
-    routes = SampleWebRoutes::load(std::filesystem::path(options.sampleWeb) / "routes.txt");
+    routes = localweb::loadSampleWebState(options.sampleWeb, options.state);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak demo: " << error.description() << "\n";
     return kExitUsage;
@@ -54,6 +79,16 @@ int runDemo(const DemoOptions& options) {
   AuditOutputs outputs;
   outputs.format = options.json ? AuditFormat::Json : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
+  outputs.history = options.history;
+  // A demo records into a history of its own run unless --db names one.
+  const DemoFolder folder;
+  if (!outputs.history.off && outputs.history.databaseFile.empty()) {
+    if (folder.path().empty()) {
+      std::cerr << "tevrak demo: cannot create a temporary folder for the history\n";
+      return kExitUsage;
+    }
+    outputs.history.databaseFile = (folder.path() / "history.sqlite").string();
+  }
   outputs.wide = options.wide;
   if (options.width > 0) outputs.width = options.width;
   // The sample web fails on purpose: the demo succeeds when it ran.
@@ -83,6 +118,11 @@ CommandRunner addDemoCommand(CLI::App& app) {
   demo->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
   demo->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
       ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));
+  addHistoryOptions(*demo, options->history);
+  // The sample web a week later, for showing and testing the changes.
+  demo->add_option("--sampleweb-state", options->state, "The sample web's state (1 or 2)")
+      ->check(CLI::Range(1, localweb::kSampleWebStates))
+      ->group("");
   return [options]() -> int { return runDemo(*options); };
 }
 

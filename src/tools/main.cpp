@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
       {"regsvr", addRegsvrCommand(app)},
       {"audit", addAuditCommand(app)},
       {"demo", addDemoCommand(app)},
+      {"history", addHistoryCommand(app)},
+      {"diff", addDiffCommand(app)},
       {"serve", addServeCommand(app)},
   };
   try {

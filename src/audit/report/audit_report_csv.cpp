@@ -4,6 +4,7 @@
 
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
+#include "audit/report/change_report.h"
 #include "automation/visible_text.h"
 
 namespace tevrak::audit::report {
@@ -50,16 +51,18 @@ std::string robotsCell(const PartnerResult& partner) {
 
 }  // namespace
 
-std::string auditToCsv(const AuditResult& result, RowOrder order) {
+std::string auditToCsv(const AuditResult& result, RowOrder order, const history::AuditChanges* changes) {
   std::string csv = kByteOrderMark;
-  csv += line({"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
+  std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
                "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
-               "kz", "guge", "pr", "note", "robots_forbids", "audited_at"});
+               "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
+  if (changes) header.push_back("changes");
+  csv += line(header);
   const std::string auditedAt = auditTimeIso(result);
   for (const PartnerResult* row : orderedPartners(result, order)) {
     const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
-    csv += line({std::to_string(link.index),
+    std::vector<std::string> fields{std::to_string(link.index),
                  link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(link.anchorText),
                  inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
                  verdictName(partner.verdict),
@@ -70,7 +73,9 @@ std::string auditToCsv(const AuditResult& result, RowOrder order) {
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
                  std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
                  optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt});
+                 optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
+    if (changes) fields.push_back(changeCellOf(*changes, link));
+    csv += line(fields);
   }
   return csv;
 }

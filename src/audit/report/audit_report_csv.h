@@ -9,10 +9,13 @@
 
 #include "audit/audit_result.h"
 #include "audit/report/audit_cells.h"
+#include "history/audit_changes.h"
 
 namespace tevrak::audit::report {
 
-// Rows in the given order (the table's by default).
-std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict);
+// Rows in the given order (the table's by default). With changes, a last
+// column "changes" holds each partner's change names.
+std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict,
+                       const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::audit::report

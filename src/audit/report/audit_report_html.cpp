@@ -5,6 +5,7 @@
 
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_summary_lines.h"
+#include "audit/report/change_report.h"
 #include "audit/report/html_text.h"
 #include "audit/report/link_images.h"
 #include "audit/report/report_language.h"
@@ -263,13 +264,14 @@ std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
                      (currentLanguage() == ReportLanguage::Chinese ? "zh-CN" : "en") +
                      "\">\n<head>\n<meta charset=\"utf-8\" />\n"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>" +
-                     title + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+                     title + "</title>\n<style>" + kStyle + kChangesStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + title + "</h1>\n";
   html += "<p class=\"muted\" id=\"audited\">" +
           escapeHtml(fill(tr("Audited %1. %2 partner links, checked by %3 workers in %4."),
                           {auditTimeCell(result), std::to_string(result.partnerCount), std::to_string(result.jobs),
                            durationCell(result.elapsed)})) +
           "</p>\n";
+  if (options.changes) html += changesHtml(*options.changes, result.domain);
   html += cardsHtml(result) + noticesHtml(result) + tableHtml(result, options.order) + legendHtml(result);
   html += std::string("<script>") + kSortScript + "</script>\n";
   return html + "</body>\n</html>\n";

@@ -13,11 +13,14 @@
 
 #include "audit/audit_result.h"
 #include "audit/report/audit_cells.h"
+#include "history/audit_changes.h"
 
 namespace tevrak::audit::report {
 
 struct HtmlOptions {
   RowOrder order = RowOrder::Verdict;
+  // With changes, the page leads with them.
+  const history::AuditChanges* changes = nullptr;
 };
 
 std::string auditToHtml(const AuditResult& result, const HtmlOptions& options = {});

@@ -2,6 +2,7 @@
 
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
+#include "audit/report/change_report.h"
 #include "automation/automation_error.h"
 
 namespace tevrak::audit::report {
@@ -77,7 +78,7 @@ Json partnerJson(const PartnerResult& partner, const AuditResult& result) {
 
 }  // namespace
 
-Json auditToJson(const AuditResult& result) {
+Json auditToJson(const AuditResult& result, const history::AuditChanges* changes) {
   const AuditSummary summary = summarize(result);
   Json partners = Json::array();
   for (const PartnerResult& partner : result.partners) partners.push_back(partnerJson(partner, result));
@@ -85,7 +86,7 @@ Json auditToJson(const AuditResult& result) {
   for (const PartnerLink& link : result.ignored) ignored.push_back(linkJson(link));
   Json verdicts = Json::object();
   for (Verdict verdict : kVerdicts) verdicts[verdictName(verdict)] = summary.count(verdict);
-  return {{"domain", result.domain},
+  Json audit = {{"domain", result.domain},
           {"auditedAt", auditTimeIso(result)},
           {"rules", {{"farmLimit", result.rules.farmLimit}, {"staleDays", result.rules.staleDays}}},
           {"jobs", result.jobs},
@@ -101,6 +102,8 @@ Json auditToJson(const AuditResult& result) {
             {"verdicts", std::move(verdicts)}}},
           {"partners", std::move(partners)},
           {"ignored", std::move(ignored)}};
+  if (changes) addChangesToJson(audit, *changes);
+  return audit;
 }
 
 }  // namespace tevrak::audit::report

@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "audit/audit_result.h"
+#include "history/audit_changes.h"
 
 namespace tevrak::audit::report {
 
-nlohmann::json auditToJson(const AuditResult& result);
+// With changes, the document also holds them (see change_report.h).
+nlohmann::json auditToJson(const AuditResult& result, const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::audit::report

@@ -2,6 +2,7 @@
 
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_summary_lines.h"
+#include "audit/report/change_report.h"
 #include "audit/report/display_width.h"
 #include "audit/report/report_language.h"
 
@@ -16,9 +17,10 @@ RowMark markOf(Verdict verdict) {
 
 // The columns and their cells, in one place. On a narrow terminal the note
 // goes under its row, the partner and anchor text are cut, and the time,
-// the status and the back-link mark (the verdict says them) go first.
-std::vector<TerminalTable::Column> tableColumns() {
-  return {{"#", Align::Right},
+// the status and the back-link mark (the verdict says them) go first. The
+// change column, when there is an earlier audit, is cut like the partner.
+std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
+  std::vector<TerminalTable::Column> columns{{"#", Align::Right},
           {tr("Verdict"), Align::Left, 14, false, 0, 2},
           {tr("Partner"), Align::Left, 14},
           {tr("Anchor"), Align::Left, 6},
@@ -30,13 +32,28 @@ std::vector<TerminalTable::Column> tableColumns() {
           {"HTTP", Align::Right, 0, false, 2},
           {tr("Time"), Align::Right, 0, false, 3},
           {tr("Note"), Align::Left, 0, true}};
+  if (changeColumn) {
+    // The changes are this audit's news: on a narrow terminal, after the
+    // time, the status and the back-link mark, the Google count and then
+    // the snapshot make room for them.
+    columns[4].dropRank = 3;
+    columns[9].dropRank = 4;
+    columns[10].dropRank = 5;
+    columns[8].dropRank = 2;
+    columns[7].dropRank = 1;
+    columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
+  }
+  return columns;
 }
 
-std::vector<std::string> tableCells(const PartnerResult& partner, const AuditResult& result) {
-  return {std::to_string(partner.link.index), verdictCell(partner), partnerCell(partner.link),
+std::vector<std::string> tableCells(const PartnerResult& partner, const AuditResult& result,
+                                    const history::AuditChanges* changes) {
+  std::vector<std::string> cells{std::to_string(partner.link.index), verdictCell(partner), partnerCell(partner.link),
           anchorCell(partner.link),           backLinkCell(partner), outboundCell(partner),
           countCell(partner.baidu),           snapshotCell(partner.kz), countCell(partner.guge),
           statusCell(partner),                durationCell(partner.fetch.elapsed), noteOf(partner, result)};
+  if (changes) cells.push_back(changeCellOf(*changes, partner.link));
+  return cells;
 }
 
 // text as lines of at most width columns, broken at spaces where there are
@@ -63,11 +80,19 @@ std::string wrapped(const std::string& text, std::string_view indent, std::optio
 }  // namespace
 
 std::string auditToTable(const AuditResult& result, const TableOptions& options) {
-  TerminalTable table(tableColumns());
+  // The change column only when there is an earlier audit to compare with.
+  const history::AuditChanges* changes = options.changes && options.changes->since ? options.changes : nullptr;
+  TerminalTable table(tableColumns(changes != nullptr));
   for (const PartnerResult* partner : orderedPartners(result, options.order)) {
-    table.addRow(tableCells(*partner, result), markOf(partner->verdict));
+    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
   }
-  std::string text = table.render(options.colour, options.width);
+  std::string text;
+  if (options.changes) {
+    std::string above = changeSummaryBlock(*options.changes, result.domain);
+    if (above.ends_with('\n')) above.pop_back();
+    text += wrapped(above, "", options.width);
+  }
+  text += table.render(options.colour, options.width);
   text += wrapped(countsLine(result), "", options.width);
   for (const std::string& line : actionLines(result)) text += wrapped(line, "  ", options.width);
   text += wrapped(fill(tr("Audited %1 at %2."), {result.domain, auditTimeCell(result)}), "", options.width);

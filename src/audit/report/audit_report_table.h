@@ -11,6 +11,7 @@
 #include "audit/audit_result.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/terminal_table.h"
+#include "history/audit_changes.h"
 
 namespace tevrak::audit::report {
 
@@ -19,6 +20,9 @@ struct TableOptions {
   // The terminal's width to fit; nullopt for whole cells on one line each.
   std::optional<std::size_t> width;
   RowOrder order = RowOrder::Verdict;
+  // With changes, the change summary stands above the table and, when there
+  // is an earlier audit, a change column ends it.
+  const history::AuditChanges* changes = nullptr;
 };
 
 std::string auditToTable(const AuditResult& result, const TableOptions& options);

@@ -1,0 +1,43 @@
+#include "bench_web.h"
+
+#include <string>
+#include <vector>
+
+namespace tevrak::bench {
+
+namespace {
+
+using localweb::SampleRoute;
+
+SampleRoute route(std::string host, std::string path, std::string body, std::chrono::milliseconds delay) {
+  SampleRoute result;
+  result.host = std::move(host);
+  result.isPrefix = path.ends_with('*');
+  result.path = result.isPrefix ? path.substr(0, path.size() - 1) : path;
+  result.status = 200;
+  result.delay = delay;
+  result.contentType = "text/html; charset=utf-8";
+  result.body = std::move(body);
+  return result;
+}
+
+std::string partnerHost(int index) { return "partner" + std::to_string(index) + ".bench.example"; }
+
+}  // namespace
+
+localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay) {
+  std::vector<SampleRoute> routes;
+  std::string home = "<html><body><h2>友情链接</h2>\n";
+  for (int i = 1; i <= partners; ++i) {
+    home += "<a href=\"http://" + partnerHost(i) + "/\">伙伴" + std::to_string(i) + "</a>\n";
+    routes.push_back(route(partnerHost(i), "/",
+                           "<p>友情链接：<a href=\"http://www." + std::string(kBenchHome) + "/\">首页</a></p>", delay));
+  }
+  routes.push_back(route(kBenchHome, "/", home + "</body></html>", delay));
+  routes.push_back(route("baidu.bench.test", "/s?wd=*", "<p>抱歉，没有找到与此相关的网页。</p>", delay));
+  routes.push_back(route("google.bench.test", "/search?q=*", "<p>找不到和您的查询相符的内容。</p>", delay));
+  routes.push_back(route("prcode.bench.test", "/api/prcode.php?domain=*", "http://prcode.bench.test/pr0.html", delay));
+  return localweb::SampleWebRoutes(std::move(routes));
+}
+
+}  // namespace tevrak::bench

@@ -1,0 +1,83 @@
+#include "audit/report/change_report.h"
+
+#include "audit/report/display_width.h"
+#include "audit/report/html_text.h"
+#include "history/change_text.h"
+
+namespace tevrak::audit::report {
+
+namespace {
+
+using history::AuditChanges;
+using history::PartnerChange;
+
+// More than this many changes in one line would push the table off the screen.
+constexpr std::size_t kChangesInTheSummary = 3;
+
+}  // namespace
+
+nlohmann::json changeToJson(const PartnerChange& change) {
+  return {{"kind", history::changeName(change.kind)},
+          {"host", change.host},
+          {"position", change.position},
+          {"before", change.before},
+          {"after", change.after},
+          {"failingSince", change.failingSince ? nlohmann::json(history::isoTimeOf(*change.failingSince)) : nlohmann::json()},
+          {"text", history::changeSentence(change)}};
+}
+
+const char* const kChangesStyle = R"css(
+.changes { border: 1px solid #9a6700; border-radius: 6px; padding: .6em 1em; background: #fffdf5; }
+.changes h2 { font-size: 1.1em; margin: 0 0 .4em 0; }
+.changes ul { margin: 0; padding-left: 1.2em; }
+.changes .kind { display: inline-block; min-width: 6em; font-weight: bold; color: #9a6700; }
+.changes .kind.lost, .changes .kind.failed, .changes .kind.gone { color: #b3261e; }
+)css";
+
+std::string changeSummaryBlock(const AuditChanges& changes, const std::string& domain) {
+  return terminalSafe(history::changeSummary(changes, domain, kChangesInTheSummary)) + "\n";
+}
+
+std::string changeCellOf(const AuditChanges& changes, const PartnerLink& link) {
+  if (const auto since = changes.failingSinceOf(link.host)) return "dead since " + history::dateOf(*since);
+  return history::changeCell(changes.of(link.host));
+}
+
+void addChangesToJson(nlohmann::json& audit, const AuditChanges& changes) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const PartnerChange& change : changes.changes) list.push_back(changeToJson(change));
+  nlohmann::json since;
+  if (changes.since) since = {{"id", changes.since->id}, {"started", history::isoTimeOf(changes.since->started)}};
+  audit["changes"] = {{"since", since}, {"list", std::move(list)}};
+  for (nlohmann::json& partner : audit["partners"]) {
+    nlohmann::json kinds = nlohmann::json::array();
+    for (const PartnerChange* change : changes.of(partner.value("host", ""))) {
+      kinds.push_back(history::changeName(change->kind));
+    }
+    partner["changes"] = std::move(kinds);
+  }
+}
+
+nlohmann::json changeNotice(const AuditChanges& changes, const std::string& domain) {
+  nlohmann::json notice = {{"domain", domain}, {"summary", history::changeSummary(changes, domain)}};
+  addChangesToJson(notice, changes);
+  notice.erase("partners");
+  return notice;
+}
+
+std::string changesHtml(const AuditChanges& changes, const std::string& domain) {
+  std::string html = "<section class=\"changes\" id=\"changes\">\n<h2>" +
+                     escapeHtml(history::changeHeadline(changes, domain)) + "</h2>\n";
+  if (!changes.changes.empty()) {
+    html += "<ul>\n";
+    for (const PartnerChange& change : changes.changes) {
+      const char* kind = history::changeName(change.kind);
+      html += std::string("<li><span class=\"kind ") + kind + "\">" + kind + "</span> " +
+              escapeHtml(history::changeSentence(change)) + "</li>\n";
+    }
+    html += "</ul>\n";
+  }
+  return html + "</section>\n";
+}
+
+}  // namespace tevrak::audit::report

@@ -1,0 +1,186 @@
+#include "audit/report/history_report.h"
+
+#include "audit/report/change_report.h"
+#include "audit/report/terminal_table.h"
+#include "history/change_text.h"
+
+namespace tevrak::audit::report {
+
+namespace {
+
+using history::AuditListing;
+using history::PartnerMoment;
+using history::PartnerRecord;
+using Json = nlohmann::json;
+
+template <typename T>
+Json optionalJson(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+std::string textOr(const std::optional<std::string>& value, const char* missing) { return value ? *value : missing; }
+
+std::string numberOr(const std::optional<std::int64_t>& value) { return value ? std::to_string(*value) : "-"; }
+
+const char* coverageName(history::Coverage coverage) {
+  switch (coverage) {
+    case history::Coverage::Checked: return "checked";
+    case history::Coverage::Ignored: return "ignored";
+    case history::Coverage::NotReached: break;
+  }
+  return "not-reached";
+}
+
+std::string backCell(const PartnerRecord& partner) {
+  if (!partner.backLink) return "?";
+  return *partner.backLink ? "yes" : "no";
+}
+
+std::string relCell(const PartnerRecord& partner) {
+  if (partner.nofollow) return *partner.nofollow;
+  return partner.backLink.value_or(false) && partner.backLinkAnchor ? "follow" : "-";
+}
+
+std::string noteCell(const PartnerMoment& moment) {
+  const PartnerRecord& partner = moment.partner;
+  if (partner.coverage == history::Coverage::Ignored) return "ignored";
+  if (partner.coverage == history::Coverage::NotReached) return "not reached (the audit was stopped)";
+  std::string note = partner.failure.value_or("");
+  if (partner.failingSince && partner.failingSince < moment.started) {
+    note = "dead since " + history::dateOf(*partner.failingSince) + (note.empty() ? "" : "; " + note);
+  }
+  return note;
+}
+
+Json partnerJson(const PartnerRecord& partner) {
+  Json errors = Json::array();
+  for (const history::CallFailureRecord& failure : partner.failures) {
+    errors.push_back({{"method", failure.method}, {"code", failure.code}, {"description", failure.description}});
+  }
+  return {{"position", partner.position},
+          {"address", partner.address},
+          {"anchorText", partner.anchorText},
+          {"coverage", coverageName(partner.coverage)},
+          {"verdict", partner.coverage == history::Coverage::Checked ? Json(partner.verdict) : Json(nullptr)},
+          {"fetch",
+           {{"outcome", partner.outcome},
+            {"httpStatus", optionalJson(partner.httpStatus)},
+            {"failure", optionalJson(partner.failure)},
+            {"milliseconds", partner.milliseconds}}},
+          {"backLink", optionalJson(partner.backLink)},
+          {"backLinkAnchor", partner.backLinkAnchor},
+          {"nofollow", optionalJson(partner.nofollow)},
+          {"outboundLinks", optionalJson(partner.outboundLinks)},
+          {"baidu", optionalJson(partner.baidu)},
+          {"kz", optionalJson(partner.kz)},
+          {"guge", optionalJson(partner.guge)},
+          {"pr", optionalJson(partner.pr)},
+          {"errors", std::move(errors)},
+          {"failingSince",
+           partner.failingSince ? Json(history::isoTimeOf(*partner.failingSince)) : Json(nullptr)}};
+}
+
+Json auditReference(const history::AuditRecord& audit) {
+  return {{"id", audit.id}, {"started", history::isoTimeOf(audit.started)}};
+}
+
+std::string auditName(const history::AuditRecord& audit) {
+  return "audit " + std::to_string(audit.id) + " (" + history::dateTimeOf(audit.started) + ")";
+}
+
+}  // namespace
+
+std::string auditsToTable(const std::vector<AuditListing>& audits) {
+  TerminalTable table({{"Audit", Align::Right},
+                       {"Date"},
+                       {"Partners", Align::Right},
+                       {"Link back", Align::Right},
+                       {"Nofollow", Align::Right},
+                       {"Failed", Align::Right},
+                       {"Changes", Align::Right},
+                       {"Note"}});
+  for (const AuditListing& audit : audits) {
+    table.addRow({std::to_string(audit.id), history::dateTimeOf(audit.started), std::to_string(audit.tally.partners),
+                  std::to_string(audit.tally.linkingBack), std::to_string(audit.tally.nofollow),
+                  std::to_string(audit.tally.failed), std::to_string(audit.changes),
+                  audit.interrupted ? "interrupted" : ""});
+  }
+  return table.render(Colour::Off);
+}
+
+Json auditsToJson(const std::string& domain, const std::vector<AuditListing>& audits) {
+  Json list = Json::array();
+  for (const AuditListing& audit : audits) {
+    list.push_back({{"id", audit.id},
+                    {"started", history::isoTimeOf(audit.started)},
+                    {"ended", history::isoTimeOf(audit.ended)},
+                    {"interrupted", audit.interrupted},
+                    {"partners", audit.tally.partners},
+                    {"linkingBack", audit.tally.linkingBack},
+                    {"nofollow", audit.tally.nofollow},
+                    {"failed", audit.tally.failed},
+                    {"changes", audit.changes}});
+  }
+  return {{"domain", domain}, {"audits", std::move(list)}};
+}
+
+std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
+  TerminalTable table({{"Audit", Align::Right},
+                       {"Date"},
+                       {"Verdict"},
+                       {"HTTP", Align::Right},
+                       {"Back"},
+                       {"Rel"},
+                       {"Out", Align::Right},
+                       {"Baidu", Align::Right},
+                       {"Snapshot"},
+                       {"Google", Align::Right},
+                       {"Note", Align::Left, 48}});
+  for (const PartnerMoment& moment : timeline) {
+    const PartnerRecord& partner = moment.partner;
+    if (partner.coverage != history::Coverage::Checked) {
+      table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), "-", "", "", "", "", "", "",
+                    "", noteCell(moment)});
+      continue;
+    }
+    table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), partner.verdict,
+                  numberOr(partner.httpStatus), backCell(partner), relCell(partner), numberOr(partner.outboundLinks),
+                  textOr(partner.baidu, "error"), textOr(partner.kz, "error"), textOr(partner.guge, "error"),
+                  noteCell(moment)},
+                 partner.failed() ? RowMark::Failure : RowMark::Plain);
+  }
+  return table.render(Colour::Off);
+}
+
+Json timelineToJson(const std::string& domain, const std::string& host, const std::vector<PartnerMoment>& timeline) {
+  Json list = Json::array();
+  for (const PartnerMoment& moment : timeline) {
+    Json entry = partnerJson(moment.partner);
+    entry["auditId"] = moment.auditId;
+    entry["started"] = history::isoTimeOf(moment.started);
+    list.push_back(std::move(entry));
+  }
+  return {{"domain", domain}, {"host", host}, {"timeline", std::move(list)}};
+}
+
+std::string diffToText(const history::AuditRecord& from, const history::AuditRecord& to,
+                       const history::AuditChanges& changes) {
+  const std::size_t count = changes.changes.size();
+  std::string text = (count == 0 ? std::string("no changes") : std::to_string(count) + (count == 1 ? " change" : " changes")) +
+                     " from " + auditName(from) + " to " + auditName(to) + (count == 0 ? "\n" : ":\n");
+  TerminalTable table({{"Change"}, {"What"}});
+  for (const history::PartnerChange& change : changes.changes) {
+    table.addRow({history::changeName(change.kind), history::changeSentence(change)});
+  }
+  if (count > 0) text += table.render(Colour::Off);
+  return text;
+}
+
+Json diffToJson(const history::AuditRecord& from, const history::AuditRecord& to,
+                const history::AuditChanges& changes) {
+  Json list = Json::array();
+  for (const history::PartnerChange& change : changes.changes) list.push_back(changeToJson(change));
+  return {{"domain", to.domain}, {"from", auditReference(from)}, {"to", auditReference(to)}, {"changes", std::move(list)}};
+}
+
+}  // namespace tevrak::audit::report

@@ -1,0 +1,76 @@
+// tevrak diff DOMAIN [A [B]]: the changes between two audits of a site.
+#include <iostream>
+
+#include "audit/report/history_report.h"
+#include "automation/automation_error.h"
+#include "history/since_choice.h"
+#include "tools/commands.h"
+#include "tools/history_command_support.h"
+
+namespace tevrak::tools {
+
+namespace {
+
+using audit::report::diffToJson;
+using audit::report::diffToText;
+
+struct DiffOptions {
+  std::string domain;
+  std::vector<std::string> audits;  // none, A, or A and B
+  std::string databaseFile;
+  bool json = false;
+};
+
+// The two audits to compare: A and B as given, A and the latest, or the
+// latest two.
+std::pair<history::AuditRecord, history::AuditRecord> auditsToCompare(history::HistoryStore& store,
+                                                                       const DiffOptions& options) {
+  using automation::AutomationError;
+  std::optional<history::AuditRecord> to =
+      options.audits.size() == 2 ? history::auditSince(store, options.domain, options.audits[1])
+                                 : store.latestAudit(options.domain);
+  if (!to) throw AutomationError::invalidArgument("no audit of " + options.domain + " in " + store.file().string());
+  std::optional<history::AuditRecord> from =
+      options.audits.empty() ? store.auditBefore(*to) : history::auditSince(store, options.domain, options.audits[0]);
+  if (!from) throw AutomationError::invalidArgument("only one audit of " + options.domain + " in " + store.file().string());
+  return {std::move(*from), std::move(*to)};
+}
+
+int runDiff(const DiffOptions& options) {
+  std::optional<history::HistoryStore> store = openExistingHistory(options.databaseFile);
+  if (!store) return kExitUsage;
+  try {
+    const auto [from, to] = auditsToCompare(*store, options);
+    const history::AuditChanges changes = history::computeChanges(&from, to);
+    if (options.json) {
+      std::cout << diffToJson(from, to, changes).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else {
+      std::cout << diffToText(from, to, changes);
+    }
+    return kExitSuccess;
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak diff: " << error.description() << "\n";
+    return kExitUsage;
+  }
+}
+
+}  // namespace
+
+CommandRunner addDiffCommand(CLI::App& app) {
+  auto options = std::make_shared<DiffOptions>();
+  CLI::App* command = app.add_subcommand("diff", "Print the changes between two audits of a site");
+  command->footer(
+      "A and B are audits of DOMAIN, each its number (as tevrak history lists it) or a date\n"
+      "YYYY-MM-DD (the latest audit on or before that day). Without B, from A to the latest\n"
+      "audit; without either, between the latest two.\n"
+      "Example: tevrak diff example.com 2026-12-01");
+  command->add_option("DOMAIN", options->domain, "The audited site's domain")->required();
+  command->add_option("AUDITS", options->audits, "A, then B: each an audit's number or a date YYYY-MM-DD")
+      ->expected(0, 2)
+      ->type_name("A [B]");
+  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)")->type_name("FILE");
+  command->add_flag("--json", options->json, "Print JSON");
+  return [options]() -> int { return runDiff(*options); };
+}
+
+}  // namespace tevrak::tools
