@@ -51,7 +51,9 @@ const char* readingName(SnapshotReading::Kind kind) {
   return "no-answer";
 }
 
-Json partnerJson(const PartnerResult& partner, const AuditResult& result) {
+}  // namespace
+
+Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay) {
   Json json = linkJson(partner.link);
   json["verdict"] = verdictName(partner.verdict);
   json["cause"] = partner.cause ? Json(causeName(*partner.cause)) : Json(nullptr);
@@ -67,7 +69,7 @@ Json partnerJson(const PartnerResult& partner, const AuditResult& result) {
   json["guge"] = optionalJson(partner.guge);
   json["pr"] = optionalJson(partner.pr);
   json["snapshot"] = {{"reading", readingName(readSnapshot(partner.kz).kind)},
-                      {"ageDays", optionalJson(snapshotAgeDays(partner.kz, localDay(result.startedAt)))}};
+                      {"ageDays", optionalJson(snapshotAgeDays(partner.kz, auditDay))}};
   Json errors = Json::array();
   for (const CallFailure& failure : partner.failures) {
     errors.push_back({{"method", failure.method}, {"code", automation::formatCode(failure.code)}, {"description", failure.description}});
@@ -76,12 +78,10 @@ Json partnerJson(const PartnerResult& partner, const AuditResult& result) {
   return json;
 }
 
-}  // namespace
-
 Json auditToJson(const AuditResult& result, const history::AuditChanges* changes) {
   const AuditSummary summary = summarize(result);
   Json partners = Json::array();
-  for (const PartnerResult& partner : result.partners) partners.push_back(partnerJson(partner, result));
+  for (const PartnerResult& partner : result.partners) partners.push_back(partnerToJson(partner, localDay(result.startedAt)));
   Json ignored = Json::array();
   for (const PartnerLink& link : result.ignored) ignored.push_back(linkJson(link));
   Json verdicts = Json::object();

@@ -2,6 +2,8 @@
 // --json`). Absent values are null; texts are UTF-8 as the pages gave them.
 #pragma once
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "audit/audit_result.h"
@@ -10,6 +12,10 @@
 namespace tevrak::audit::report {
 
 // With changes, the document also holds them (see change_report.h).
+// One partner's row as the document's "partners" list holds it; snapshot
+// ages count from auditDay (the audit's local day).
+nlohmann::json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay);
+
 nlohmann::json auditToJson(const AuditResult& result, const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::audit::report

@@ -1,0 +1,22 @@
+#include "web/api_error.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace tevrak::web {
+
+void answerApiError(httplib::Response& response, int httpStatus, automation::HResult code,
+                    std::string_view description) {
+  const nlohmann::json body = {
+      {"error", {{"code", automation::formatCode(code)}, {"description", std::string(description)}}}};
+  response.status = httpStatus;
+  // Descriptions may quote what the web sent: replace broken bytes rather
+  // than fail the answer.
+  response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
+void answerApiError(httplib::Response& response, int httpStatus, const automation::AutomationError& error) {
+  answerApiError(response, httpStatus, error.code(), error.description());
+}
+
+}  // namespace tevrak::web
