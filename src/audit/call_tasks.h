@@ -36,6 +36,7 @@ struct MetricTask {
 struct MetricAnswer {
   std::optional<std::string> value;      // the method's text
   std::optional<CallFailure> failure;    // when the call raised instead
+  bool notRun = false;                   // a stop came before the task ran
 };
 
 // The page of one partner address, for every site that links to it.
@@ -60,6 +61,7 @@ struct PageAnswer {
   std::vector<std::string> robotsForbids;
   std::vector<CallFailure> failures;        // the fetch's own
   std::vector<BackLinkJudgment> judgments;  // one per PageTask::domains, in order
+  bool notRun = false;                      // a stop came before the task ran
 };
 
 // Each runs on the calling thread, which must own page; errors of the calls
