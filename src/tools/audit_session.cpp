@@ -16,6 +16,7 @@
 #include "audit/report/change_report.h"
 #include "audit/report/report_language.h"
 #include "interface/friend_link_identity.h"
+#include "history/session_history.h"
 #include "notify/webhook_post.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
@@ -94,9 +95,9 @@ bool writeHtml(const AuditResult& result, const AuditOutputs& outputs, const his
 
 // Opened before the audit, so that a history that cannot be used stops the
 // command before any partner is checked. False after printing why.
-bool openHistory(const AuditRequest& request, const HistoryOptions& options, std::optional<SessionHistory>& history) {
+bool openHistory(const AuditRequest& request, const HistoryOptions& options, std::optional<history::SessionHistory>& history) {
   try {
-    if (const auto file = historyFileOf(options)) history.emplace(*file, options, request.domain);
+    if (const auto file = historyFileOf(options)) history.emplace(*file, options.since, request.domain);
     return true;
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
@@ -104,10 +105,10 @@ bool openHistory(const AuditRequest& request, const HistoryOptions& options, std
   }
 }
 
-std::optional<history::AuditChanges> recordAudit(SessionHistory& history, const AuditResult& result,
+std::optional<history::AuditChanges> recordAudit(history::SessionHistory& history, const AuditResult& result,
                                                  const AuditRequest& request, history::Milliseconds started) {
   try {
-    history::AuditChanges changes = history.record(result, request, started, millisecondsNow());
+    history::AuditChanges changes = history.record(result, request, started, history::millisecondsNow());
     std::cerr << "recorded in " << history.file().string() << "\n";
     return changes;
   } catch (const automation::AutomationError& error) {
@@ -136,9 +137,9 @@ bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failO
 }  // namespace
 
 int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
-  std::optional<SessionHistory> history;
+  std::optional<history::SessionHistory> history;
   if (!openHistory(request, outputs.history, history)) return kExitUsage;
-  const history::Milliseconds started = millisecondsNow();
+  const history::Milliseconds started = history::millisecondsNow();
   const host::WebApplication application;
   AuditResult result;
   try {
