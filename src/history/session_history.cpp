@@ -18,7 +18,9 @@ AuditChanges SessionHistory::record(const audit::AuditResult& result, const audi
                                     Milliseconds started, Milliseconds ended) {
   AuditRecord audit = recordOf(result, request, started, ended, TEVRAK_VERSION);
   try {
-    return recordWithChanges(store_, audit, since_ ? &*since_ : nullptr);
+    AuditChanges changes = recordWithChanges(store_, audit, since_ ? &*since_ : nullptr);
+    recordedId_ = audit.id;
+    return changes;
   } catch (const automation::AutomationError& error) {
     throw automation::AutomationError::failure("the audit could not be recorded in " + file().string() + ": " +
                                                error.description());

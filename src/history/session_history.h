@@ -27,11 +27,13 @@ class SessionHistory {
                       Milliseconds ended);
 
   const std::filesystem::path& file() const noexcept { return store_.file(); }
-  HistoryStore& store() noexcept { return store_; }
+  // The id of the audit that record() recorded last; 0 before.
+  std::int64_t recordedId() const noexcept { return recordedId_; }
 
  private:
   HistoryStore store_;
   std::optional<AuditRecord> since_;
+  std::int64_t recordedId_ = 0;
 };
 
 // Now, as the history counts time.

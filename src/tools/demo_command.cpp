@@ -9,6 +9,7 @@
 #include "localweb/sample_web_state.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
+#include "tools/demo_folder.h"
 
 namespace tevrak::tools {
 
@@ -36,26 +37,6 @@ struct DemoOptions {
   HistoryOptions history;
   bool wide = false;
   std::size_t width = 0;
-};
-
-// A folder of the demo's own, removed when the demo ends, for a history
-// that is never the user's.
-class DemoFolder {
- public:
-  DemoFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tevrak-demo-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  DemoFolder(const DemoFolder&) = delete;
-  DemoFolder& operator=(const DemoFolder&) = delete;
-  ~DemoFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 int runDemo(const DemoOptions& options) {
