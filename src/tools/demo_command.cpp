@@ -33,6 +33,7 @@ struct DemoOptions {
   unsigned jobs = kDefaultJobs;
   std::string htmlFile = "demo-audit.html";
   bool json = false;
+  bool csv = false;
   int state = 1;
   HistoryOptions history;
   bool wide = false;
@@ -58,7 +59,7 @@ int runDemo(const DemoOptions& options) {
   request.domain = kSampleHome;
   request.jobs = options.jobs;
   AuditOutputs outputs;
-  outputs.format = options.json ? AuditFormat::Json : AuditFormat::Table;
+  outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   outputs.history = options.history;
   // A demo records into a history of its own run unless --db names one.
@@ -95,7 +96,8 @@ CommandRunner addDemoCommand(CLI::App& app) {
       ->capture_default_str();
   demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")
       ->capture_default_str();
-  demo->add_flag("--json", options->json, tr("Print JSON in place of the table"));
+  CLI::Option* json = demo->add_flag("--json", options->json, tr("Print JSON in place of the table"));
+  demo->add_flag("--csv", options->csv, tr("Print CSV (with a UTF-8 byte-order mark)"))->excludes(json);
   demo->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
   demo->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
       ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));

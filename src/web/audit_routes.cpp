@@ -133,7 +133,7 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   try {
     result = audit::runAudit(server_.application(), request, observer);
   } catch (const AutomationError& error) {
-    events.send("error", errorJson(error));
+    events.send("failure", errorJson(error));
     return events.finish();
   }
   if (events.departed()) {

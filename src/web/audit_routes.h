@@ -3,7 +3,7 @@
 //   GET /                      the audit page (its files under /audit-page/)
 //   GET /api/audit?domain=D    the audit as Server-Sent Events: "started"
 //                              (the partner count), one "row" per finished
-//                              partner, then "summary" (or "error")
+//                              partner, then "summary" (or "failure")
 //   GET /api/audits/ID[.json]  one recorded audit; .csv for a recent one
 //   GET /api/history?domain=D  the site's recorded audits
 //
