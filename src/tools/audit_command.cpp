@@ -225,13 +225,14 @@ CommandRunner addAuditCommand(CLI::App& app) {
   CLI::App* audit = app.add_subcommand("audit", tr("Audit every friend link of a site"));
   audit->footer(
       std::string(tr(
-          "Lists the partner links of http://DOMAIN with getLinks, then checks each partner at once\n"
-          "on several worker pages: one fetch of the partner page (status, time, whether it holds\n"
-          "DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its host.\n"
-          "Progress goes to stderr; Ctrl-C stops after the partners in hand and prints what is done.\n")) +
+          "Lists the partner links of http://DOMAIN with getLinks, then checks each partner with five\n"
+          "calls side by side on worker pages: one fetch of the partner page (status, time, whether it\n"
+          "holds DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its\n"
+          "host. Many sites share one run: a partner page is fetched, and a host looked up, once.\n"
+          "Progress goes to stderr; Ctrl-C stops after the calls in hand and prints what is done.\n")) +
       "\n" + verdictLegend() + "\n" +
       tr("Exit status: 0 when no partner needs attention, 3 when one does (--fail-on chooses the\n"
-         "verdicts that count), 1 when the home page or getLinks fails, 2 for usage and set-up\n"
+         "verdicts that count), 1 when a home page or getLinks fails, 2 for usage and set-up\n"
          "errors, 130 after Ctrl-C.\n"
          "Example: tevrak audit example.com --html audit.html"));
   audit->add_option("DOMAIN", options->sites,
