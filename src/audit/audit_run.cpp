@@ -224,18 +224,17 @@ class RunAssembly {
   void pageAnswered(std::size_t index, PageAnswer answer) {
     const std::lock_guard lock(mutex_);
     ++progress_.callsDone;
+    callDone();
     pageAnswers_[index] = std::move(answer);
     for (std::size_t id : pageUsers_[index]) arrived(id, pageAnswers_[index]->notRun);
-    // Every row of this page has it in hand, or is done with it.
-    callDone();
   }
 
   void metricAnswered(std::size_t index, std::size_t m, MetricAnswer answer) {
     const std::lock_guard lock(mutex_);
     ++progress_.callsDone;
+    callDone();
     hostAnswers_[index][m] = std::move(answer);
     for (std::size_t id : hostUsers_[index]) arrived(id, hostAnswers_[index][m].notRun);
-    callDone();
   }
 
   void callDone() {
