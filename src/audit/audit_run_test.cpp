@@ -179,6 +179,7 @@ TEST(AuditRunTest, PageFetchesAndEachSearchServiceKeepToTheirOwnBounds) {
   RunProgress last;
   RunObserver observer;
   observer.callDone = [&](const RunProgress& progress) { last = progress; };
+  observer.partnerDone = [&](std::size_t, const PartnerResult&, const RunProgress& progress) { last = progress; };
   const std::vector<SiteAudit> sites = runAudits(application, runOf({"a.run.test"}, 8, 2), observer);
   ASSERT_EQ(sites.front().audit.partners.size(), 12u);
   EXPECT_EQ(last.calls, 12u * 5u);
