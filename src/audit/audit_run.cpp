@@ -226,7 +226,14 @@ class RunAssembly {
     ++progress_.callsDone;
     callDone();
     pageAnswers_[index] = std::move(answer);
-    for (std::size_t id : pageUsers_[index]) arrived(id, pageAnswers_[index]->notRun);
+    const PageAnswer& page = *pageAnswers_[index];
+    for (std::size_t id : pageUsers_[index]) {
+      const RowState& row = allRows_[id];
+      if (!page.notRun && observer_.pageJudged && row.domainIndex < page.judgments.size()) {
+        observer_.pageJudged(row.site, sites_[row.site].audit.notReached[row.partner], page.judgments[row.domainIndex]);
+      }
+      arrived(id, page.notRun);
+    }
   }
 
   void metricAnswered(std::size_t index, std::size_t m, MetricAnswer answer) {

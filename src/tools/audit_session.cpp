@@ -66,6 +66,9 @@ std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application
   RunObserver observer;
   observer.started = [&](const RunProgress& at) { progress.start(at.partners, at.calls); };
   observer.callDone = [&](const RunProgress& at) { progress.callsDone(at.callsDone, at.calls); };
+  observer.pageJudged = [&](std::size_t, const audit::PartnerLink&, const audit::BackLinkJudgment& judgment) {
+    progress.pageJudged(judgment.backLink.value_or(false) && judgment.backLinkAnchor);
+  };
   observer.partnerDone = [&](std::size_t site, const PartnerResult& partner, const RunProgress& at) {
     const std::string& domain = run.domains[site];
     progress.partnerDone(partner, at.partnersDone, at.partners, many ? domain : std::string_view());

@@ -16,7 +16,8 @@ using audit::report::displayWidth;
 
 namespace {
 
-constexpr std::size_t kBarWidth = 30;
+// Narrow enough that the whole line fits 80 columns.
+constexpr std::size_t kBarWidth = 20;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 // Back to the start of the line, and erase it.
 constexpr const char* kClearLine = "\r\x1b[K";
@@ -78,6 +79,7 @@ void ProgressDisplay::start(std::size_t total, std::size_t calls) {
   done_ = 0;
   calls_ = calls;
   callsDone_ = 0;
+  linkingBack_ = 0;
   active_ = true;
   if (style_ == ProgressStyle::Bar) {
     drawBar();
@@ -93,6 +95,11 @@ void ProgressDisplay::callsDone(std::size_t done, std::size_t total) {
   callsDone_ = done;
   calls_ = total;
   // The ticker redraws the bar; a line per call would flood a log.
+}
+
+void ProgressDisplay::pageJudged(bool linksBack) {
+  const std::lock_guard lock(mutex_);
+  if (linksBack) ++linkingBack_;
 }
 
 void ProgressDisplay::partnerDone(const PartnerResult& partner, std::size_t done, std::size_t total,
@@ -120,7 +127,7 @@ void ProgressDisplay::drawBar() {
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
   out_ << kClearLine << bar(done_, total_) << " " << done_ << "/" << total_ << " partners  ";
-  if (calls_ > 0) out_ << callsDone_ << "/" << calls_ << " calls  ";
+  if (calls_ > 0) out_ << callsDone_ << "/" << calls_ << " calls  " << linkingBack_ << " link back  ";
   out_ << durationCell(elapsed) << std::flush;
 }
 

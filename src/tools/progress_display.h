@@ -1,6 +1,6 @@
 // ProgressDisplay: how far an audit has come, on standard error. On a
-// terminal, a bar (partners done of total, calls done of total, elapsed
-// time) that redraws itself while the audit runs, with one line printed
+// terminal, a bar (partners done of total, calls done of total, the pages
+// found linking back so far, elapsed time) that redraws itself while the audit runs, with one line printed
 // above it as each partner finishes; elsewhere (a log, a pipe) only those
 // plain lines.
 #pragma once
@@ -30,6 +30,9 @@ class ProgressDisplay {
   // calls: the call tasks of the run (zero to leave them out).
   void start(std::size_t total, std::size_t calls = 0);
   void callsDone(std::size_t done, std::size_t total);
+  // A partner page was judged: linksBack when it links back (followed or
+  // not), counted in the bar before the row is complete.
+  void pageJudged(bool linksBack);
   // site, when not empty, leads the partner's line (a run of many sites).
   void partnerDone(const audit::PartnerResult& partner, std::size_t done, std::size_t total,
                    std::string_view site = {});
@@ -52,6 +55,7 @@ class ProgressDisplay {
   std::size_t total_ = 0;
   std::size_t callsDone_ = 0;
   std::size_t calls_ = 0;
+  std::size_t linkingBack_ = 0;
   bool active_ = false;
   // Last, so it stops before the members it reads go away.
   std::jthread ticker_;
