@@ -209,17 +209,18 @@ TEST_F(ServedAudits, WrongRequestsAnswerJsonErrors) {
   useSampleWeb();
   start();
   struct Case {
-    const char* target;
+    std::string target;
     int status;
     const char* code;
   };
+  const std::string tooManyJobs = "/api/audit?domain=chayuan.example&jobs=" + std::to_string(audit::kMaxJobs + 1);
   const Case cases[] = {
       {"/api/audit", 400, "0x80070057"},
       {"/api/audit?domain=", 400, "0x80070057"},
       {"/api/audit?domain=a%20b.example", 400, "0x80070057"},
       {"/api/audit?domain=%3Cscript%3E", 400, "0x80070057"},
       {"/api/audit?domain=chayuan.example&jobs=0", 400, "0x80070057"},
-      {"/api/audit?domain=chayuan.example&jobs=65", 400, "0x80070057"},
+      {tooManyJobs, 400, "0x80070057"},
       {"/api/audit?domain=chayuan.example&jobs=x", 400, "0x80070057"},
       {"/api/audits/999", 404, "0x80070057"},
       {"/api/audits/999.csv", 404, "0x80070057"},
@@ -230,7 +231,7 @@ TEST_F(ServedAudits, WrongRequestsAnswerJsonErrors) {
   };
   auto http = client();
   for (const Case& c : cases) {
-    auto response = http.Get(c.target);
+    auto response = http.Get(c.target.c_str());
     ASSERT_TRUE(response) << c.target;
     EXPECT_EQ(response->status, c.status) << c.target;
     EXPECT_EQ(response->get_header_value("Content-Type"), "application/json") << c.target;
