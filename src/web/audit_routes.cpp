@@ -61,7 +61,12 @@ AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
   if (options_.historyFile) history::HistoryStore::open(*options_.historyFile);
   httplib::Server& http = server.http();
   http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
-    if (const auto page = pages_.find("/index.html")) sendFile(response, *page);
+    const auto page = pages_.find("/index.html");
+    if (page) {
+      sendFile(response, *page);
+    } else {
+      response.status = 404;
+    }
   });
   http.Get(R"(/audit-page/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
     const auto file = pages_.find("/" + request.matches[1].str());
