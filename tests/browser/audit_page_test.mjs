@@ -77,7 +77,10 @@ const startServer = () =>
   });
 
 // The CSV lines as lists of fields (no field of the sample web holds a
-// line break), without the columns that differ between two runs.
+// line break), without what differs between two runs: the times, and the
+// note of a retry, since whether the sample web's dropped first
+// connection costs the audit a retry of its own or the transport quietly
+// asks again on a fresh connection depends on connection reuse.
 const csvRows = (text) => {
   const rows = [];
   for (const line of text.replace(/^\uFEFF/, "").split("\r\n").filter((l) => l !== "")) {
@@ -99,7 +102,11 @@ const csvRows = (text) => {
   }
   const header = rows[0] || [];
   const timing = ["fetch_ms", "audited_at"].map((name) => header.indexOf(name));
-  return rows.map((fields) => fields.filter((_, column) => !timing.includes(column)).join("\u001f"));
+  const note = header.indexOf("note");
+  return rows.map((fields, row) => fields
+    .map((field, column) => (row > 0 && column === note ? field.split("; ").filter((part) => part !== "after a retry").join("; ") : field))
+    .filter((_, column) => !timing.includes(column))
+    .join("\u001f"));
 };
 
 // The page's Chinese words say what po/zh_CN.po says, where it has them.
@@ -189,9 +196,10 @@ const run = async () => {
     const got = csvRows(downloaded);
     const want = csvRows(expected);
     check(csv.bom && got.length === PARTNERS + 1, `the CSV download holds the partners (${got.length - 1})`);
-    const differing = got.filter((line, i) => line !== want[i]);
+    const differing = got.map((line, i) => [line, want[i]]).filter(([line, wanted]) => line !== wanted);
     check(got.length === want.length && differing.length === 0,
-          "the CSV download equals `tevrak audit --csv` of the same web, the times aside" + (differing.length ? ": " + differing[0] : ""));
+          "the CSV download equals `tevrak audit --csv` of the same web, the times aside" +
+              (differing.length ? ":\n  page:  " + differing[0][0] + "\n  audit: " + differing[0][1] : ""));
 
     const document = JSON.parse(await page.evaluate(async (address) => (await fetch(address)).text(), jsonAddress));
     const markup = document.partners.find((p) => p.host === MARKUP_PARTNER);
