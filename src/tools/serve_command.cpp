@@ -1,5 +1,6 @@
 // tevrak serve: the web server for script pages, on this machine's
 // loopback address unless told otherwise.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <mutex>
@@ -77,7 +78,13 @@ int runServe(const ServeCommandOptions& options) {
   std::optional<web::AuditRoutes> auditRoutes;
   web::AuditRouteOptions audits;
   audits.pageFolder = TEVRAK_WEBPAGE_DIR;
-  audits.maxAudits = options.maxAudits;
+  // Each audit holds a request worker for as long as it streams: leave one
+  // for the page, the API and the 503 answers.
+  audits.maxAudits = std::max<std::size_t>(1, std::min<std::size_t>(options.maxAudits, options.jobs - 1));
+  if (audits.maxAudits < options.maxAudits) {
+    std::cerr << "serve: " << audits.maxAudits << " audits at once, since each holds one of the " << options.jobs
+              << " request workers (--jobs)\n";
+  }
   std::optional<DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
   audits.historyFile = historyFileOf(options, demoFolder);
@@ -147,8 +154,7 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{64}))
       ->capture_default_str();
-  serve->add_option("--db", options->databaseFile,
-                    "The history file (default: TEVRAK_HISTORY, else $XDG_DATA_HOME/tevrak/history.sqlite)")
+  serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
       ->type_name("FILE");
   return [options]() -> int { return runServe(*options); };
 }
