@@ -17,7 +17,7 @@ using host::PageRunner;
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useHttpProxy;
+using localweb::useSampleWeb;
 using localweb::useServiceHosts;
 
 Verdict verdictAfterJudging(PartnerResult partner) {
@@ -64,7 +64,7 @@ class PartnerCheckTest : public ::testing::Test {
             retried(route("busy.test", 200, "text/html", kLinkBack), {429, 503}),
             retried(route("busy-twice.test", 200, "text/html", kLinkBack), {503, 503}),
         })) {
-    useHttpProxy(server_.origin());
+    useSampleWeb(server_);
     // Hosts the server does not know: every metric answers from a 404.
     useServiceHosts("baidu.sample.test", "google.sample.test", "prcode.sample.test");
   }

@@ -84,6 +84,7 @@ class HistoryCommandTest : public ::testing::Test {
             {"TZ", "UTC"},
             {"http_proxy", server_->origin()},
             {"https_proxy", server_->origin()},
+            {"TEVRAK_CA_PEM", server_->authorityPem()},
             // The sample web's names go to its server; a hook on
             // 127.0.0.1 is reached directly.
             {"no_proxy", "127.0.0.1"},
@@ -198,8 +199,8 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   ASSERT_EQ(listing.exitCode, 0) << listing.errors;
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 2u);
-  EXPECT_EQ(audits[0]["partners"], 21);
-  EXPECT_EQ(audits[0]["linkingBack"], 13);  // the slow partner is left out
+  EXPECT_EQ(audits[0]["partners"], 22);
+  EXPECT_EQ(audits[0]["linkingBack"], 14);  // the slow partner is left out
   EXPECT_EQ(audits[0]["failed"], 5);
   EXPECT_EQ(audits[0]["changes"], 0);
   EXPECT_EQ(audits[1]["failed"], 6);
@@ -288,7 +289,7 @@ TEST_F(HistoryCommandTest, AProcessKilledMidAuditLeavesTheHistoryAsItWas) {
   {
     testing::RunningProcess running(tevrakProgram(), {"audit", "chayuan.example", "--db", database_.string()},
                                     environment());
-    ASSERT_TRUE(running.waitForErrors("[20/21]", std::chrono::seconds(60)));
+    ASSERT_TRUE(running.waitForErrors("[21/22]", std::chrono::seconds(60)));
     running.signal(SIGKILL);
     EXPECT_EQ(running.finish(std::chrono::seconds(60)).exitCode, -1);
   }
@@ -308,7 +309,7 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
   testing::RunningProcess running(tevrakProgram(),
                                   {"audit", "chayuan.example", "--jobs", "1", "--db", database_.string()},
                                   environment());
-  ASSERT_TRUE(running.waitForErrors("audit: checking 21 partners", std::chrono::seconds(60)));
+  ASSERT_TRUE(running.waitForErrors("audit: checking 22 partners", std::chrono::seconds(60)));
   running.signal(SIGINT);
   const ProcessResult stopped = running.finish(std::chrono::seconds(60));
   EXPECT_EQ(stopped.exitCode, 130) << stopped.errors;
@@ -317,7 +318,7 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 1u);
   EXPECT_EQ(audits[0]["interrupted"], true);
-  EXPECT_EQ(audits[0]["partners"], 21);
+  EXPECT_EQ(audits[0]["partners"], 22);
   const auto timeline = [&](const char* host) {
     const auto result = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", host, "--json"});
     return json::parse(result.output)["timeline"].at(0)["coverage"];
