@@ -173,6 +173,26 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   EXPECT_LT(section, report.find("id=\"summary\""));  // the page leads with the changes
   EXPECT_NE(report.find("<span class=\"kind gone\">gone</span> zhongyi.example is gone from the home page"),
             std::string::npos);
+
+  // In Chinese, the table, its summary and the page tell the same changes
+  // in Chinese; the JSON keeps the history's English words.
+  const fs::path chinesePage = folder_.path() / "report-zh.html";
+  const auto chinese = audit({"--since", "1", "--lang", "zh", "--width", "80", "--html", chinesePage.string()});
+  ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
+  EXPECT_TRUE(chinese.output.starts_with("自 ")) << chinese.output;
+  EXPECT_NE(chinese.output.find(" 以来有 5 处变化：weiqi.example 自 "), std::string::npos) << chinese.output;
+  EXPECT_NE(chinese.output.find("minyue.example 撤掉了反链；ciqi.example 的反链改为 nofollow；另有 2 处\n"),
+            std::string::npos)
+      << chinese.output;
+  EXPECT_NE(chinese.output.find("  失去反链\n"), std::string::npos) << chinese.output;
+  EXPECT_NE(chinese.output.find("  新增\n"), std::string::npos) << chinese.output;
+  EXPECT_EQ(chinese.output.find("lost"), std::string::npos) << chinese.output;
+  std::istringstream chineseLines(chinese.output);
+  for (std::string line; std::getline(chineseLines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
+  EXPECT_NE(testing::readWholeFile(chinesePage).find("<span class=\"kind gone\">撤下</span> zhongyi.example 已从首页撤下"),
+            std::string::npos);
+  const auto chineseJson = audit({"--since", "1", "--lang", "zh", "--json"});
+  EXPECT_EQ(json::parse(chineseJson.output)["changes"]["list"][1]["text"], "minyue.example lost the link back");
 }
 
 TEST_F(HistoryCommandTest, FailOnChoosesWhichChangesExitThree) {
