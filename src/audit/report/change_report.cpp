@@ -31,7 +31,7 @@ const char* const kChangesStyle = R"css(
 .changes { border: 1px solid #9a6700; border-radius: 6px; padding: .6em 1em; background: #fffdf5; }
 .changes h2 { font-size: 1.1em; margin: 0 0 .4em 0; }
 .changes ul { margin: 0; padding-left: 1.2em; }
-.changes .kind { display: inline-block; min-width: 6em; font-weight: bold; color: #9a6700; }
+.changes .kind { display: inline-block; min-width: 7.5em; font-weight: bold; color: #9a6700; }
 .changes .kind.lost, .changes .kind.failed, .changes .kind.gone { color: #b3261e; }
 )css";
 
