@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -154,7 +155,7 @@ TEST_F(SampleWebAudit, EveryPartnerRowByRow) {
   EXPECT_EQ(flag.asInt16(), 0);
 }
 
-TEST_F(SampleWebAudit, OneWorkerFindsTheSameAndEachWorkerKeepsToItsThread) {
+TEST_F(SampleWebAudit, OneWorkerALaneFindsTheSameOnWorkerThreads) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
   std::vector<std::size_t> progress;
@@ -165,20 +166,25 @@ TEST_F(SampleWebAudit, OneWorkerFindsTheSameAndEachWorkerKeepsToItsThread) {
     progress.push_back(done);
     EXPECT_EQ(total, 22u);
   };
-  const AuditResult result = audit(requestFor("chayuan.example", 1), observer);
+  AuditRequest request = requestFor("chayuan.example", 1);
+  request.serviceJobs = 1;
+  const AuditResult result = audit(request, observer);
   expectSampleRows(result);
-  EXPECT_EQ(threads.size(), 1u);
+  // The page lane and the three search services' lanes, one worker each.
+  EXPECT_LE(threads.size(), 4u);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
   ASSERT_EQ(progress.size(), 22u);
   for (std::size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], i + 1);
 }
 
 TEST_F(SampleWebAudit, AStopLetsTheWorkersFinishWhatTheyHold) {
-  std::size_t seen = 0;
+  std::atomic<std::size_t> seen = 0;
   AuditObserver observer;
   observer.partnerDone = [&](const PartnerResult&, std::size_t, std::size_t) { ++seen; };
   observer.stopRequested = [&] { return seen >= 3; };
-  const AuditResult result = audit(requestFor("chayuan.example", 1), observer);
+  AuditRequest request = requestFor("chayuan.example", 1);
+  request.serviceJobs = 1;
+  const AuditResult result = audit(request, observer);
   EXPECT_TRUE(result.interrupted);
   ASSERT_EQ(result.partners.size(), 3u);
   EXPECT_EQ(result.partnerCount, 22u);

@@ -119,7 +119,9 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
   const PartnerResult found = checkPartner(page, "chayuan.example", linkTo("markup-charset.test"));
   EXPECT_EQ(found.fetch.outcome, FetchOutcome::Page);
   EXPECT_EQ(found.fetch.httpStatus, 200);
-  EXPECT_NE(found.fetch.pageText.find("竹"), std::string::npos);  // decoded from Big5
+  EXPECT_EQ(found.backLink, true);
+  // Only what was learnt from a page is kept, not the page.
+  EXPECT_TRUE(found.fetch.pageText.empty());
   EXPECT_EQ(found.nofollow, "nofollow");
   EXPECT_EQ(found.outboundLinks, 1u);
   EXPECT_EQ(verdictAfterJudging(found), Verdict::Nofollow);
@@ -127,7 +129,7 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
   const PartnerResult missing = checkPartner(page, "chayuan.example", linkTo("notfound.test"));
   EXPECT_EQ(missing.fetch.outcome, FetchOutcome::Page);
   EXPECT_EQ(missing.fetch.httpStatus, 404);
-  EXPECT_EQ(missing.fetch.pageText, "<p>gone</p><!-- chayuan.example -->");
+  EXPECT_EQ(missing.backLink, true);  // the error page names the domain in a comment
   EXPECT_EQ(verdictAfterJudging(missing), Verdict::Failed);
 
   const PartnerResult dropped = checkPartner(page, "chayuan.example", linkTo("drop.test"));
