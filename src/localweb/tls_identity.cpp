@@ -20,7 +20,9 @@ TlsIdentity::TlsIdentity(const std::vector<std::string>& hostNames) : context_(s
   // The context takes references of its own to the certificates and the key.
   if (SSL_CTX_use_certificate(context, certificates.server.get()) != 1) throw openSslError("SSL_CTX_use_certificate");
   if (SSL_CTX_use_PrivateKey(context, certificates.serverKey.get()) != 1) throw openSslError("SSL_CTX_use_PrivateKey");
-  if (SSL_CTX_add1_chain_cert(context, certificates.authority.get()) != 1) throw openSslError("SSL_CTX_add1_chain_cert");
+  if (SSL_CTX_add1_chain_cert(context, certificates.authority.get()) != 1) {
+    throw openSslError("SSL_CTX_add1_chain_cert");
+  }
   // Writes go out in pieces as the socket takes them, as plain writes do.
   SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE);
   authorityPem_ = internal::pemOf(*certificates.authority);

@@ -58,8 +58,9 @@ class CleanEnvironment {
   void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
  private:
-  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                           "ALL_PROXY",  "no_proxy",   "NO_PROXY",    "TEVRAK_MAX_BODY", "TEVRAK_CA_PEM"};
+  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY",      "https_proxy",  "HTTPS_PROXY",
+                                           "all_proxy",  "ALL_PROXY",       "no_proxy",     "NO_PROXY",
+                                           "TEVRAK_MAX_BODY", "TEVRAK_CA_PEM"};
   std::map<std::string, std::string> saved_;
 };
 
@@ -333,7 +334,8 @@ TEST_F(HttpExchangeTest, ServesManyHostsThroughTheProxyAndRedirectsBetweenThem) 
 TEST_F(HttpExchangeTest, HttpsThroughTheProxyTrustsOnlyTheAuthorityItIsGiven) {
   RequestLog log;
   localweb::ServerOptions options;
-  options.tls = std::make_shared<const localweb::TlsIdentity>(std::vector<std::string>{"secure.test", "www.secure.test"});
+  const std::vector<std::string> names{"secure.test", "www.secure.test"};
+  options.tls = std::make_shared<const localweb::TlsIdentity>(names);
   LocalWebServer server(
       [&](const ServedRequest& request, ResponseWriter& writer) {
         log.add(request);

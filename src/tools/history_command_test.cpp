@@ -189,8 +189,8 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   EXPECT_EQ(chinese.output.find("lost"), std::string::npos) << chinese.output;
   std::istringstream chineseLines(chinese.output);
   for (std::string line; std::getline(chineseLines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
-  EXPECT_NE(testing::readWholeFile(chinesePage).find("<span class=\"kind gone\">撤下</span> zhongyi.example 已从首页撤下"),
-            std::string::npos);
+  const std::string chineseReport = testing::readWholeFile(chinesePage);
+  EXPECT_NE(chineseReport.find("<span class=\"kind gone\">撤下</span> zhongyi.example 已从首页撤下"), std::string::npos);
   const auto chineseJson = audit({"--since", "1", "--lang", "zh", "--json"});
   EXPECT_EQ(json::parse(chineseJson.output)["changes"]["list"][1]["text"], "minyue.example lost the link back");
 }

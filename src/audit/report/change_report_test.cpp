@@ -79,7 +79,8 @@ TEST(ChangeWordsTest, InEnglishTheyAreTheHistorysWords) {
   EXPECT_EQ(changeLabels(changes, {1, "http://still.example/", "", "still.example"}), "dead since 1970-01-03");
   EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),
             history::changeCell(changes.of("p.example")));
-  EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}), changeCellOf(changes, {1, "", "", "p.example"}));
+  EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),
+            changeCellOf(changes, {1, "", "", "p.example"}));
 }
 
 }  // namespace
