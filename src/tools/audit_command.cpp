@@ -1,4 +1,5 @@
 // tevrak audit DOMAIN: every friend link of a site, checked.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,8 @@ void applyConfig(const AuditConfig& config, AuditOptions& options) {
     if (value && !options.onCommandLine(name)) target = *value;
   };
   take("--jobs", config.jobs, options.request.jobs);
+  take("--service-jobs", config.serviceJobs, options.request.serviceJobs);
+  take("--max-page", config.maxPage, options.maxPageMiB);
   take("--pace", config.pace, options.paceMilliseconds);
   take("--retries", config.retries, options.request.retry.retries);
   take("--timeout", config.timeout, options.timeoutSeconds);
@@ -169,7 +172,7 @@ bool readSites(const AuditOptions& options, std::vector<std::string>& domains) {
 // is given.
 void limitPageSize(const AuditOptions& options) {
   if (std::getenv("TEVRAK_MAX_BODY") && !options.onCommandLine("--max-page")) return;
-  const std::string bytes = std::to_string(static_cast<unsigned long long>(options.maxPageMiB) << 20);
+  const std::string bytes = std::to_string(static_cast<unsigned long long>(std::max(options.maxPageMiB, 1u)) << 20);
   ::setenv("TEVRAK_MAX_BODY", bytes.c_str(), 1);
 }
 
