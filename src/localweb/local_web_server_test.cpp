@@ -145,6 +145,17 @@ TEST(LocalWebServerTest, OpensATunnelOnlyForAClientThatWaitsForTheAnswer) {
   EXPECT_TRUE(waiting.closedByServer());
 }
 
+TEST(LocalWebServerTest, StoppingEndsAHandshakeThatNeverComes) {
+  ServerOptions options;
+  options.tls = std::make_shared<const TlsIdentity>(std::vector<std::string>{"secure.test"});
+  auto server = std::make_unique<LocalWebServer>(echoHostAndPath, options);
+  RawClient silent(server->port());
+  silent.send("CONNECT secure.test:443 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(silent.readResponse(), "HTTP/1.1 200 Connection Established\r\n\r\n");
+  server.reset();  // hangs here, until the test times out, if the handshake's wait ignores the stop
+  EXPECT_TRUE(silent.closedByServer());
+}
+
 TEST(LocalWebServerTest, StoppingEndsHandlersThatStallOrTrickle) {
   std::latch entered(3);
   auto server = std::make_unique<LocalWebServer>([&](const ServedRequest& request, ResponseWriter& writer) {
