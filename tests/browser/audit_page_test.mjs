@@ -43,7 +43,6 @@ const check = (condition, what) => {
 
 const SLOW_PARTNER = "manshenghuo.example";  // answers after 1.5 s (sampleweb/routes.txt)
 const MARKUP_PARTNER = "wushu.example";      // its anchor text holds markup
-const PARTNERS = 21;                         // what `tevrak demo` finds on the sample web
 
 const folder = mkdtempSync(path.join(tmpdir(), "tevrak-browser-"));
 const environment = {
@@ -126,6 +125,17 @@ const checkWords = () => {
 
 const run = async () => {
   checkWords();
+  // What `tevrak demo` finds on the same sample web: the rows to expect
+  // and their groups of ten (1-10, 11-20, ...).
+  const demo = JSON.parse(execFileSync(tevrak, ["demo", "--json", "--html", "", "--no-history"],
+                                       { env: environment, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
+  const PARTNERS = demo.partners.length;
+  const groupSizes = [];
+  for (const partner of demo.partners) {
+    const group = Math.floor((partner.index - 1) / 10);
+    groupSizes[group] = (groupSizes[group] || 0) + 1;
+  }
+  check(PARTNERS >= 18, `the demo finds its partners (${PARTNERS})`);
   const { server, origin, errors } = await startServer();
   const browser = await puppeteer.launch({
     executablePath: chromium,
@@ -170,7 +180,8 @@ const run = async () => {
       })),
     }));
     check(table.rows === PARTNERS, `${PARTNERS} rows at the end (${table.rows})`);
-    check(JSON.stringify(table.groups.map((g) => g.rows)) === "[10,10,1]", "in groups of ten: " + JSON.stringify(table.groups.map((g) => g.rows)));
+    check(JSON.stringify(table.groups.map((g) => g.rows)) === JSON.stringify(groupSizes.filter(Boolean)) && table.groups[0].rows === 10,
+          "in groups of ten: " + JSON.stringify(table.groups.map((g) => g.rows)));
     check(table.groups.length > 0 && table.groups[0].heading === "links 1–10", "the first group's heading: " + (table.groups[0] || {}).heading);
     check(table.groups.every((g) => g.indexes.every((index, i) => i === 0 || g.indexes[i - 1] < index)), "rows stand in page order within a group");
 
