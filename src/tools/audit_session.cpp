@@ -17,6 +17,7 @@
 #include "audit/report/report_language.h"
 #include "automation/variant_coerce.h"
 #include "automation/visible_text.h"
+#include "history/session_history.h"
 #include "interface/friend_link_identity.h"
 #include "notify/webhook_post.h"
 #include "tools/activation_failure.h"
@@ -118,9 +119,9 @@ std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const
 
 // Opened before the audit, so that a history that cannot be used stops the
 // command before any partner is checked. False after printing why.
-bool openHistory(const std::string& domain, const HistoryOptions& options, std::optional<SessionHistory>& history) {
+bool openHistory(const std::string& domain, const HistoryOptions& options, std::optional<history::SessionHistory>& history) {
   try {
-    if (const auto file = historyFileOf(options)) history.emplace(*file, options, domain);
+    if (const auto file = historyFileOf(options)) history.emplace(*file, options.since, domain);
     return true;
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
@@ -128,10 +129,10 @@ bool openHistory(const std::string& domain, const HistoryOptions& options, std::
   }
 }
 
-std::optional<history::AuditChanges> recordAudit(SessionHistory& history, const AuditResult& result,
+std::optional<history::AuditChanges> recordAudit(history::SessionHistory& history, const AuditResult& result,
                                                  const AuditRequest& request, history::Milliseconds started) {
   try {
-    history::AuditChanges changes = history.record(result, request, started, millisecondsNow());
+    history::AuditChanges changes = history.record(result, request, started, history::millisecondsNow());
     std::cerr << "recorded in " << history.file().string() << "\n";
     return changes;
   } catch (const automation::AutomationError& error) {
@@ -169,7 +170,7 @@ struct SiteOutcome {
 // and the site's HTML report, the rest being written for all sites at the
 // end.
 SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const AuditOutputs& outputs,
-                       std::optional<SessionHistory>& history, history::Milliseconds started) {
+                       std::optional<history::SessionHistory>& history, history::Milliseconds started) {
   SiteOutcome outcome;
   const AuditResult& result = site.audit;
   if (site.error) {
@@ -266,7 +267,7 @@ int worstOf(const std::vector<SiteOutcome>& outcomes) {
 }  // namespace
 
 int runAuditSession(const std::vector<std::string>& domains, const AuditRequest& request, const AuditOutputs& outputs) {
-  std::vector<std::optional<SessionHistory>> histories(domains.size());
+  std::vector<std::optional<history::SessionHistory>> histories(domains.size());
   for (std::size_t i = 0; i < domains.size(); ++i) {
     if (!openHistory(domains[i], outputs.history, histories[i])) return kExitUsage;
   }
@@ -278,7 +279,7 @@ int runAuditSession(const std::vector<std::string>& domains, const AuditRequest&
       return kExitUsage;
     }
   }
-  const history::Milliseconds started = millisecondsNow();
+  const history::Milliseconds started = history::millisecondsNow();
   const host::WebApplication application;
   RunRequest run;
   run.domains = domains;

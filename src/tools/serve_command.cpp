@@ -1,13 +1,17 @@
 // tevrak serve: the web server for script pages, on this machine's
 // loopback address unless told otherwise.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <mutex>
 #include <optional>
 
+#include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "tools/commands.h"
+#include "tools/demo_folder.h"
+#include "web/audit_routes.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
 
@@ -28,7 +32,22 @@ struct ServeCommandOptions {
   std::string pages = TEVRAK_SAMPLEPAGES_DIR;
   double scriptTimeout = 60;
   bool demo = false;
+  std::size_t maxAudits = web::kDefaultMaxAudits;
+  std::string databaseFile;  // empty for the default history
 };
+
+// --db; else for a demo, a history of its own run in demoFolder (the
+// sample web's audits are not the user's); else the history that `tevrak
+// audit` uses; nullopt (nothing recorded) where there is none.
+std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& options,
+                                                   const std::optional<DemoFolder>& demoFolder) {
+  if (!options.databaseFile.empty()) return std::filesystem::path(options.databaseFile);
+  if (demoFolder) {
+    if (demoFolder->path().empty()) return std::nullopt;
+    return demoFolder->path() / "history.sqlite";
+  }
+  return history::defaultHistoryFile();
+}
 
 int runServe(const ServeCommandOptions& options) {
   web::ServeOptions serve;
@@ -56,6 +75,19 @@ int runServe(const ServeCommandOptions& options) {
     if (running) running->stop();
   });
   std::optional<SampleWebServer> sampleWeb;
+  std::optional<web::AuditRoutes> auditRoutes;
+  web::AuditRouteOptions audits;
+  audits.pageFolder = TEVRAK_WEBPAGE_DIR;
+  // Each audit holds a request worker for as long as it streams: leave one
+  // for the page, the API and the 503 answers.
+  audits.maxAudits = std::max<std::size_t>(1, std::min<std::size_t>(options.maxAudits, options.jobs - 1));
+  if (audits.maxAudits < options.maxAudits) {
+    std::cerr << "serve: " << audits.maxAudits << " audits at once, since each holds one of the " << options.jobs
+              << " request workers (--jobs)\n";
+  }
+  std::optional<DemoFolder> demoFolder;
+  if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
+  audits.historyFile = historyFileOf(options, demoFolder);
   try {
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
@@ -64,14 +96,22 @@ int runServe(const ServeCommandOptions& options) {
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
     }
     server.emplace(serve);
+    auditRoutes.emplace(*server, audits);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  std::cerr << "serve: the pages of " << options.pages << " at " << server->origin() << "/\n";
+  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << options.pages << " at "
+            << server->origin() << "/pages/\n";
+  if (audits.historyFile) {
+    std::cerr << "serve: audits are recorded in " << audits.historyFile->string() << "\n";
+  } else {
+    std::cerr << "serve: no HOME, XDG_DATA_HOME or TEVRAK_HISTORY, and no --db: audits are not recorded\n";
+  }
   if (sampleWeb) {
-    std::cerr << "serve: the bundled sample web answers every request of the pages; try " << server->origin()
-              << "/links.page?domain=" << kSampleHome << "\n";
+    std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome
+              << " at " << server->origin() << "/ or try " << server->origin() << "/links.page?domain=" << kSampleHome
+              << "\n";
   }
   {
     std::lock_guard guard(serverMutex);
@@ -90,14 +130,18 @@ int runServe(const ServeCommandOptions& options) {
 
 CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
-  CLI::App* serve = app.add_subcommand("serve", "Serve script pages that call the component over HTTP");
+  CLI::App* serve = app.add_subcommand("serve", "Serve the audit page, its API and script pages over HTTP");
   serve->footer(
+      "At / the audit page: type a domain and watch its partners come in. The API:\n"
+      "GET /api/audit?domain=D (Server-Sent Events), /api/audits/ID[.json|.csv],\n"
+      "/api/history?domain=D. The script pages are listed at /pages/.\n"
       "Files ending in .page are script pages: text with <% code %> and <%= expr %>\n"
       "in JavaScript, with the host's objects Server, Request, Response, Application\n"
       "and Session; Server.CreateObject(\"TevrakExt.friendLink\") gives the component.\n"
       "Other files of the folder are served as they are. Beyond loopback, error\n"
       "details go to the log only. Ctrl-C (or SIGTERM) stops the server once the\n"
-      "requests in hand are answered.");
+      "requests in hand are answered and running audits have finished the\n"
+      "partners in hand.");
   serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")->capture_default_str();
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
@@ -107,6 +151,11 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
   serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{64}))
+      ->capture_default_str();
+  serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
+      ->type_name("FILE");
   return [options]() -> int { return runServe(*options); };
 }
 

@@ -77,6 +77,7 @@ void WebServer::run() {
 }
 
 void WebServer::stop() {
+  stopRequested_ = true;
   std::unique_lock lock(mutex_);
   stopping_ = true;
   // The library ignores a stop that comes before its loop has started, so
@@ -94,7 +95,7 @@ void WebServer::addPageRoutes() {
 }
 
 void WebServer::answer(const httplib::Request& request, httplib::Response& response) {
-  if (request.path == "/") {
+  if (request.path == "/" || request.path == "/pages/") {
     answerIndex(response);
     return;
   }

@@ -1,12 +1,14 @@
 // WebServer: `tevrak serve`'s HTTP server, on cpp-httplib with a pool of
 // worker threads. It serves the script pages of its page folder (and the
 // files beside them, and the link images at /linkimg/), sharing one web
-// application among all of them. Routes added to http() before run() (an
+// application among all of them; their index is at /pages/, and at / when
+// no route added before takes it. Routes added to http() before run() (an
 // API, say) come before the pages, which take every other path.
 #pragma once
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -44,6 +46,8 @@ class WebServer {
   void run();
   // From any thread, at any time, as often as wanted.
   void stop();
+  // Whether stop() was called: long answers (an audit) end early then.
+  bool stopRequested() const noexcept { return stopRequested_.load(); }
 
  private:
   void addPageRoutes();
@@ -66,6 +70,7 @@ class WebServer {
   std::condition_variable stateChanged_;
   State state_ = State::Idle;
   bool stopping_ = false;
+  std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace tevrak::web

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "web/audit_query.h"
 #include "web/error_page.h"
 #include "web/form_fields.h"
 #include "web/page_folder.h"
@@ -33,6 +34,22 @@ TEST(ServeOptions, ParsesListenAddresses) {
   }
   for (const char* bad : {"", "8080", "127.0.0.1:", "127.0.0.1:http", "127.0.0.1:65536", "::1:80", "[::1:80", "a:-1"})
     EXPECT_THROW(parseListenAddress(bad), automation::AutomationError) << bad;
+}
+
+TEST(AuditQuery, TakesAsciiHostNamesAndNothingElse) {
+  EXPECT_EQ(auditDomainOf("Example.COM"), "example.com");
+  EXPECT_EQ(auditDomainOf("chayuan.example:8080"), "chayuan.example:8080");
+  EXPECT_EQ(auditDomainOf("xn--0tr28b.example"), "xn--0tr28b.example");
+  for (const char* bad : {"", "http://example.com", "example.com/path", "exa mple.com", "茶园.example", ".example.com",
+                          "-x.example", "a..b", "example.com:", "example.com:0", "example.com:65536", "example.com:8o",
+                          "<b>.example", "example.com\n"})
+    EXPECT_THROW(auditDomainOf(bad), automation::AutomationError) << bad;
+  EXPECT_THROW(auditDomainOf(std::string(254, 'a')), automation::AutomationError);
+  EXPECT_EQ(auditRequestOf("example.com", "").jobs, audit::kDefaultJobs);
+  EXPECT_EQ(auditRequestOf("example.com", "3").jobs, 3u);
+  const std::string tooMany = std::to_string(audit::kMaxJobs + 1);
+  for (const std::string& bad : {std::string("0"), std::string("-1"), std::string("x"), std::string("3 "), tooMany})
+    EXPECT_THROW(auditRequestOf("example.com", bad), automation::AutomationError) << bad;
 }
 
 TEST(ServeOptions, KnowsLoopbackAddresses) {
