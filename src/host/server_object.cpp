@@ -6,6 +6,7 @@
 #include "automation/implements.h"
 #include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
+#include "platform/request_address_policy.h"
 #include "request_with_settings.h"
 
 namespace tevrak::host {
@@ -19,8 +20,14 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
   *object = nullptr;
   return automation::statusOf([&] {
     automation::Ref<IDispatch> created = automation::createObject(progId);
-    if (requestSettings_ && requestSettings_->changesAnything() &&
-        automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP")) {
+    const bool isRequest = automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP");
+    if (requestSettings_ && requestSettings_->publicAddressesOnly && isRequest) {
+      // An object that cannot keep to public addresses is not handed out.
+      automation::Ref<platform::IRequestAddressPolicy> policy;
+      automation::check(created->queryInterface(platform::IRequestAddressPolicy::kIid, policy.putVoid()));
+      automation::check(policy->keepToPublicAddresses());
+    }
+    if (requestSettings_ && requestSettings_->changesAnything() && isRequest) {
       created = automation::makeObject<internal::RequestWithSettings>(std::move(created), requestSettings_);
     }
     *object = created.detach();

@@ -6,6 +6,8 @@ add_library(tevrak_http STATIC
   ${CMAKE_CURRENT_LIST_DIR}/http_exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/public_address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_address_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_body_limit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_content_decoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_deadlines.cpp
