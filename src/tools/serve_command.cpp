@@ -1,6 +1,7 @@
 // tevrak serve: the web server for script pages, on this machine's
 // loopback address unless told otherwise.
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,9 @@ struct ServeCommandOptions {
   std::string pages = TEVRAK_SAMPLEPAGES_DIR;
   double scriptTimeout = 60;
   bool demo = false;
+  std::string token;
+  bool allowPrivate = false;
+  unsigned rate = 600;
 };
 
 int runServe(const ServeCommandOptions& options) {
@@ -42,6 +46,12 @@ int runServe(const ServeCommandOptions& options) {
   serve.pages = options.pages;
   serve.linkImages = TEVRAK_LINKIMG_DIR;
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
+  serve.token = options.token;
+  if (serve.token.empty()) {
+    if (const char* token = std::getenv("TEVRAK_SERVE_TOKEN")) serve.token = token;
+  }
+  serve.allowPrivate = options.allowPrivate;
+  serve.ratePerMinute = options.rate;
 
   // The signal's thread stops the server once it is there; a signal that
   // comes before then keeps it from starting.
@@ -69,6 +79,11 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   std::cerr << "serve: the pages of " << options.pages << " at " << server->origin() << "/\n";
+  if (!server->onLoopback()) {
+    std::cerr << "serve: every request needs the token; the pages' requests "
+              << (web::keepsToPublicAddresses(serve) ? "keep to public addresses" : "may reach private addresses")
+              << "\n";
+  }
   if (sampleWeb) {
     std::cerr << "serve: the bundled sample web answers every request of the pages; try " << server->origin()
               << "/links.page?domain=" << kSampleHome << "\n";
@@ -96,8 +111,13 @@ CommandRunner addServeCommand(CLI::App& app) {
       "in JavaScript, with the host's objects Server, Request, Response, Application\n"
       "and Session; Server.CreateObject(\"TevrakExt.friendLink\") gives the component.\n"
       "Other files of the folder are served as they are. Beyond loopback, error\n"
-      "details go to the log only. Ctrl-C (or SIGTERM) stops the server once the\n"
-      "requests in hand are answered.");
+      "details go to the log only, every request needs the token (the header\n"
+      "'Authorization: Bearer TOKEN', or ?token=TOKEN once in a browser, which sets\n"
+      "a cookie), and the pages' requests are refused loopback, private, link-local\n"
+      "and other non-public addresses unless --allow-private. The API:\n"
+      "POST /api/call {\"method\",\"args\"}, POST /api/page (tevrak page's document),\n"
+      "GET /healthz. Ctrl-C (or SIGTERM) stops the server once the requests in hand\n"
+      "are answered.");
   serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")->capture_default_str();
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
@@ -107,6 +127,13 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
   serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  serve->add_option("--token", options->token,
+                    "The token every request must carry; needed beyond loopback (default: TEVRAK_SERVE_TOKEN)");
+  serve->add_flag("--allow-private", options->allowPrivate,
+                  "Beyond loopback, let the pages' requests reach private and loopback addresses");
+  serve->add_option("--rate", options->rate, "Requests a minute from one client address (0: no limit)")
+      ->check(CLI::Range(0u, 1000000u))
+      ->capture_default_str();
   return [options]() -> int { return runServe(*options); };
 }
 
