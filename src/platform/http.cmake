@@ -28,6 +28,7 @@ tevrak_test(http_test
     ${CMAKE_CURRENT_LIST_DIR}/http_deadlines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_exchange_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_content_decoding_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/public_address_test.cpp
   LIBRARIES tevrak_http tevrak_localweb)
 if(TARGET http_test)
   target_include_directories(http_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
