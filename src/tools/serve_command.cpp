@@ -128,10 +128,10 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->capture_default_str();
   serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
   serve->add_option("--token", options->token,
-                    "The token every request must carry; needed beyond loopback (default: TEVRAK_SERVE_TOKEN)");
+                    "Token every request carries (or TEVRAK_SERVE_TOKEN)");
   serve->add_flag("--allow-private", options->allowPrivate,
-                  "Beyond loopback, let the pages' requests reach private and loopback addresses");
-  serve->add_option("--rate", options->rate, "Requests a minute from one client address (0: no limit)")
+                  "Let requests reach private addresses");
+  serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
       ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();
   return [options]() -> int { return runServe(*options); };
