@@ -128,7 +128,7 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->capture_default_str();
   serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
   serve->add_option("--token", options->token,
-                    "Token every request carries (or TEVRAK_SERVE_TOKEN)");
+                    "Token for every request (or TEVRAK_SERVE_TOKEN)");
   serve->add_flag("--allow-private", options->allowPrivate,
                   "Let requests reach private addresses");
   serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
