@@ -272,13 +272,13 @@ TEST_F(ServedPages, NothingOutsideTheFolderIsServed) {
 }
 
 TEST_F(ServedPages, RoutesAddedBeforeRunComeBeforeThePages) {
-  writePage("healthz", "a file of the folder");
+  writePage("status", "a file of the folder");
   start(60s, 2, [](web::WebServer& server) {
-    server.http().Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
+    server.http().Get("/status", [](const httplib::Request&, httplib::Response& response) {
       response.set_content("ok", "text/plain");
     });
   });
-  auto health = get("/healthz");
+  auto health = get("/status");
   ASSERT_TRUE(health);
   EXPECT_EQ(health->body, "ok");
   auto page = get("/links.page");
