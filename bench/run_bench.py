@@ -341,8 +341,10 @@ def api_case(bench, nginx, server_cpu, client_cpu):
     cpus = sorted(os.sched_getaffinity(0))
     server_cpus = ",".join(str(c) for c in cpus if c not in (server_cpu, client_cpu)) or None
     pin = (lambda command: ["taskset", "-c", server_cpus, *map(str, command)]) if server_cpus else (lambda c: c)
+    # cpp-httplib keeps a worker for each kept-alive connection: one per
+    # connection of wrk, as a server for 64 clients would be run.
     ours = subprocess.Popen(pin([bench.bin / "tevrak", "serve", "--listen", f"127.0.0.1:{ours_port}", "--rate", "0",
-                                 "--jobs", str(max(4, len(cpus))), "--pages", ROOT / "samplepages"]),
+                                 "--jobs", "64", "--pages", ROOT / "samplepages"]),
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     node = subprocess.Popen(pin(["node", ROOT / "bench/peers/api_server.js", node_port, nginx.origin]), env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
