@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -246,6 +247,28 @@ TEST_F(PrivateAddresses, AreRefusedWhenTheServerKeepsToPublicOnes) {
   ::setenv("no_proxy", "localhost", 1);
   const std::string exempt = getHtml("http://localhost:" + std::to_string(secret_.port()) + "/");
   EXPECT_NE(exempt.find("not a public address"), std::string::npos) << exempt;
+}
+
+TEST_F(PrivateAddresses, AScriptPageIsKeptToPublicOnesByWhicheverNameItCreatesTheRequest) {
+  testing::TemporaryFolder pages("api-pages");
+  std::ofstream(pages.path() / "fetch.page")
+      << "<% var names = ['MSXML2.ServerXMLHTTP', '{5B9E2C71-8A3D-4F60-B1E7-9C4D2A6F8E13}'];\n"
+         "   for (var i = 0; i < names.length; ++i) {\n"
+         "     var request = Server.CreateObject(names[i]);\n"
+         "     request.open('GET', Request.QueryString('url'), false);\n"
+         "     try { request.send(); Response.Write(request.responseText); } catch (e) { Response.Write(e.description); }\n"
+         "     Response.Write('|');\n"
+         "   } %>";
+  start([&pages](web::ServeOptions& options) {
+    options.publicAddressesOnly = true;
+    options.pages = pages.path();
+  });
+  auto page = client().Get("/fetch.page?url=" + secret_.origin() + "/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->body.find("secret"), std::string::npos) << page->body;
+  const std::size_t first = page->body.find("not a public address");
+  ASSERT_NE(first, std::string::npos) << page->body;
+  EXPECT_NE(page->body.find("not a public address", first + 1), std::string::npos) << page->body;
 }
 
 TEST_F(PrivateAddresses, AreReachedWhenAllowed) {

@@ -20,11 +20,16 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
   *object = nullptr;
   return automation::statusOf([&] {
     automation::Ref<IDispatch> created = automation::createObject(progId);
-    const bool isRequest = automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP");
+    // Known by what it can do as well as by name, since a page may name the
+    // class by its id.
+    automation::Ref<platform::IRequestAddressPolicy> policy;
+    const bool canKeepToPublicAddresses =
+        automation::succeeded(created->queryInterface(platform::IRequestAddressPolicy::kIid, policy.putVoid()));
+    const bool isRequest =
+        canKeepToPublicAddresses || automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP");
     if (requestSettings_ && requestSettings_->publicAddressesOnly && isRequest) {
-      // An object that cannot keep to public addresses is not handed out.
-      automation::Ref<platform::IRequestAddressPolicy> policy;
-      automation::check(created->queryInterface(platform::IRequestAddressPolicy::kIid, policy.putVoid()));
+      // A request object that cannot keep to public addresses is not handed out.
+      if (!canKeepToPublicAddresses) return automation::code::kNoInterface;
       automation::check(policy->keepToPublicAddresses());
     }
     if (requestSettings_ && requestSettings_->changesAnything() && isRequest) {
