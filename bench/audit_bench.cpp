@@ -43,7 +43,7 @@ Timed timedAudit(unsigned jobs) {
 bool complete(const AuditResult& result, int partners) {
   if (result.partners.size() != static_cast<std::size_t>(partners)) return false;
   for (const PartnerResult& partner : result.partners) {
-    if (verdictOf(partner) != PartnerVerdict::Ok) return false;
+    if (partner.verdict != Verdict::Ok) return false;
   }
   return true;
 }
