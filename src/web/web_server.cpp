@@ -61,6 +61,9 @@ WebServer::WebServer(const ServeOptions& options)
   unsigned jobs = std::max(options.jobs, 1u);
   http_.new_task_queue = [jobs] { return new httplib::ThreadPool(jobs); };
   http_.set_payload_max_length(kLargestRequestBody);
+  // The library writes an answer's head and body apart; without this the
+  // body of a small answer waits for the client's delayed ACK (40 ms).
+  http_.set_tcp_nodelay(true);
   http_.set_read_timeout(std::chrono::seconds(15));
   http_.set_write_timeout(std::chrono::seconds(15));
   // A handler that throws (an unreadable page, a heap that cannot be made)
