@@ -1,9 +1,10 @@
 // runAudit: the audit of every friend link of a site, through the
 // component as the pages of one web application would call it: getLinks
-// for the partner list on the calling thread, then a pool of worker
-// threads, each with its own page and its own friendLink object (created,
-// used and released on that thread, as the component's apartment threading
-// requires), all sharing the one application store.
+// for the partner list, then each partner's page and its four search
+// queries as call tasks on worker pages, each with its own friendLink
+// object (created, used and released on its thread, as the component's
+// apartment threading requires), all sharing the one application store.
+// runAudits (audit_run.h) does the same for many sites in one run.
 #pragma once
 
 #include <chrono>
@@ -19,15 +20,18 @@
 
 namespace tevrak::audit {
 
-// The checks wait on the network, not on the processor, so the default
-// exceeds the core count of small machines; it stays low enough not to
-// hammer a search engine with parallel queries.
-inline constexpr unsigned kDefaultJobs = 16;
-inline constexpr unsigned kMaxJobs = 64;
+// The page fetches wait on the network, not on the processor, so the
+// default far exceeds the core count of small machines; the search
+// services have bounds of their own (serviceJobs), so more page workers do
+// not hammer a search engine.
+inline constexpr unsigned kDefaultJobs = 64;
+inline constexpr unsigned kMaxJobs = 256;
+inline constexpr unsigned kDefaultServiceJobs = 16;
 
 struct AuditRequest {
   std::string domain;
-  unsigned jobs = kDefaultJobs;  // 1 to kMaxJobs; more workers than partners are not started
+  unsigned jobs = kDefaultJobs;  // page fetches in flight, 1 to kMaxJobs
+  unsigned serviceJobs = kDefaultServiceJobs;  // queries in flight to each search service
   // Partners whose host is one of these, or a subdomain of one, are not
   // checked (ASCII case ignored).
   std::vector<std::string> ignoredHosts;
@@ -46,12 +50,13 @@ struct AuditRequest {
 
 // Hooks for a live display. Each may be empty. partnerDone and started are
 // called one at a time (never concurrently), partnerDone from the worker
-// that finished the partner; stopRequested from any worker.
+// that gave the partner's last answer; stopRequested from any worker.
 struct AuditObserver {
   std::function<void(std::size_t total)> started;
   std::function<void(const PartnerResult& partner, std::size_t done, std::size_t total)> partnerDone;
-  // Polled before each partner: when it answers true, workers take no new
-  // partner, finish the one they hold, and the result is marked interrupted.
+  // Polled before each call task: when it answers true, workers take no
+  // new task, finish the ones they hold, and the result is marked
+  // interrupted; partners whose calls did not all run are not reported.
   std::function<bool()> stopRequested;
 };
 

@@ -5,6 +5,7 @@
 // pages, and a page or host shared by several sites of a run is done once.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct MetricAnswer {
   bool notRun = false;                   // a stop came before the task ran
 };
 
+// A host's four answers, in the order of kMetricMethods.
+using MetricAnswers = std::array<MetricAnswer, std::size(kMetricMethods)>;
+
 // The page of one partner address, for every site that links to it.
 struct PageTask {
   PartnerLink link;                  // address, host and source; index and anchor of the first site
@@ -72,6 +76,6 @@ MetricAnswer runMetricTask(host::PageRunner& page, const MetricTask& task);
 // A partner's row for the site at domainIndex of its page task, from the
 // answers; the verdict is left to judgePartner.
 PartnerResult assemblePartner(const PartnerLink& link, const PageAnswer& page, std::size_t domainIndex,
-                              const MetricAnswer (&metrics)[std::size(kMetricMethods)]);
+                              const MetricAnswers& metrics);
 
 }  // namespace tevrak::audit

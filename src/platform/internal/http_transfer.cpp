@@ -12,6 +12,7 @@
 
 #include "automation/text_compare.h"
 #include "http_content_decoding.h"
+#include "http_extra_authority.h"
 #include "http_failure.h"
 #include "platform/public_address.h"
 
@@ -205,6 +206,7 @@ void configure(HttpSession& session, const std::string& url, const std::vector<s
   easy.setOption(CURLOPT_URL, url.c_str());
   easy.setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
   easy.setHeaders(headerLines);
+  applyExtraAuthority(easy);
   if (route) {
     // The route decided here is the one libcurl takes: the proxy as given,
     // or explicitly none, and no exemptions of its own.

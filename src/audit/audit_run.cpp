@@ -1,0 +1,344 @@
+#include "audit/audit_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "audit/https_partners.h"
+#include "audit/local_task_runner.h"
+#include "audit/partner_list.h"
+#include "audit/partner_verdict.h"
+#include "audit/status_pair_reading.h"
+#include "automation/variant_coerce.h"
+#include "host/page_runner.h"
+#include "interface/friend_link_identity.h"
+
+namespace tevrak::audit {
+
+using host::Binding;
+using host::CallOutcome;
+using host::PageRunner;
+
+using automation::AutomationError;
+using automation::Variant;
+
+namespace {
+
+constexpr std::size_t kMetricCount = std::size(kMetricMethods);
+
+bool isIgnored(const std::string& host, const std::vector<std::string>& ignoredHosts) {
+  std::string name = automation::toLowerAscii(host);
+  name = name.substr(0, name.find(':'));
+  for (const std::string& ignored : ignoredHosts) {
+    const std::string wanted = automation::toLowerAscii(ignored);
+    if (wanted.empty()) continue;
+    if (name == wanted || name.ends_with("." + wanted)) return true;
+  }
+  return false;
+}
+
+PartnerList harvestPartners(PageRunner& page, const std::string& domain) {
+  CallOutcome outcome = page.call("getLinks", {Variant(domain)});
+  if (outcome.error) throw *outcome.error;
+  return readPartnerList(*outcome.value);
+}
+
+// The home page as the fetcher gives it: its text when it is a page, else
+// nothing; the request's failure in failure.
+std::optional<std::string> homePage(PageRunner& page, const std::string& domain, std::optional<std::string>& failure) {
+  CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
+  if (outcome.error) {
+    failure = outcome.error->description();
+    return std::nullopt;
+  }
+  PageFetch fetch = readStatusPair(*outcome.value);
+  if (fetch.outcome == FetchOutcome::RequestFailed) failure = fetch.failure;
+  if (fetch.outcome != FetchOutcome::Page) return std::nullopt;
+  return std::move(fetch.pageText);
+}
+
+// A site's home page read: its partners to check, or why there are none.
+// When getLinks finds no link at all, the home page is fetched once more to
+// tell an unreachable site (homePageFailure) from a page without links.
+void harvestSite(PageRunner& page, const AuditRequest& settings, AuditResult& result) {
+  PartnerList list = harvestPartners(page, result.domain);
+  std::optional<std::string> failure;
+  std::optional<std::string> text;
+  if (list.count < 0 || !settings.httpOnly) text = homePage(page, result.domain, failure);
+  if (list.count < 0) result.homePageFailure = failure;
+  if (!settings.httpOnly && !result.homePageFailure && text) {
+    const int first = std::max(list.count, 0) + 1;
+    for (PartnerLink& link : httpsPartners(*text, result.domain, list.links, first)) {
+      list.links.push_back(std::move(link));
+    }
+  }
+  result.linkCount = list.count;
+  result.groupCounter = list.groupCounter;
+  std::vector<PartnerLink> partners;
+  for (PartnerLink& link : list.links) {
+    (isIgnored(link.host, settings.ignoredHosts) ? result.ignored : partners).push_back(std::move(link));
+  }
+  result.partnerCount = partners.size();
+  // Kept in notReached until each row is done; what is left there at the
+  // end was not reached.
+  result.notReached = std::move(partners);
+}
+
+void preparePage(PageRunner& page, const AuditRequest& settings) {
+  page.page().requestSettings().longestTimeout = settings.longestTimeout;
+  page.page().requestSettings().watchRetryAfter = true;
+}
+
+// Every site's home page, read on up to jobs pages side by side.
+void harvestAll(const host::WebApplication& application, const AuditRequest& settings, unsigned jobs,
+                std::vector<SiteAudit>& sites) {
+  std::atomic<std::size_t> next{0};
+  const auto harvestSome = [&] {
+    std::optional<PageRunner> page;
+    for (std::size_t index = next++; index < sites.size(); index = next++) {
+      SiteAudit& site = sites[index];
+      try {
+        if (!page) {
+          page.emplace(application, component::kProgId, Binding::Bound);
+          preparePage(*page, settings);
+        }
+        harvestSite(*page, settings, site.audit);
+      } catch (const AutomationError& error) {
+        site.error = error;
+      }
+    }
+  };
+  const std::size_t workers = std::min<std::size_t>(std::max(1u, jobs), sites.size());
+  if (workers <= 1) {
+    harvestSome();
+    return;
+  }
+  std::vector<std::jthread> threads;
+  for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(harvestSome);
+}
+
+// Where a row's answers come from, and how many are still to come.
+struct RowState {
+  std::size_t site = 0;
+  std::size_t partner = 0;  // in the site's list of partners to check
+  std::size_t pageTask = 0;
+  std::size_t domainIndex = 0;  // the site's place in the page task's domains
+  std::size_t hostIndex = 0;
+  unsigned missing = 1 + kMetricCount;
+  bool notRun = false;
+};
+
+// The tasks of a run and the rows waiting on them.
+class RunAssembly {
+ public:
+  RunAssembly(std::vector<SiteAudit>& sites, const AuditRequest& settings, const RunObserver& observer)
+      : sites_(sites), settings_(settings), observer_(observer) {
+    for (std::size_t s = 0; s < sites_.size(); ++s) {
+      AuditResult& audit = sites_[s].audit;
+      if (sites_[s].error || audit.homePageFailure) continue;
+      for (std::size_t p = 0; p < audit.notReached.size(); ++p) addRow(s, p);
+      results_.emplace(s, std::vector<std::optional<PartnerResult>>(audit.notReached.size()));
+    }
+    progress_.calls = pageTasks_.size() + hosts_.size() * kMetricCount;
+  }
+
+  const RunProgress& progress() const { return progress_; }
+
+  void submitAll(TaskRunner& runner) {
+    // In the order rows were added, so that the first rows finish first.
+    for (const Step& step : steps_) {
+      if (step.page) {
+        runner.submit(pageTasks_[step.index], [this, index = step.index](PageAnswer answer) {
+          pageAnswered(index, std::move(answer));
+        });
+      } else {
+        for (std::size_t m = 0; m < kMetricCount; ++m) {
+          runner.submit(MetricTask{kMetricMethods[m], hosts_[step.index]},
+                        [this, index = step.index, m](MetricAnswer answer) {
+                          metricAnswered(index, m, std::move(answer));
+                        });
+        }
+      }
+    }
+  }
+
+  // Moves the finished rows into each site's result, in page order.
+  void close() {
+    for (auto& [s, rows] : results_) {
+      AuditResult& audit = sites_[s].audit;
+      std::vector<PartnerLink> notReached;
+      for (std::size_t p = 0; p < rows.size(); ++p) {
+        if (rows[p]) {
+          audit.partners.push_back(std::move(*rows[p]));
+        } else {
+          notReached.push_back(std::move(audit.notReached[p]));
+        }
+      }
+      audit.notReached = std::move(notReached);
+      audit.interrupted = !audit.notReached.empty();
+    }
+  }
+
+ private:
+  struct Step {
+    bool page;
+    std::size_t index;
+  };
+
+  void addRow(std::size_t s, std::size_t p) {
+    const AuditResult& audit = sites_[s].audit;
+    const PartnerLink& link = audit.notReached[p];
+    RowState row{s, p};
+    const auto [pageFound, newPage] = pageIndex_.emplace(link.address, pageTasks_.size());
+    if (newPage) {
+      pageTasks_.push_back(PageTask{link, {}, settings_.retry});
+      pageUsers_.emplace_back();
+      pageAnswers_.emplace_back();
+      steps_.push_back({true, pageFound->second});
+    }
+    row.pageTask = pageFound->second;
+    PageTask& task = pageTasks_[row.pageTask];
+    const auto known = std::find(task.domains.begin(), task.domains.end(), audit.domain);
+    row.domainIndex = static_cast<std::size_t>(known - task.domains.begin());
+    if (known == task.domains.end()) task.domains.push_back(audit.domain);
+
+    const auto [hostFound, newHost] = hostIndex_.emplace(link.host, hosts_.size());
+    if (newHost) {
+      hosts_.push_back(link.host);
+      hostUsers_.emplace_back();
+      hostAnswers_.emplace_back();
+      steps_.push_back({false, hostFound->second});
+    }
+    row.hostIndex = hostFound->second;
+    const std::size_t id = allRows_.size();
+    allRows_.push_back(row);
+    pageUsers_[row.pageTask].push_back(id);
+    hostUsers_[row.hostIndex].push_back(id);
+    ++progress_.partners;
+  }
+
+  void pageAnswered(std::size_t index, PageAnswer answer) {
+    const std::lock_guard lock(mutex_);
+    ++progress_.callsDone;
+    callDone();
+    pageAnswers_[index] = std::move(answer);
+    const PageAnswer& page = *pageAnswers_[index];
+    for (std::size_t id : pageUsers_[index]) {
+      const RowState& row = allRows_[id];
+      if (!page.notRun && observer_.pageJudged && row.domainIndex < page.judgments.size()) {
+        observer_.pageJudged(row.site, sites_[row.site].audit.notReached[row.partner], page.judgments[row.domainIndex]);
+      }
+      arrived(id, page.notRun);
+    }
+  }
+
+  void metricAnswered(std::size_t index, std::size_t m, MetricAnswer answer) {
+    const std::lock_guard lock(mutex_);
+    ++progress_.callsDone;
+    callDone();
+    hostAnswers_[index][m] = std::move(answer);
+    for (std::size_t id : hostUsers_[index]) arrived(id, hostAnswers_[index][m].notRun);
+  }
+
+  void callDone() {
+    if (observer_.callDone) observer_.callDone(progress_);
+  }
+
+  void arrived(std::size_t id, bool notRun) {
+    RowState& row = allRows_[id];
+    row.notRun = row.notRun || notRun;
+    if (--row.missing > 0 || row.notRun) return;
+    const AuditResult& audit = sites_[row.site].audit;
+    const PartnerLink& link = audit.notReached[row.partner];
+    PartnerResult result =
+        assemblePartner(link, *pageAnswers_[row.pageTask], row.domainIndex, hostAnswers_[row.hostIndex]);
+    judgePartner(result, settings_.rules, localDay(audit.startedAt));
+    ++progress_.partnersDone;
+    auto& slot = results_.at(row.site)[row.partner];
+    slot = std::move(result);
+    if (observer_.partnerDone) observer_.partnerDone(row.site, *slot, progress_);
+  }
+
+  std::vector<SiteAudit>& sites_;
+  const AuditRequest& settings_;
+  const RunObserver& observer_;
+
+  std::vector<PageTask> pageTasks_;
+  std::map<std::string, std::size_t> pageIndex_;
+  std::vector<std::vector<std::size_t>> pageUsers_;
+  std::vector<std::optional<PageAnswer>> pageAnswers_;
+
+  std::vector<std::string> hosts_;
+  std::map<std::string, std::size_t> hostIndex_;
+  std::vector<std::vector<std::size_t>> hostUsers_;
+  std::vector<MetricAnswers> hostAnswers_;
+
+  std::vector<Step> steps_;
+  std::vector<RowState> allRows_;
+  std::map<std::size_t, std::vector<std::optional<PartnerResult>>> results_;
+
+  std::mutex mutex_;
+  RunProgress progress_;
+};
+
+std::vector<std::string> distinct(const std::vector<std::string>& domains) {
+  std::vector<std::string> kept;
+  std::set<std::string> seen;
+  for (const std::string& domain : domains) {
+    if (seen.insert(automation::toLowerAscii(domain)).second) kept.push_back(domain);
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::vector<SiteAudit> runAudits(const host::WebApplication& application, const RunRequest& request,
+                                 const RunObserver& observer, TaskRunner* runner) {
+  const auto start = std::chrono::steady_clock::now();
+  const AuditRequest& settings = request.settings;
+  const unsigned jobs = std::clamp<unsigned>(settings.jobs, 1, kMaxJobs);
+  std::vector<SiteAudit> sites;
+  const auto startedAt = std::chrono::system_clock::now();
+  for (const std::string& domain : distinct(request.domains)) {
+    SiteAudit site;
+    site.audit.domain = domain;
+    site.audit.startedAt = startedAt;
+    site.audit.rules = settings.rules;
+    site.audit.jobs = jobs;
+    sites.push_back(std::move(site));
+  }
+  harvestAll(application, settings, jobs, sites);
+
+  RunAssembly assembly(sites, settings, observer);
+  const bool anyToCheck = std::any_of(sites.begin(), sites.end(), [](const SiteAudit& site) {
+    return !site.error && !site.audit.homePageFailure;
+  });
+  if (anyToCheck) {
+    if (observer.started) observer.started(assembly.progress());
+    std::optional<LocalTaskRunner> local;
+    if (!runner) {
+      local.emplace(application, LocalBounds{jobs, std::max(1u, settings.serviceJobs), settings.pace},
+                    [&settings](PageRunner& page) { preparePage(page, settings); });
+      runner = &*local;
+    }
+    assembly.submitAll(*runner);
+    static const std::function<bool()> never;
+    runner->finish(observer.stopRequested ? observer.stopRequested : never);
+  }
+  assembly.close();
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  for (SiteAudit& site : sites) site.audit.elapsed = elapsed;
+  return sites;
+}
+
+unsigned fetchesWithin(std::size_t memoryMiB, std::size_t maxPageMiB) noexcept {
+  const std::size_t perFetch = std::max<std::size_t>(1, 2 * maxPageMiB);
+  return static_cast<unsigned>(std::clamp<std::size_t>(memoryMiB / perFetch, 1, kMaxJobs));
+}
+
+}  // namespace tevrak::audit

@@ -1,0 +1,195 @@
+#include "audit/call_tasks.h"
+
+#include <chrono>
+#include <thread>
+
+#include "audit/back_link_verdict.h"
+#include "audit/page_links.h"
+#include "audit/partner_verdict.h"
+#include "audit/robots_rules.h"
+#include "audit/status_pair_reading.h"
+#include "automation/variant_coerce.h"
+
+namespace tevrak::audit {
+
+using host::CallOutcome;
+using host::PageRunner;
+
+using automation::Variant;
+
+namespace {
+
+CallFailure failureOf(std::string method, const automation::AutomationError& error) {
+  return {std::move(method), error.code(), error.description()};
+}
+
+// getHTML2 with the hint that the link methods use, so the partner's text
+// is decoded as wl's own fetch decodes it.
+PageFetch fetchPage(PageRunner& page, const PartnerLink& link, std::vector<CallFailure>& failures,
+                    const std::string& userAgent) {
+  const auto start = std::chrono::steady_clock::now();
+  // Only this fetch: the search queries keep the component's own name.
+  page.page().requestSettings().userAgent = userAgent;
+  CallOutcome outcome = page.call("getHTML2", {Variant(link.address), Variant("gb2312")});
+  page.page().requestSettings().userAgent.clear();
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  PageFetch fetch;
+  if (outcome.error) {
+    // Raised only after a 200 answer whose body the decoder refused.
+    failures.push_back(failureOf("getHTML2", *outcome.error));
+    fetch.outcome = FetchOutcome::Undecodable;
+    fetch.httpStatus = 200;
+    fetch.failure = outcome.error->description();
+  } else {
+    fetch = readStatusPair(*outcome.value);
+  }
+  fetch.elapsed = elapsed;
+  return fetch;
+}
+
+// The text wl would test: the page, or "错误" after a failed request.
+// Null when wl's own fetch would raise (a page that cannot be decoded). The
+// page is not copied: it may be tens of megabytes.
+const std::string* textForVerdict(const PageFetch& fetch) {
+  static const std::string failedFetchText(kFailedFetchText);
+  switch (fetch.outcome) {
+    case FetchOutcome::Page: return &fetch.pageText;
+    case FetchOutcome::RequestFailed: return &failedFetchText;
+    case FetchOutcome::Undecodable: break;
+  }
+  return nullptr;
+}
+
+BackLinkJudgment judgeFor(const std::string& domain, const PageFetch& fetch, const PageLinks* links) {
+  BackLinkJudgment judgment;
+  if (const std::string* text = textForVerdict(fetch)) {
+    try {
+      judgment.backLink = backLinkVerdict(domain, *text);
+    } catch (const automation::AutomationError& error) {
+      judgment.failures.push_back(failureOf("RegExp.Test", error));
+    }
+  }
+  if (links) {
+    const BackLinkMarkup markup = readBackLinkMarkup(*links, domain);
+    judgment.backLinkAnchor = markup.anchorFound;
+    judgment.nofollow = markup.nofollow;
+  }
+  return judgment;
+}
+
+// The partner's robots.txt, read once, for a page that was fetched: which
+// of the two crawlers it keeps from the page. A robots.txt that cannot be
+// had forbids nothing.
+std::vector<std::string> readRobots(PageRunner& page, const PartnerLink& link, const PageFetch& fetch) {
+  std::vector<std::string> forbids;
+  if (fetch.outcome != FetchOutcome::Page || fetch.httpStatus != 200) return forbids;
+  const bool https = link.source == LinkSource::Https;
+  const std::string address = (https ? "https://" : "http://") + link.host + "/robots.txt";
+  CallOutcome outcome = page.call("getHTML2", {Variant(address), Variant("utf-8")});
+  if (outcome.error) return forbids;
+  const PageFetch robots = readStatusPair(*outcome.value);
+  if (robots.outcome != FetchOutcome::Page || robots.httpStatus != 200) return forbids;
+  const RobotsRules rules = RobotsRules::parse(robots.pageText);
+  const std::string path = pathOfAddress(link.address);
+  for (const char* crawler : {"Baiduspider", "Googlebot"}) {
+    if (!rules.allows(crawler, path)) forbids.push_back(crawler);
+  }
+  return forbids;
+}
+
+}  // namespace
+
+const char* methodName(MetricMethod method) noexcept {
+  switch (method) {
+    case MetricMethod::Baidu: return "baidu";
+    case MetricMethod::Kz: return "kz";
+    case MetricMethod::Guge: return "guge";
+    case MetricMethod::Pr: return "pr";
+  }
+  return "baidu";
+}
+
+const char* serviceOf(MetricMethod method) noexcept {
+  switch (method) {
+    case MetricMethod::Baidu:
+    case MetricMethod::Kz: return "baidu";
+    case MetricMethod::Guge: return "google";
+    case MetricMethod::Pr: return "pr";
+  }
+  return "baidu";
+}
+
+std::optional<MetricMethod> metricMethodNamed(std::string_view name) noexcept {
+  for (MetricMethod method : kMetricMethods) {
+    if (name == methodName(method)) return method;
+  }
+  return std::nullopt;
+}
+
+PageAnswer runPageTask(PageRunner& page, const PageTask& task) {
+  PageAnswer answer;
+  PageFetch fetch = fetchPage(page, task.link, answer.failures, task.retry.userAgent);
+  for (unsigned attempt = 0; attempt < task.retry.retries && isRetryable(fetch); ++attempt) {
+    std::this_thread::sleep_for(retryPause(fetch, page.page().requestSettings().lastRetryAfter, task.retry.pause));
+    fetch = fetchPage(page, task.link, answer.failures, task.retry.userAgent);
+    answer.retried = true;
+  }
+  std::optional<PageLinks> links;
+  if (fetch.outcome == FetchOutcome::Page) {
+    links = scanPageLinks(fetch.pageText);
+    answer.outboundLinks = countOutboundLinks(*links, task.link.host);
+  }
+  for (const std::string& domain : task.domains) {
+    answer.judgments.push_back(judgeFor(domain, fetch, links ? &*links : nullptr));
+  }
+  answer.robotsForbids = readRobots(page, task.link, fetch);
+  // No report shows a partner's page, and it may be tens of megabytes:
+  // only what was learnt from it travels on.
+  fetch.pageText = std::string();
+  answer.fetch = std::move(fetch);
+  return answer;
+}
+
+MetricAnswer runMetricTask(PageRunner& page, const MetricTask& task) {
+  MetricAnswer answer;
+  const char* method = methodName(task.method);
+  // The second argument carries no meaning; pages pass anything.
+  CallOutcome outcome = page.call(method, {Variant(task.host), Variant()});
+  if (outcome.error) {
+    answer.failure = failureOf(method, *outcome.error);
+    return answer;
+  }
+  try {
+    answer.value = automation::toText(*outcome.value);
+  } catch (const automation::AutomationError& error) {
+    answer.failure = failureOf(method, error);
+  }
+  return answer;
+}
+
+PartnerResult assemblePartner(const PartnerLink& link, const PageAnswer& page, std::size_t domainIndex,
+                              const MetricAnswers& metrics) {
+  PartnerResult result;
+  result.link = link;
+  result.fetch = page.fetch;
+  result.retried = page.retried;
+  result.outboundLinks = page.outboundLinks;
+  result.robotsForbids = page.robotsForbids;
+  result.failures = page.failures;
+  if (domainIndex < page.judgments.size()) {
+    const BackLinkJudgment& judgment = page.judgments[domainIndex];
+    result.backLink = judgment.backLink;
+    result.backLinkAnchor = judgment.backLinkAnchor;
+    result.nofollow = judgment.nofollow;
+    result.failures.insert(result.failures.end(), judgment.failures.begin(), judgment.failures.end());
+  }
+  std::optional<std::string>* slots[] = {&result.baidu, &result.kz, &result.guge, &result.pr};
+  for (std::size_t i = 0; i < std::size(kMetricMethods); ++i) {
+    *slots[i] = metrics[i].value;
+    if (metrics[i].failure) result.failures.push_back(*metrics[i].failure);
+  }
+  return result;
+}
+
+}  // namespace tevrak::audit

@@ -1,0 +1,84 @@
+// LocalTaskRunner: call tasks on this machine's worker pages. Page fetches
+// have a lane of their own with up to `jobs` workers; each search service
+// has a lane with up to `serviceJobs` workers, whose queries also wait for
+// their turn of the pace, so that more page workers never mean more load
+// on a search engine. Every worker owns one page and one friendLink object,
+// made, used and released on its own thread, as the component's apartment
+// threading requires; all share the one application store.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audit/query_pacer.h"
+#include "audit/task_runner.h"
+#include "host/web_application.h"
+
+namespace tevrak::audit {
+
+struct LocalBounds {
+  unsigned jobs = 64;         // page fetches in flight
+  unsigned serviceJobs = 16;  // queries in flight to each search service
+  std::chrono::milliseconds pace{0};
+};
+
+class LocalTaskRunner final : public TaskRunner {
+ public:
+  // preparePage, when given, sets up each worker's page once it is made
+  // (the request settings of its fetches, say).
+  LocalTaskRunner(const host::WebApplication& application, LocalBounds bounds,
+                  std::function<void(host::PageRunner&)> preparePage = {});
+  // Tasks not yet started are answered as not run; those in hand finish.
+  ~LocalTaskRunner() override;
+  LocalTaskRunner(const LocalTaskRunner&) = delete;
+  LocalTaskRunner& operator=(const LocalTaskRunner&) = delete;
+
+  void submit(PageTask task, PageDone done) override;
+  void submit(MetricTask task, MetricDone done) override;
+  void finish(const std::function<bool()>& stopRequested) override;
+
+ private:
+  // A task bound to its answer: run on a page, or answered without one
+  // (not run, or the page could not be made: failure set).
+  struct Job {
+    std::function<void(host::PageRunner&)> run;
+    std::function<void(const CallFailure* setupFailure)> skip;
+  };
+  struct Lane {
+    std::string service;  // empty for the page lane
+    unsigned bound = 1;
+    std::deque<Job> queue;
+    std::vector<std::jthread> workers;
+    unsigned idle = 0;
+  };
+
+  void enqueue(Lane& lane, Job job);
+  void work(Lane& lane);
+  bool stopping();
+  void answered();
+
+  const host::WebApplication& application_;
+  const LocalBounds bounds_;
+  const std::function<void(host::PageRunner&)> preparePage_;
+  QueryPacer pacer_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Lane pages_;
+  std::map<std::string, Lane, std::less<>> services_;
+  std::size_t unanswered_ = 0;
+  bool closing_ = false;
+  const std::function<bool()>* stopRequested_ = nullptr;
+  // Answers are handed out one at a time.
+  std::mutex doneMutex_;
+};
+
+}  // namespace tevrak::audit
