@@ -63,6 +63,7 @@ class ServedPages : public ::testing::Test {
     options.pages = folder_.path();
     options.linkImages = testing::sourceDirectory() / "linkimg";
     options.scriptTimeout = scriptTimeout;
+    options.ratePerMinute = 0;  // the load below comes from one address
     server_.emplace(options);
     if (beforeRun) beforeRun(*server_);
     serving_ = std::jthread([this] { server_->run(); });
