@@ -184,5 +184,15 @@ TEST(ServeCommandUsage, RefusesABadAddressAndAMissingFolder) {
   EXPECT_NE(noFolder.errors.find("not a folder"), std::string::npos);
 }
 
+TEST(ServeCommandUsage, RefusesToListenBeyondLoopbackWithoutAToken) {
+  testing::ProcessOptions options;
+  options.environment = {{"TEVRAK_SERVE_TOKEN", ""}};
+  auto refused = testing::runProcess(testing::tevrakProgram(), {"serve", "--listen", "0.0.0.0:0"}, options);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.errors.find("beyond loopback, needs a token (--token TOKEN or TEVRAK_SERVE_TOKEN)"),
+            std::string::npos)
+      << refused.errors;
+}
+
 }  // namespace
 }  // namespace tevrak

@@ -2,6 +2,7 @@
 // loopback address unless told otherwise.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,9 @@ struct ServeCommandOptions {
   bool demo = false;
   std::size_t maxAudits = web::kDefaultMaxAudits;
   std::string databaseFile;  // empty for the default history
+  std::string token;
+  bool allowPrivate = false;
+  unsigned rate = 600;
 };
 
 // --db; else for a demo, a history of its own run in demoFolder (the
@@ -61,6 +65,12 @@ int runServe(const ServeCommandOptions& options) {
   serve.pages = options.pages;
   serve.linkImages = TEVRAK_LINKIMG_DIR;
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
+  serve.token = options.token;
+  if (serve.token.empty()) {
+    if (const char* token = std::getenv("TEVRAK_SERVE_TOKEN")) serve.token = token;
+  }
+  serve.allowPrivate = options.allowPrivate;
+  serve.ratePerMinute = options.rate;
 
   // The signal's thread stops the server once it is there; a signal that
   // comes before then keeps it from starting.
@@ -108,6 +118,11 @@ int runServe(const ServeCommandOptions& options) {
   } else {
     std::cerr << "serve: no HOME, XDG_DATA_HOME or TEVRAK_HISTORY, and no --db: audits are not recorded\n";
   }
+  if (!server->onLoopback()) {
+    std::cerr << "serve: every request needs the token; the pages' requests "
+              << (web::keepsToPublicAddresses(serve) ? "keep to public addresses" : "may reach private addresses")
+              << "\n";
+  }
   if (sampleWeb) {
     std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome
               << " at " << server->origin() << "/ or try " << server->origin() << "/links.page?domain=" << kSampleHome
@@ -139,9 +154,15 @@ CommandRunner addServeCommand(CLI::App& app) {
       "in JavaScript, with the host's objects Server, Request, Response, Application\n"
       "and Session; Server.CreateObject(\"TevrakExt.friendLink\") gives the component.\n"
       "Other files of the folder are served as they are. Beyond loopback, error\n"
-      "details go to the log only. Ctrl-C (or SIGTERM) stops the server once the\n"
-      "requests in hand are answered and running audits have finished the\n"
-      "partners in hand.");
+      "details go to the log only, every request needs the token (the header\n"
+      "'Authorization: Bearer TOKEN', or ?token=TOKEN once in a browser, which sets\n"
+      "a cookie), and the pages' requests are refused loopback, private, link-local\n"
+      "and other non-public addresses unless --allow-private. The audit page is at\n"
+      "/, the script pages at /pages/. The API: GET /api/audit?domain=D (events),\n"
+      "GET /api/audits/ID[.json|.csv], GET /api/history?domain=D,\n"
+      "POST /api/call {\"method\",\"args\"}, POST /api/page (tevrak page's document),\n"
+      "GET /healthz. Ctrl-C (or SIGTERM) stops the server once the requests in hand\n"
+      "are answered and running audits have finished the partners in hand.");
   serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")->capture_default_str();
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
@@ -156,6 +177,13 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->capture_default_str();
   serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
       ->type_name("FILE");
+  serve->add_option("--token", options->token,
+                    "Token for every request (or TEVRAK_SERVE_TOKEN)");
+  serve->add_flag("--allow-private", options->allowPrivate,
+                  "Let requests reach private addresses");
+  serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
+      ->check(CLI::Range(0u, 1000000u))
+      ->capture_default_str();
   return [options]() -> int { return runServe(*options); };
 }
 

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "host/web_application.h"
+#include "web/access_token.h"
 #include "web/page_folder.h"
+#include "web/rate_limit.h"
 #include "web/script/page_services.h"
 #include "web/script/session_store.h"
 #include "web/script_pages.h"
@@ -53,6 +55,8 @@ class WebServer {
   void addPageRoutes();
   void answer(const httplib::Request& request, httplib::Response& response);
   void answerIndex(httplib::Response& response) const;
+  // Before any route: the rate limit, then the token.
+  httplib::Server::HandlerResponse guard(const httplib::Request& request, httplib::Response& response);
 
   enum class State { Idle, Running, Finished };
 
@@ -62,6 +66,8 @@ class WebServer {
   script::SessionStore sessions_;
   script::PageServices services_;
   bool onLoopback_;
+  AccessToken token_;
+  RateLimit rateLimit_;
   ScriptPages pages_;
   httplib::Server http_;
   int port_ = 0;

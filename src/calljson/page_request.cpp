@@ -1,10 +1,10 @@
-#include "tools/page_request.h"
+#include "calljson/page_request.h"
 
 #include <stdexcept>
 
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 
 using Json = nlohmann::json;
 
@@ -33,4 +33,4 @@ PageRequest parsePageRequest(const Json& json) {
   return request;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson
