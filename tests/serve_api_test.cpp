@@ -84,7 +84,7 @@ TEST_F(ServedApi, CallAndPageAnswerAsTheCommandsPrint) {
   ASSERT_TRUE(call);
   EXPECT_EQ(call->status, 200);
   auto printed = testing::runProcess(testing::tevrakProgram(), {"call", "bianma", "@/dev/stdin", "gbk"},
-                                     {.input = "\xd6\xd0"});
+                                     {.input = "\xd6\xd0", .environment = {}});
   EXPECT_EQ(call->body, printed.output);
   EXPECT_EQ(call->body, "\"中\"\n");
 
@@ -94,7 +94,7 @@ TEST_F(ServedApi, CallAndPageAnswerAsTheCommandsPrint) {
   auto page = post("/api/page", document);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  auto pagePrinted = testing::runProcess(testing::tevrakProgram(), {"page", "-"}, {.input = document});
+  auto pagePrinted = testing::runProcess(testing::tevrakProgram(), {"page", "-"}, {.input = document, .environment = {}});
   EXPECT_EQ(page->body, pagePrinted.output);
 
   auto health = client().Get("/healthz");

@@ -213,7 +213,7 @@ TEST(RetryPauseTest, RetryAfterOfABusyAnswerSetsThePauseUpToTenSeconds) {
 // policy allows; the last fetch is the one recorded.
 TEST_F(PartnerCheckTest, AFailureThatMayPassIsTriedAgain) {
   PageRunner page(application_, component::kProgId, Binding::Bound);
-  const RetryPolicy once{1, 1ms};
+  const RetryPolicy once{1, 1ms, {}};
   const PartnerResult dropOnce = checkPartner(page, "chayuan.example", linkTo("drop-once.test"), nullptr, once);
   EXPECT_EQ(dropOnce.fetch.httpStatus, 200);
   EXPECT_TRUE(dropOnce.retried);
@@ -223,12 +223,12 @@ TEST_F(PartnerCheckTest, AFailureThatMayPassIsTriedAgain) {
   EXPECT_EQ(busy.fetch.httpStatus, 503);  // 429, then 503: one retry was not enough
   EXPECT_TRUE(busy.retried);
   const PartnerResult busyTwice =
-      checkPartner(page, "chayuan.example", linkTo("busy-twice.test"), nullptr, RetryPolicy{2, 1ms});
+      checkPartner(page, "chayuan.example", linkTo("busy-twice.test"), nullptr, RetryPolicy{2, 1ms, {}});
   EXPECT_EQ(busyTwice.fetch.httpStatus, 200);
 
   const PartnerResult notRetried = checkPartner(page, "chayuan.example", linkTo("notfound.test"), nullptr, once);
   EXPECT_FALSE(notRetried.retried);
-  const PartnerResult noRetries = checkPartner(page, "chayuan.example", linkTo("drop.test"), nullptr, RetryPolicy{0, 1ms});
+  const PartnerResult noRetries = checkPartner(page, "chayuan.example", linkTo("drop.test"), nullptr, RetryPolicy{0, 1ms, {}});
   EXPECT_FALSE(noRetries.retried);
   EXPECT_EQ(noRetries.fetch.outcome, FetchOutcome::RequestFailed);
 }

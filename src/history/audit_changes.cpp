@@ -124,8 +124,8 @@ std::optional<ChangeKind> changeKindNamed(const std::string& name) {
 }
 
 std::optional<Milliseconds> AuditChanges::failingSinceOf(const std::string& host) const {
-  for (const auto& [failing, since] : stillFailing) {
-    if (failing == host) return since;
+  for (const auto& [failing, failingSince] : stillFailing) {
+    if (failing == host) return failingSince;
   }
   return std::nullopt;
 }

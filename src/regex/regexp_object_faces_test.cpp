@@ -84,7 +84,9 @@ TEST(RegExpObjectFacesTest, EarlyBoundMatchesAgreeWithExecuteByName) {
 
     const std::optional<Match> first = early.firstMatch(c.subject);
     ASSERT_EQ(first.has_value(), !expected.empty());
-    if (first) EXPECT_EQ(seenOf(*first, c.subject), expected.front());
+    if (first) {
+      EXPECT_EQ(seenOf(*first, c.subject), expected.front());
+    }
   }
 }
 

@@ -135,8 +135,12 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   EXPECT_EQ(kindsAndHosts(changes["list"]), kChangesToState2);
   EXPECT_NE(changes["list"][0]["failingSince"], nullptr);
   for (const json& partner : secondJson_["partners"]) {
-    if (partner["host"] == "minyue.example") EXPECT_EQ(partner["changes"], json::array({"lost"}));
-    if (partner["host"] == "www.shanshui.example") EXPECT_EQ(partner["changes"], json::array());
+    if (partner["host"] == "minyue.example") {
+      EXPECT_EQ(partner["changes"], json::array({"lost"}));
+    }
+    if (partner["host"] == "www.shanshui.example") {
+      EXPECT_EQ(partner["changes"], json::array());
+    }
   }
 
   // The later formats compare with the first audit too.

@@ -29,7 +29,9 @@ TEST(SiteInputTest, WhatIsTypedBecomesTheDomain) {
     const SiteInput input = readSiteInput(test.typed);
     EXPECT_EQ(input.domain, test.domain);
     EXPECT_EQ(input.note.has_value(), test.noted);
-    if (input.note) EXPECT_NE(input.note->find(test.domain), std::string::npos);
+    if (input.note) {
+      EXPECT_NE(input.note->find(test.domain), std::string::npos);
+    }
   }
   EXPECT_EQ(readSiteInput("https://site.com/a").note, "auditing site.com: the scheme dropped, the path dropped");
 }

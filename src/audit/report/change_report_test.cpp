@@ -14,7 +14,7 @@ history::AuditChanges hostileChanges() {
   history::AuditChanges changes;
   changes.since = history::AuditReference{3, 0};
   changes.changes.push_back({history::ChangeKind::Lost, "<script>alert(1)</script>.example", 1, "", "", {}});
-  changes.changes.push_back({history::ChangeKind::New, "evil\x1b[2J\xe2\x80\xaeexample", 2, "", "", {}});
+  changes.changes.push_back({history::ChangeKind::New, "evil\x1b[2J\xe2\x80\xae" "example", 2, "", "", {}});
   return changes;
 }
 
@@ -70,9 +70,9 @@ TEST(ChangeWordsTest, InEnglishTheyAreTheHistorysWords) {
     EXPECT_EQ(changeSummaryText(changes, "chayuan.example", limit),
               history::changeSummary(changes, "chayuan.example", limit));
   }
-  const history::AuditChanges one{changes.since, {changes.changes.front()}};
+  const history::AuditChanges one{changes.since, {changes.changes.front()}, {}};
   EXPECT_EQ(changeHeadlineText(one, "chayuan.example"), history::changeHeadline(one, "chayuan.example"));
-  const history::AuditChanges none{changes.since, {}};
+  const history::AuditChanges none{changes.since, {}, {}};
   EXPECT_EQ(changeHeadlineText(none, "chayuan.example"), history::changeHeadline(none, "chayuan.example"));
   const history::AuditChanges first;
   EXPECT_EQ(changeHeadlineText(first, "chayuan.example"), history::changeHeadline(first, "chayuan.example"));
