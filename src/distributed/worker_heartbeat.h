@@ -1,0 +1,39 @@
+// WorkerHeartbeat: a worker's key in Redis, renewed on a thread of its own
+// and set to expire, so that the key of a worker that died goes by itself;
+// audits count these keys to say when no worker is running.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "distributed/redis_connection.h"
+
+namespace tevrak::distributed {
+
+class WorkerHeartbeat {
+ public:
+  // Sets the key once before returning (throws the connection's error).
+  WorkerHeartbeat(const ConnectionOptions& connection, std::string name, std::string description,
+                  std::chrono::seconds lifetime);
+  // Deletes the key.
+  ~WorkerHeartbeat();
+  WorkerHeartbeat(const WorkerHeartbeat&) = delete;
+  WorkerHeartbeat& operator=(const WorkerHeartbeat&) = delete;
+
+ private:
+  void beat();
+  void run(std::stop_token stop);
+
+  RedisConnection connection_;
+  const std::string key_;
+  const std::string description_;
+  const std::chrono::seconds lifetime_;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::jthread thread_;
+};
+
+}  // namespace tevrak::distributed
