@@ -15,6 +15,7 @@
 #include "audit/report/audit_report_table.h"
 #include "audit/report/change_report.h"
 #include "audit/report/report_language.h"
+#include "distributed/redis_task_runner.h"
 #include "interface/friend_link_identity.h"
 #include "notify/webhook_post.h"
 #include "tools/activation_failure.h"
@@ -45,7 +46,8 @@ using audit::report::tr;
 
 namespace {
 
-AuditResult auditWithProgress(const host::WebApplication& application, const AuditRequest& request) {
+AuditResult auditWithProgress(const host::WebApplication& application, const AuditRequest& request,
+                              audit::TaskRunner* runner) {
   const InterruptFlag interrupt;
   ProgressDisplay progress(std::cerr, isTerminal(STDERR_FILENO) ? ProgressStyle::Bar : ProgressStyle::Lines);
   AuditObserver observer;
@@ -54,7 +56,7 @@ AuditResult auditWithProgress(const host::WebApplication& application, const Aud
     progress.partnerDone(partner, done, total);
   };
   observer.stopRequested = [&] { return interrupt.raised(); };
-  AuditResult result = runAudit(application, request, observer);
+  AuditResult result = runAudit(application, request, observer, runner);
   progress.finish();
   return result;
 }
@@ -126,6 +128,17 @@ void notifyChanges(const std::string& url, const AuditResult& result, const hist
   }
 }
 
+distributed::RedisRunOptions redisRunOptions(const AuditRequest& request, const TaskPlace& place) {
+  distributed::RedisRunOptions options;
+  options.connection.url = distributed::parseRedisUrl(place.redisUrl);
+  options.connection.wait = place.redisWait;
+  options.connection.log = [](const std::string& text) { std::cerr << text << "\n"; };
+  options.settings.pace = request.pace;
+  options.settings.pacePerWorker = place.pacePerWorker;
+  options.settings.longestTimeout = request.longestTimeout;
+  return options;
+}
+
 bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failOn) {
   for (const PartnerResult& partner : result.partners) {
     if (std::find(failOn.begin(), failOn.end(), partner.verdict) != failOn.end()) return true;
@@ -135,14 +148,23 @@ bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failO
 
 }  // namespace
 
-int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
+int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs, const TaskPlace& place) {
   std::optional<SessionHistory> history;
   if (!openHistory(request, outputs.history, history)) return kExitUsage;
   const history::Milliseconds started = millisecondsNow();
   const host::WebApplication application;
+  std::optional<distributed::RedisTaskRunner> remote;
+  if (!place.redisUrl.empty()) {
+    try {
+      remote.emplace(redisRunOptions(request, place));
+    } catch (const automation::AutomationError& error) {
+      std::cerr << "tevrak: " << error.description() << "\n";
+      return error.code() == automation::code::kInvalidArgument ? kExitUsage : kExitAutomationError;
+    }
+  }
   AuditResult result;
   try {
-    result = auditWithProgress(application, request);
+    result = auditWithProgress(application, request, remote ? &*remote : nullptr);
   } catch (const automation::AutomationError& error) {
     if (isActivationFailure(error)) {
       std::cerr << "tevrak: cannot create " << component::kProgId << ": " << error.description()
@@ -156,6 +178,13 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs) {
     if (outputs.format == AuditFormat::Json) printResult(result, outputs);
     std::cerr << "tevrak: the home page http://" << request.domain
               << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
+    return kExitAutomationError;
+  }
+  if (remote && remote->failure()) {
+    // Not recorded: the partners without answers would look gone.
+    printResult(result, outputs);
+    std::cerr << "tevrak: " << remote->failure()->description() << "; " << result.notReached.size()
+              << " partners were not checked\n";
     return kExitAutomationError;
   }
   const std::optional<history::AuditChanges> changes =

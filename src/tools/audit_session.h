@@ -5,7 +5,9 @@
 // the HTML report.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,14 @@ struct AuditOutputs {
   static std::vector<audit::Verdict> defaultFailOn();
 };
 
+// Where the call tasks run: this machine's worker pages unless a Redis
+// address is given, then the workers that take tasks from it.
+struct TaskPlace {
+  std::string redisUrl;  // empty for this machine
+  std::chrono::seconds redisWait{60};
+  bool pacePerWorker = false;
+};
+
 // Returns the exit code: kExitSuccess when no partner got a verdict of
 // failOn and no change of failOnChanges was found, kExitAttention when one
 // was; kExitAutomationError when getLinks
@@ -44,6 +54,9 @@ struct AuditOutputs {
 // cannot be created, the HTML file cannot be written or the history cannot
 // be opened or written; kExitInterrupted
 // after Ctrl-C (what was done is printed all the same).
-int runAuditSession(const audit::AuditRequest& request, const AuditOutputs& outputs);
+// When Redis stays away longer than the wait mid-run, the partners done are
+// printed, the rest listed as not checked, nothing is recorded, and the
+// exit code is kExitAutomationError.
+int runAuditSession(const audit::AuditRequest& request, const AuditOutputs& outputs, const TaskPlace& place = {});
 
 }  // namespace tevrak::tools
