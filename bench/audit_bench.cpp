@@ -1,17 +1,24 @@
-// The audit of a generated sample web of many partners (100 by default)
-// whose every answer waits a while (100 ms by default), once with one
-// worker and once with the default pool, and the ratio of the two times.
-// Each partner costs five requests (its page, baidu, kz, guge, pr), so the
-// run with one worker takes about partners x 5 x delay.
+// The audit of a generated web of many partners whose every answer waits a
+// while (100 ms by default), beside its critical path: the home pages'
+// harvest, then the longest lane of call tasks, where a lane's time is its
+// calls x the answer time / its bound (the page fetches at --jobs, each
+// search service at --service-jobs). A ratio near 1 means the audit takes
+// no longer than its slowest chain of answers allows. With --sites, that
+// many home pages share the same partners: each page is fetched and each
+// host queried once for the whole run.
 //
 // Needs the component registered (scripts/setup, or TEVRAK_REGISTRY).
-//   bench_audit [--partners N] [--delay MS] [--jobs N] [--json]
+//   bench_audit [--partners N] [--delay MS] [--jobs N] [--service-jobs N] [--sites N] [--json]
+#include <sys/resource.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "audit/audit_run.h"
 #include "audit/audit_runner.h"
 #include "host/web_application.h"
 #include "bench_web.h"
@@ -22,30 +29,26 @@ namespace {
 using namespace tevrak::audit;
 using namespace tevrak::localweb;
 
-struct Timed {
-  AuditResult result;
-  double seconds;
-};
-
-Timed timedAudit(unsigned jobs) {
-  const tevrak::host::WebApplication application;
-  AuditRequest request;
-  request.domain = tevrak::bench::kBenchHome;
-  request.jobs = jobs;
-  const auto start = std::chrono::steady_clock::now();
-  AuditResult result = runAudit(application, request);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return {std::move(result), elapsed.count()};
+double laneSeconds(std::size_t calls, unsigned bound, double answerSeconds) {
+  return static_cast<double>((calls + bound - 1) / bound) * answerSeconds;
 }
 
-// Both runs must have checked every partner and found it linking back, or
-// the times compare nothing.
-bool complete(const AuditResult& result, int partners) {
-  if (result.partners.size() != static_cast<std::size_t>(partners)) return false;
-  for (const PartnerResult& partner : result.partners) {
-    if (verdictOf(partner) != PartnerVerdict::Ok) return false;
-  }
-  return true;
+// The stand-ins find nothing, so kz makes one query as baidu does; a page
+// task is its page (robots.txt is answered at once).
+double criticalPathSeconds(std::size_t partners, std::size_t sites, unsigned jobs, unsigned serviceJobs,
+                           double answerSeconds) {
+  const double harvest = 2 * answerSeconds * static_cast<double>((sites + jobs - 1) / jobs);
+  const double pages = laneSeconds(partners, jobs, answerSeconds);
+  const double baidu = laneSeconds(2 * partners, serviceJobs, answerSeconds);
+  const double google = laneSeconds(partners, serviceJobs, answerSeconds);
+  const double pr = laneSeconds(partners, serviceJobs, answerSeconds);
+  return harvest + std::max({pages, baidu, google, pr});
+}
+
+double peakResidentMiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 }  // namespace
@@ -53,37 +56,65 @@ bool complete(const AuditResult& result, int partners) {
 int main(int argc, char** argv) {
   int partners = 100;
   int delayMilliseconds = 100;
+  int sites = 1;
   unsigned jobs = kDefaultJobs;
+  unsigned serviceJobs = kDefaultServiceJobs;
   bool json = false;
-  CLI::App app{"bench_audit: the audit with one worker against the default pool"};
-  app.add_option("--partners", partners, "Partner links on the home page")->check(CLI::Range(1, 1000))->capture_default_str();
+  CLI::App app{"bench_audit: the audit beside its critical path"};
+  app.add_option("--partners", partners, "Partner links on the home page")->check(CLI::Range(1, 20000))->capture_default_str();
   app.add_option("--delay", delayMilliseconds, "Milliseconds before every answer")->check(CLI::Range(0, 5000))->capture_default_str();
-  app.add_option("--jobs", jobs, "The pool to compare with one worker")->check(CLI::Range(1u, kMaxJobs))->capture_default_str();
+  app.add_option("--jobs", jobs, "Page fetches in flight")->check(CLI::Range(1u, kMaxJobs))->capture_default_str();
+  app.add_option("--service-jobs", serviceJobs, "Queries in flight per search service")->check(CLI::Range(1u, 64u))->capture_default_str();
+  app.add_option("--sites", sites, "Home pages that share the partners")->check(CLI::Range(1, 1000))->capture_default_str();
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
 
-  const SampleWebServer server(tevrak::bench::benchWeb(partners, std::chrono::milliseconds(delayMilliseconds)));
+  const SampleWebServer server(
+      tevrak::bench::benchWeb(partners, std::chrono::milliseconds(delayMilliseconds), sites));
   useHttpProxy(server.origin());
   useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
 
   try {
-    const Timed sequential = timedAudit(1);
-    const Timed pooled = timedAudit(jobs);
-    if (!complete(sequential.result, partners) || !complete(pooled.result, partners)) {
-      std::cerr << "bench_audit: an audit did not find every partner linking back\n";
-      return 1;
+    const tevrak::host::WebApplication application;
+    RunRequest run;
+    for (int site = 1; site <= sites; ++site) run.domains.push_back(tevrak::bench::benchSite(site));
+    run.settings.jobs = jobs;
+    run.settings.serviceJobs = serviceJobs;
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<SiteAudit> audits = runAudits(application, run);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    // Every site must have checked every partner and found it linking back,
+    // or the time measures nothing.
+    for (const SiteAudit& site : audits) {
+      const bool complete = !site.error && site.audit.partners.size() == static_cast<std::size_t>(partners) &&
+                            std::all_of(site.audit.partners.begin(), site.audit.partners.end(),
+                                        [](const PartnerResult& partner) { return partner.verdict == Verdict::Ok; });
+      if (!complete) {
+        std::cerr << "bench_audit: the audit of " << site.audit.domain << " did not find every partner linking back\n";
+        return 1;
+      }
     }
-    const double ratio = sequential.seconds / pooled.seconds;
+    const double critical = criticalPathSeconds(static_cast<std::size_t>(partners), static_cast<std::size_t>(sites),
+                                                jobs, serviceJobs, delayMilliseconds / 1000.0);
+    const double ratio = elapsed.count() / critical;
     if (json) {
-      std::cout << nlohmann::json{{"benchmark", "audit"},         {"partners", partners},
-                                  {"delayMilliseconds", delayMilliseconds}, {"jobs", jobs},
-                                  {"sequentialSeconds", sequential.seconds}, {"pooledSeconds", pooled.seconds},
-                                  {"ratio", ratio}}
+      std::cout << nlohmann::json{{"benchmark", "audit"},
+                                  {"partners", partners},
+                                  {"sites", sites},
+                                  {"delayMilliseconds", delayMilliseconds},
+                                  {"jobs", jobs},
+                                  {"serviceJobs", serviceJobs},
+                                  {"seconds", elapsed.count()},
+                                  {"criticalPathSeconds", critical},
+                                  {"ratio", ratio},
+                                  {"peakResidentMiB", peakResidentMiB()}}
                        .dump()
                 << "\n";
     } else {
-      std::printf("audit of %d partners, every answer after %d ms: --jobs 1 %.2f s, --jobs %u %.2f s, %.1fx faster\n",
-                  partners, delayMilliseconds, sequential.seconds, jobs, pooled.seconds, ratio);
+      std::printf(
+          "audit of %d sites x %d partners, every answer after %d ms, --jobs %u --service-jobs %u: %.2f s, "
+          "critical path %.2f s, ratio %.2f, peak memory %.0f MiB\n",
+          sites, partners, delayMilliseconds, jobs, serviceJobs, elapsed.count(), critical, ratio, peakResidentMiB());
     }
     return 0;
   } catch (const std::exception& error) {

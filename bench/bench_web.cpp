@@ -25,15 +25,21 @@ std::string partnerHost(int index) { return "partner" + std::to_string(index) + 
 
 }  // namespace
 
-localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay) {
+std::string benchSite(int site) {
+  return site <= 1 ? std::string(kBenchHome) : "site" + std::to_string(site) + ".bench-home.example";
+}
+
+localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay, int sites) {
   std::vector<SampleRoute> routes;
   std::string home = "<html><body><h2>友情链接</h2>\n";
+  std::string linksBack = "<p>友情链接：";
+  for (int site = 1; site <= sites; ++site) linksBack += "<a href=\"http://www." + benchSite(site) + "/\">首页</a> ";
+  linksBack += "</p>";
   for (int i = 1; i <= partners; ++i) {
     home += "<a href=\"http://" + partnerHost(i) + "/\">伙伴" + std::to_string(i) + "</a>\n";
-    routes.push_back(route(partnerHost(i), "/",
-                           "<p>友情链接：<a href=\"http://www." + std::string(kBenchHome) + "/\">首页</a></p>", delay));
+    routes.push_back(route(partnerHost(i), "/", linksBack, delay));
   }
-  routes.push_back(route(kBenchHome, "/", home + "</body></html>", delay));
+  for (int site = 1; site <= sites; ++site) routes.push_back(route(benchSite(site), "/", home + "</body></html>", delay));
   routes.push_back(route("baidu.bench.test", "/s?wd=*", "<p>抱歉，没有找到与此相关的网页。</p>", delay));
   routes.push_back(route("google.bench.test", "/search?q=*", "<p>找不到和您的查询相符的内容。</p>", delay));
   routes.push_back(route("prcode.bench.test", "/api/prcode.php?domain=*", "http://prcode.bench.test/pr0.html", delay));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "localweb/sample_web_routes.h"
 
@@ -12,7 +13,12 @@ namespace tevrak::bench {
 inline constexpr const char* kBenchHome = "bench-home.example";
 
 // Every answer waits delay. The services are baidu.bench.test,
-// google.bench.test and prcode.bench.test.
-localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay);
+// google.bench.test and prcode.bench.test. With sites above one, the
+// home pages benchSite(1) to benchSite(sites) all link to the same
+// partners, and every partner links back to each of them.
+localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay, int sites = 1);
+
+// kBenchHome for the first site, "siteN.bench-home.example" for the others.
+std::string benchSite(int site);
 
 }  // namespace tevrak::bench

@@ -289,14 +289,25 @@ def http_cases(bench, nginx, client_cpu):
 
 
 def audit_case(bench):
-    print("bench: case 4, the audit", file=sys.stderr)
+    print("bench: case 4, the audit beside its critical path", file=sys.stderr)
     program = bench.bin / "bench_audit"
     if not program.exists():
         bench.note("bench_audit is not built; the audit case is left out")
         return
-    result = json.loads(bench.run([program, "--json"], timeout=600).stdout)
-    bench.row("4", f"tevrak audit, {result['partners']} partners, {result['delayMilliseconds']} ms answers",
-              result["pooledSeconds"], result["sequentialSeconds"], "--jobs 1", "s")
+    # The critical path is the harvest plus the longest lane of calls
+    # (calls x answer time / the lane's bound): no audit can be faster, so
+    # the ratio is at most 1 and the nearer 1 the better.
+    runs = [("4", [], "tevrak audit, {partners} partners, {delay} ms answers"),
+            ("issue 13", ["--partners", "5000"], "tevrak audit, {partners} partners, {delay} ms answers, --jobs {jobs}"),
+            ("issue 13", ["--sites", "20"], "{sites} sites sharing {partners} partners in one run, {delay} ms answers")]
+    for case, arguments, what in runs:
+        result = json.loads(bench.run([program, "--json", *arguments], timeout=900).stdout)
+        bench.row(case, what.format(partners=result["partners"], delay=result["delayMilliseconds"],
+                                    jobs=result["jobs"], sites=result["sites"]),
+                  result["seconds"], result["criticalPathSeconds"], "critical path", "s")
+    result = json.loads(bench.run([program, "--json", "--partners", "10000", "--delay", "5"], timeout=900).stdout)
+    bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
+              result["peakResidentMiB"], None, "", "MiB")
 
 
 def history_case(bench):

@@ -224,18 +224,24 @@ class RunAssembly {
   void pageAnswered(std::size_t index, PageAnswer answer) {
     const std::lock_guard lock(mutex_);
     ++progress_.callsDone;
-    pageAnswers_[index] = std::move(answer);
-    for (std::size_t id : pageUsers_[index]) arrived(id, pageAnswers_[index]->notRun);
-    // Every row of this page has it in hand, or is done with it.
     callDone();
+    pageAnswers_[index] = std::move(answer);
+    const PageAnswer& page = *pageAnswers_[index];
+    for (std::size_t id : pageUsers_[index]) {
+      const RowState& row = allRows_[id];
+      if (!page.notRun && observer_.pageJudged && row.domainIndex < page.judgments.size()) {
+        observer_.pageJudged(row.site, sites_[row.site].audit.notReached[row.partner], page.judgments[row.domainIndex]);
+      }
+      arrived(id, page.notRun);
+    }
   }
 
   void metricAnswered(std::size_t index, std::size_t m, MetricAnswer answer) {
     const std::lock_guard lock(mutex_);
     ++progress_.callsDone;
+    callDone();
     hostAnswers_[index][m] = std::move(answer);
     for (std::size_t id : hostUsers_[index]) arrived(id, hostAnswers_[index][m].notRun);
-    callDone();
   }
 
   void callDone() {

@@ -43,6 +43,9 @@ struct SiteAudit {
 struct RunObserver {
   std::function<void(const RunProgress&)> started;
   std::function<void(const RunProgress&)> callDone;
+  // A partner's back-link verdict for one site, known as soon as its page
+  // is, while its search queries may still be on their way.
+  std::function<void(std::size_t site, const PartnerLink&, const BackLinkJudgment&)> pageJudged;
   std::function<void(std::size_t site, const PartnerResult&, const RunProgress&)> partnerDone;
   std::function<bool()> stopRequested;
 };

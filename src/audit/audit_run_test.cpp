@@ -148,6 +148,10 @@ TEST(AuditRunTest, APartnerOfTwoSitesIsFetchedOnceAndJudgedForEach) {
   RunWeb web(3, 0ms);
   std::vector<std::size_t> sitesSeen;
   RunObserver observer;
+  std::size_t judgedAhead = 0;
+  observer.pageJudged = [&](std::size_t, const PartnerLink&, const BackLinkJudgment& judgment) {
+    judgedAhead += judgment.backLink == true ? 1 : 0;
+  };
   observer.partnerDone = [&](std::size_t site, const PartnerResult&, const RunProgress&) { sitesSeen.push_back(site); };
   const std::vector<SiteAudit> sites =
       runAudits(application, runOf({"a.run.test", "b.run.test", "A.run.test"}, 8, 4), observer);
@@ -162,6 +166,7 @@ TEST(AuditRunTest, APartnerOfTwoSitesIsFetchedOnceAndJudgedForEach) {
       EXPECT_EQ(partner.fetch.httpStatus, 200);
     }
   }
+  EXPECT_EQ(judgedAhead, 6u);  // each page, for each site
   EXPECT_EQ(std::count(sitesSeen.begin(), sitesSeen.end(), 0u), 3);
   EXPECT_EQ(std::count(sitesSeen.begin(), sitesSeen.end(), 1u), 3);
   const auto seen = web.seen();
@@ -179,6 +184,7 @@ TEST(AuditRunTest, PageFetchesAndEachSearchServiceKeepToTheirOwnBounds) {
   RunProgress last;
   RunObserver observer;
   observer.callDone = [&](const RunProgress& progress) { last = progress; };
+  observer.partnerDone = [&](std::size_t, const PartnerResult&, const RunProgress& progress) { last = progress; };
   const std::vector<SiteAudit> sites = runAudits(application, runOf({"a.run.test"}, 8, 2), observer);
   ASSERT_EQ(sites.front().audit.partners.size(), 12u);
   EXPECT_EQ(last.calls, 12u * 5u);

@@ -5,7 +5,7 @@
 namespace tevrak::audit {
 
 AuditResult runAudit(const host::WebApplication& application, const AuditRequest& request,
-                     const AuditObserver& observer, TaskRunner* runner) {
+                     const AuditObserver& observer) {
   RunRequest run;
   run.domains = {request.domain};
   run.settings = request;
@@ -19,7 +19,7 @@ AuditResult runAudit(const host::WebApplication& application, const AuditRequest
     };
   }
   adapted.stopRequested = observer.stopRequested;
-  std::vector<SiteAudit> sites = runAudits(application, run, adapted, runner);
+  std::vector<SiteAudit> sites = runAudits(application, run, adapted);
   if (sites.front().error) throw *sites.front().error;
   return std::move(sites.front().audit);
 }

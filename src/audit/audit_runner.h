@@ -28,8 +28,6 @@ inline constexpr unsigned kDefaultJobs = 64;
 inline constexpr unsigned kMaxJobs = 256;
 inline constexpr unsigned kDefaultServiceJobs = 16;
 
-class TaskRunner;
-
 struct AuditRequest {
   std::string domain;
   unsigned jobs = kDefaultJobs;  // page fetches in flight, 1 to kMaxJobs
@@ -65,9 +63,8 @@ struct AuditObserver {
 // Throws the AutomationError of activation or of getLinks itself; a failure
 // of one partner only marks its own row. When getLinks finds no link at
 // all, the home page is fetched once more to tell an unreachable site
-// (homePageFailure) from a page without links. runner: where the call
-// tasks run; nullptr for this machine's worker pages.
+// (homePageFailure) from a page without links.
 AuditResult runAudit(const host::WebApplication& application, const AuditRequest& request,
-                     const AuditObserver& observer = {}, TaskRunner* runner = nullptr);
+                     const AuditObserver& observer = {});
 
 }  // namespace tevrak::audit

@@ -91,10 +91,13 @@ class SlowWeb {
   localweb::LocalWebServer server_;  // last: stops before what it reads goes
 };
 
-// Only what a run's clock changes: the time each fetch took, the date.
+// Only what a run's clock changes: the time each fetch took, the date, and
+// whether the sample web's one dropped first connection was met by a fresh
+// connection (a retry of ours) or by a reused one (which curl makes again
+// by itself), which hangs on which connection a page had open before.
 Json withoutTimes(Json json) {
   if (json.is_object()) {
-    for (const char* key : {"elapsedMilliseconds", "milliseconds", "auditedAt", "jobs"}) json.erase(key);
+    for (const char* key : {"elapsedMilliseconds", "milliseconds", "auditedAt", "jobs", "retried"}) json.erase(key);
     for (auto& [key, value] : json.items()) value = withoutTimes(value);
   } else if (json.is_array()) {
     for (Json& value : json) value = withoutTimes(value);
@@ -198,7 +201,8 @@ TEST_F(ScaleOutTest, ThreeWorkersGiveTheRowsOfALocalAudit) {
   ASSERT_EQ(remote.exitCode, 0) << remote.errors;
   const Json localJson = Json::parse(local.output);
   const Json remoteJson = Json::parse(remote.output);
-  EXPECT_EQ(withoutTimes(remoteJson["partners"]), withoutTimes(localJson["partners"]));
+  // The differences, as a JSON patch from the local rows to the remote ones.
+  EXPECT_EQ(Json::diff(withoutTimes(localJson["partners"]), withoutTimes(remoteJson["partners"])), Json::array());
   EXPECT_EQ(remoteJson["summary"], localJson["summary"]);
   EXPECT_NE(remote.errors.find("[21/21] "), std::string::npos) << remote.errors;
   EXPECT_NE(remote.errors.find("recorded in "), std::string::npos) << remote.errors;

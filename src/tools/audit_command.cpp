@@ -1,14 +1,19 @@
 // tevrak audit DOMAIN: every friend link of a site, checked.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
+#include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 #include "tools/audit_config.h"
 #include "tools/audit_session.h"
+#include "tools/batch_input.h"
 #include "tools/commands.h"
 #include "tools/site_input.h"
 
@@ -31,11 +36,19 @@ using audit::report::verdictMeaning;
 
 namespace {
 
+// A partner page larger than this fails as an oversize body; the
+// component's own larger limit stays for every other caller.
+constexpr unsigned kDefaultMaxPageMiB = 16;
+
 struct AuditOptions {
   AuditRequest request;
-  std::string site;
+  std::vector<std::string> sites;
+  std::string batchFile;
   bool json = false;
+  bool jsonLines = false;
   bool csv = false;
+  unsigned maxPageMiB = kDefaultMaxPageMiB;
+  std::size_t memoryMiB = 0;
   std::string htmlFile;
   unsigned paceMilliseconds = 0;
   std::string order = "verdict";
@@ -64,6 +77,8 @@ void applyConfig(const AuditConfig& config, AuditOptions& options) {
     if (value && !options.onCommandLine(name)) target = *value;
   };
   take("--jobs", config.jobs, options.request.jobs);
+  take("--service-jobs", config.serviceJobs, options.request.serviceJobs);
+  take("--max-page", config.maxPage, options.maxPageMiB);
   take("--pace", config.pace, options.paceMilliseconds);
   take("--retries", config.retries, options.request.retry.retries);
   take("--timeout", config.timeout, options.timeoutSeconds);
@@ -120,19 +135,70 @@ bool readFailOn(const std::vector<std::string>& items, AuditOutputs& outputs) {
   return true;
 }
 
+// The sites of the command line and of --batch, each reduced to its
+// domain; false after saying why when one cannot be read.
+bool readSites(const AuditOptions& options, std::vector<std::string>& domains) {
+  std::vector<std::string> texts = options.sites;
+  if (!options.batchFile.empty()) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (options.batchFile != "-") {
+      file.open(options.batchFile);
+      if (!file) {
+        std::cerr << "tevrak audit: --batch: cannot read " << options.batchFile << "\n";
+        return false;
+      }
+      in = &file;
+    }
+    for (std::string& line : readBatchLines(*in)) texts.push_back(std::move(line));
+  }
+  if (texts.empty()) {
+    std::cerr << "tevrak audit: no site to audit (give DOMAIN or --batch FILE)\n";
+    return false;
+  }
+  for (const std::string& text : texts) {
+    try {
+      const SiteInput site = readSiteInput(text);
+      domains.push_back(site.domain);
+      if (site.note) std::cerr << "audit: " << *site.note << "\n";
+    } catch (const automation::AutomationError& error) {
+      std::cerr << "tevrak audit: " << error.description() << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The audit's own limit on a partner page, for this process, before any
+// thread starts; a TEVRAK_MAX_BODY already set is kept unless --max-page
+// is given.
+void limitPageSize(const AuditOptions& options) {
+  if (std::getenv("TEVRAK_MAX_BODY") && !options.onCommandLine("--max-page")) return;
+  const std::string bytes = std::to_string(static_cast<unsigned long long>(std::max(options.maxPageMiB, 1u)) << 20);
+  ::setenv("TEVRAK_MAX_BODY", bytes.c_str(), 1);
+}
+
 int runAuditCommand(AuditOptions options) {
   if (!loadConfig(options)) return kExitUsage;
   AuditRequest request = options.request;
-  try {
-    const SiteInput site = readSiteInput(options.site);
-    request.domain = site.domain;
-    if (site.note) std::cerr << "audit: " << *site.note << "\n";
-  } catch (const automation::AutomationError& error) {
-    std::cerr << "tevrak audit: " << error.description() << "\n";
-    return kExitUsage;
+  std::vector<std::string> domains;
+  if (!readSites(options, domains)) return kExitUsage;
+  request.domain = domains.front();
+  limitPageSize(options);
+  if (options.memoryMiB > 0) {
+    const unsigned fitting = audit::fetchesWithin(options.memoryMiB, options.maxPageMiB);
+    if (fitting < request.jobs) {
+      std::cerr << "audit: " << fitting << " page fetches at once, to stay within " << options.memoryMiB
+                << " MiB\n";
+      request.jobs = fitting;
+    }
   }
   AuditOutputs outputs;
-  outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
+  outputs.format = options.json        ? AuditFormat::Json
+                   : options.jsonLines ? AuditFormat::JsonLines
+                   : options.csv       ? AuditFormat::Csv
+                                       : AuditFormat::Table;
+  outputs.batch = domains.size() > 1 || !options.batchFile.empty();
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   outputs.order = options.order == "page" ? RowOrder::Page : RowOrder::Verdict;
   outputs.wide = options.wide;
@@ -145,7 +211,7 @@ int runAuditCommand(AuditOptions options) {
     request.longestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(options.timeoutSeconds * 1000));
   }
   options.place.redisWait = std::chrono::seconds(options.redisWaitSeconds);
-  return runAuditSession(request, outputs, options.place);
+  return runAuditSession(domains, request, outputs, options.place);
 }
 
 }  // namespace
@@ -165,24 +231,42 @@ CommandRunner addAuditCommand(CLI::App& app) {
   CLI::App* audit = app.add_subcommand("audit", tr("Audit every friend link of a site"));
   audit->footer(
       std::string(tr(
-          "Lists the partner links of http://DOMAIN with getLinks, then checks each partner at once\n"
-          "on several worker pages: one fetch of the partner page (status, time, whether it holds\n"
-          "DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its host.\n"
-          "Progress goes to stderr; Ctrl-C stops after the partners in hand and prints what is done.\n")) +
+          "Lists the partner links of http://DOMAIN with getLinks, then checks each partner with five\n"
+          "calls side by side on worker pages: one fetch of the partner page (status, time, whether it\n"
+          "holds DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its\n"
+          "host. Many sites share one run: a partner page is fetched, and a host looked up, once.\n"
+          "Progress goes to stderr; Ctrl-C stops after the calls in hand and prints what is done.\n")) +
       "\n" + verdictLegend() + "\n" +
       tr("Exit status: 0 when no partner needs attention, 3 when one does (--fail-on chooses the\n"
-         "verdicts that count), 1 when the home page or getLinks fails, 2 for usage and set-up\n"
+         "verdicts that count), 1 when a home page or getLinks fails, 2 for usage and set-up\n"
          "errors, 130 after Ctrl-C.\n"
          "Example: tevrak audit example.com --html audit.html"));
-  audit->add_option("DOMAIN", options->site,
-                    tr("The site: example.com, http://example.com/ or any address on it; reduced to the domain"))
-      ->required();
-  audit->add_option("-j,--jobs", options->request.jobs, tr("Partners checked at the same time"))
+  audit->add_option("DOMAIN", options->sites,
+                    tr("The sites: example.com, http://example.com/ or any address on it; each reduced to the domain"));
+  audit->add_option("--batch", options->batchFile,
+                    tr("Also audit the sites listed in FILE, one a line (# starts a comment; - reads standard input)"))
+      ->type_name("FILE");
+  audit->add_option("-j,--jobs", options->request.jobs, tr("Partner pages fetched at the same time"))
       ->check(CLI::Range(1u, kMaxJobs))
       ->capture_default_str();
+  audit->add_option("--service-jobs", options->request.serviceJobs,
+                    tr("Queries in flight to each search service (Baidu, Google, the PR service)"))
+      ->check(CLI::Range(1u, 64u))
+      ->capture_default_str();
   CLI::Option* json = audit->add_flag("--json", options->json, tr("Print one JSON document with every field"));
-  audit->add_flag("--csv", options->csv, tr("Print CSV (with a UTF-8 byte-order mark)"))->excludes(json);
-  audit->add_option("--html", options->htmlFile, tr("Also write a self-contained HTML report to FILE"));
+  CLI::Option* jsonLines = audit->add_flag(
+      "--jsonl", options->jsonLines, tr("Print each partner's row as one JSON line as soon as it is complete"));
+  jsonLines->excludes(json);
+  audit->add_flag("--csv", options->csv, tr("Print CSV (with a UTF-8 byte-order mark)"))->excludes(json)->excludes(jsonLines);
+  audit->add_option("--html", options->htmlFile,
+                    tr("Also write a self-contained HTML report to FILE (for many sites: a folder with a report "
+                       "per site and index.html)"));
+  audit->add_option("--max-page", options->maxPageMiB, tr("MiB: a larger partner page fails as oversize"))
+      ->check(CLI::Range(1u, 1024u))
+      ->capture_default_str();
+  audit->add_option("--memory", options->memoryMiB,
+                    tr("MiB: fewer page fetches at once, so that their pages fit (each may take twice --max-page)"))
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
   audit->add_option("--ignore", options->request.ignoredHosts, tr("Do not check this host or its subdomains (repeatable)"))
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "audit/report/display_width.h"
@@ -107,7 +108,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   EXPECT_EQ(json["ignored"][0]["host"], "taoci.example");
   EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
   // Standard error is no terminal here: plain lines, no bar.
-  EXPECT_NE(result.errors.find("audit: checking 20 partners\n"), std::string::npos);
+  // A page and four queries a partner.
+  EXPECT_NE(result.errors.find("audit: checking 20 partners (100 calls)\n"), std::string::npos);
   EXPECT_NE(result.errors.find("[20/20] "), std::string::npos);
   EXPECT_EQ(result.errors.find('\r'), std::string::npos);
 }
@@ -225,6 +227,51 @@ TEST_F(AuditCommandTest, TheConfigFileHoldsTheSameOptionsAndAnIgnoreList) {
   EXPECT_NE(tevrak({"audit", "chayuan.example", "--config", broken.string()}).errors.find("no setting is called job"),
             std::string::npos);
   EXPECT_EQ(tevrak({"audit", "chayuan.example", "--config", (folder.path() / "none.toml").string()}).exitCode, 2);
+}
+
+// Many sites in one run: the site leads every row, a site that cannot be
+// read is reported beside those that could, and the exit status says so.
+TEST_F(AuditCommandTest, ManySitesInOneRun) {
+  ProcessOptions batchInput = options_;
+  batchInput.input = "# tonight's sites\nchayuan.example\n\n  taoci.example  # drops every connection\n";
+  const auto csv = runProcess(tevrakProgram(), {"audit", "--batch", "-", "--csv"}, batchInput);
+  EXPECT_EQ(csv.exitCode, 1) << csv.errors;
+  EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFsite,index,group,anchor_text,")) << csv.output.substr(0, 80);
+  EXPECT_NE(csv.output.find("\r\nchayuan.example,10,2,剪纸艺术,http://jianzhi.example/,"), std::string::npos);
+  EXPECT_NE(csv.errors.find("taoci.example could not be fetched"), std::string::npos) << csv.errors;
+
+  const auto json = tevrak({"audit", "chayuan.example", "taoci.example", "no-such-site.example", "--json"});
+  EXPECT_EQ(json.exitCode, 1) << json.errors;
+  const auto document = nlohmann::json::parse(json.output);
+  ASSERT_EQ(document["sites"].size(), 3u);
+  EXPECT_EQ(document["sites"][0]["partners"].size(), 21u);
+  EXPECT_FALSE(document["sites"][1]["homePageFailure"].is_null());
+  EXPECT_EQ(document["sites"][2]["partners"].size(), 0u);
+  EXPECT_EQ(document["summary"]["sites"], 3);
+  EXPECT_EQ(document["summary"]["failedSites"], 1);
+
+  // Each row a line, written as it is complete; nothing else on stdout.
+  const auto lines = tevrak({"audit", "chayuan.example", "--jsonl", "--fail-on", "none"});
+  EXPECT_EQ(lines.exitCode, 0) << lines.errors;
+  std::istringstream in(lines.output);
+  std::size_t rows = 0;
+  for (std::string line; std::getline(in, line); ++rows) {
+    const auto row = nlohmann::json::parse(line);
+    EXPECT_EQ(row["site"], "chayuan.example");
+    EXPECT_TRUE(row.contains("verdict"));
+  }
+  EXPECT_EQ(rows, 21u);
+
+  const TemporaryFolder folder("audit-batch-html");
+  const fs::path reports = folder.path() / "reports";
+  const auto html = tevrak({"audit", "chayuan.example", "no-such-site.example", "--html", reports.string()});
+  EXPECT_EQ(html.exitCode, 3) << html.errors;
+  const std::string index = readFile(reports / "index.html");
+  EXPECT_NE(index.find("<a href=\"chayuan.example.html\">chayuan.example</a>"), std::string::npos) << index;
+  EXPECT_NE(readFile(reports / "chayuan.example.html").find("jianzhi.example"), std::string::npos);
+  // The tables in turn, then the batch's summary.
+  EXPECT_LT(html.output.find("Audited chayuan.example"), html.output.find("Audited no-such-site.example"));
+  EXPECT_NE(html.output.find("\n2 sites, 21 partners, "), std::string::npos) << html.output;
 }
 
 TEST_F(AuditCommandTest, FailuresAndUsage) {

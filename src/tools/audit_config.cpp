@@ -67,7 +67,11 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
   for (const auto& [name, node] : table) {
     const std::string_view key = name.str();
     if (key == "jobs") {
-      config.jobs = whole(node, file, key, 64);
+      config.jobs = whole(node, file, key, 256);
+    } else if (key == "service-jobs") {
+      config.serviceJobs = whole(node, file, key, 64);
+    } else if (key == "max-page") {
+      config.maxPage = whole(node, file, key, 1024);
     } else if (key == "pace") {
       config.pace = whole(node, file, key, 60000);
     } else if (key == "farm") {

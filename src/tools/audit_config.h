@@ -3,7 +3,9 @@
 // XDG_CONFIG_HOME when it is set), or the file of --config. The keys are the
 // long options of `tevrak audit` without their dashes:
 //
-//   jobs = 16
+//   jobs = 64
+//   service-jobs = 16
+//   max-page = 16                     # MiB
 //   pace = 500                        # milliseconds
 //   order = "verdict"                 # or "page"
 //   farm = 100
@@ -26,7 +28,7 @@
 namespace tevrak::tools {
 
 struct AuditConfig {
-  std::optional<unsigned> jobs, pace, farm, retries;
+  std::optional<unsigned> jobs, serviceJobs, maxPage, pace, farm, retries;
   std::optional<double> timeout;
   std::optional<std::string> order, userAgent, lang;
   std::optional<bool> httpOnly;

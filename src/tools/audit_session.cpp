@@ -1,20 +1,22 @@
 #include "tools/audit_session.h"
 
-#include "automation/visible_text.h"
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_report_csv.h"
 #include "audit/report/audit_report_html.h"
 #include "audit/report/audit_report_json.h"
 #include "audit/report/audit_report_table.h"
+#include "audit/report/batch_reports.h"
 #include "audit/report/change_report.h"
 #include "audit/report/report_language.h"
+#include "automation/variant_coerce.h"
+#include "automation/visible_text.h"
 #include "distributed/redis_task_runner.h"
 #include "interface/friend_link_identity.h"
 #include "notify/webhook_post.h"
@@ -27,11 +29,13 @@
 
 namespace tevrak::tools {
 
-using audit::AuditObserver;
 using audit::AuditRequest;
 using audit::AuditResult;
 using audit::PartnerResult;
-using audit::runAudit;
+using audit::RunObserver;
+using audit::RunProgress;
+using audit::RunRequest;
+using audit::SiteAudit;
 using audit::report::auditToCsv;
 using audit::report::auditToHtml;
 using audit::report::auditToJson;
@@ -46,19 +50,35 @@ using audit::report::tr;
 
 namespace {
 
-AuditResult auditWithProgress(const host::WebApplication& application, const AuditRequest& request,
-                              audit::TaskRunner* runner) {
+// The partner rows as JSON lines, each written whole as soon as it is
+// complete, for a pipe that reads them as they come.
+void printJsonLine(const std::string& domain, const PartnerResult& partner, std::chrono::sys_days auditDay) {
+  nlohmann::json row = audit::report::partnerToJson(partner, auditDay);
+  row["site"] = domain;
+  std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush;
+}
+
+std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application, const RunRequest& run,
+                                         const AuditOutputs& outputs, audit::TaskRunner* runner) {
   const InterruptFlag interrupt;
   ProgressDisplay progress(std::cerr, isTerminal(STDERR_FILENO) ? ProgressStyle::Bar : ProgressStyle::Lines);
-  AuditObserver observer;
-  observer.started = [&](std::size_t total) { progress.start(total); };
-  observer.partnerDone = [&](const PartnerResult& partner, std::size_t done, std::size_t total) {
-    progress.partnerDone(partner, done, total);
+  const bool many = run.domains.size() > 1;
+  const auto auditDay = audit::localDay(std::chrono::system_clock::now());
+  RunObserver observer;
+  observer.started = [&](const RunProgress& at) { progress.start(at.partners, at.calls); };
+  observer.callDone = [&](const RunProgress& at) { progress.callsDone(at.callsDone, at.calls); };
+  observer.pageJudged = [&](std::size_t, const audit::PartnerLink&, const audit::BackLinkJudgment& judgment) {
+    progress.pageJudged(judgment.backLink.value_or(false) && judgment.backLinkAnchor);
+  };
+  observer.partnerDone = [&](std::size_t site, const PartnerResult& partner, const RunProgress& at) {
+    const std::string& domain = run.domains[site];
+    progress.partnerDone(partner, at.partnersDone, at.partners, many ? domain : std::string_view());
+    if (outputs.format == AuditFormat::JsonLines) printJsonLine(domain, partner, auditDay);
   };
   observer.stopRequested = [&] { return interrupt.raised(); };
-  AuditResult result = runAudit(application, request, observer, runner);
+  std::vector<SiteAudit> sites = runAudits(application, run, observer, runner);
   progress.finish();
-  return result;
+  return sites;
 }
 
 void printResult(const AuditResult& result, const AuditOutputs& outputs,
@@ -78,13 +98,9 @@ void printResult(const AuditResult& result, const AuditOutputs& outputs,
   std::cout << auditToTable(result, table);
 }
 
-bool writeHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
-  const std::filesystem::path& file = *outputs.htmlFile;
+bool writeFile(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  HtmlOptions html;
-  html.order = outputs.order;
-  html.changes = changes;
-  out << auditToHtml(result, html);
+  out << text;
   out.close();
   if (!out) {
     std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << "\n";
@@ -94,11 +110,18 @@ bool writeHtml(const AuditResult& result, const AuditOutputs& outputs, const his
   return true;
 }
 
+std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
+  HtmlOptions html;
+  html.order = outputs.order;
+  html.changes = changes;
+  return auditToHtml(result, html);
+}
+
 // Opened before the audit, so that a history that cannot be used stops the
 // command before any partner is checked. False after printing why.
-bool openHistory(const AuditRequest& request, const HistoryOptions& options, std::optional<SessionHistory>& history) {
+bool openHistory(const std::string& domain, const HistoryOptions& options, std::optional<SessionHistory>& history) {
   try {
-    if (const auto file = historyFileOf(options)) history.emplace(*file, options, request.domain);
+    if (const auto file = historyFileOf(options)) history.emplace(*file, options, domain);
     return true;
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
@@ -128,6 +151,119 @@ void notifyChanges(const std::string& url, const AuditResult& result, const hist
   }
 }
 
+bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failOn) {
+  for (const PartnerResult& partner : result.partners) {
+    if (std::find(failOn.begin(), failOn.end(), partner.verdict) != failOn.end()) return true;
+  }
+  return false;
+}
+
+// What one site of the run came to, for the reports of a batch and the
+// exit status.
+struct SiteOutcome {
+  int status = kExitSuccess;
+  std::optional<history::AuditChanges> changes;
+  std::optional<std::string> failure;
+};
+
+// The single site's outputs as they always were; for a batch, the table
+// and the site's HTML report, the rest being written for all sites at the
+// end.
+SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const AuditOutputs& outputs,
+                       std::optional<SessionHistory>& history, history::Milliseconds started) {
+  SiteOutcome outcome;
+  const AuditResult& result = site.audit;
+  if (site.error) {
+    std::cerr << "getLinks " << result.domain << ": " << site.error->errorLine() << "\n";
+    outcome.failure = site.error->description();
+    outcome.status = kExitAutomationError;
+    return outcome;
+  }
+  if (result.homePageFailure) {
+    if (outputs.format == AuditFormat::Json && !outputs.batch) printResult(result, outputs);
+    std::cerr << "tevrak: the home page http://" << result.domain
+              << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
+    outcome.failure = *result.homePageFailure;
+    outcome.status = kExitAutomationError;
+    return outcome;
+  }
+  AuditRequest siteRequest = request;
+  siteRequest.domain = result.domain;
+  if (history) outcome.changes = recordAudit(*history, result, siteRequest, started);
+  const history::AuditChanges* found = outcome.changes ? &*outcome.changes : nullptr;
+  const bool printedAtTheEnd = outputs.batch && outputs.format != AuditFormat::Table;
+  if (outputs.format != AuditFormat::JsonLines && !printedAtTheEnd) printResult(result, outputs, found);
+  std::cout << std::flush;
+  if (outcome.changes) notifyChanges(outputs.notifyUrl, result, *outcome.changes);
+  if (outputs.htmlFile) {
+    const std::filesystem::path file =
+        outputs.batch ? *outputs.htmlFile / audit::report::reportFileName(result.domain) : *outputs.htmlFile;
+    if (!writeFile(file, htmlOf(result, outputs, found))) outcome.status = kExitUsage;
+  }
+  if (history && !outcome.changes) outcome.status = kExitUsage;
+  if (outcome.status != kExitSuccess) return outcome;
+  if (result.interrupted) {
+    outcome.status = kExitInterrupted;
+  } else if (needsAttention(result, outputs.failOn) ||
+             (outcome.changes && outputs.failOnChanges.matchesAny(*outcome.changes))) {
+    outcome.status = kExitAttention;
+  }
+  return outcome;
+}
+
+// The reports of a batch that cover every site: the summary under the
+// tables, the one JSON document or CSV, the index of the HTML reports.
+bool finishBatch(const std::vector<SiteAudit>& sites, const std::vector<SiteOutcome>& outcomes,
+                 const AuditOutputs& outputs) {
+  std::vector<audit::report::BatchSite> batch;
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    audit::report::BatchSite site;
+    site.audit = &sites[i].audit;
+    site.failure = outcomes[i].failure;
+    site.changes = outcomes[i].changes ? &*outcomes[i].changes : nullptr;
+    if (outputs.htmlFile && !site.failure) site.reportFile = audit::report::reportFileName(sites[i].audit.domain);
+    batch.push_back(std::move(site));
+  }
+  switch (outputs.format) {
+    case AuditFormat::Table: std::cout << "\n" << audit::report::batchSummaryText(batch); break;
+    case AuditFormat::Json:
+      std::cout << audit::report::batchToJson(batch).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
+      break;
+    case AuditFormat::Csv: {
+      std::vector<audit::report::CsvSite> rows;
+      for (const audit::report::BatchSite& site : batch) {
+        if (!site.failure) rows.push_back({site.audit, site.changes});
+      }
+      std::cout << audit::report::sitesToCsv(rows, outputs.order);
+      break;
+    }
+    case AuditFormat::JsonLines: break;
+  }
+  std::cout << std::flush;
+  if (outputs.htmlFile) return writeFile(*outputs.htmlFile / "index.html", audit::report::batchIndexHtml(batch));
+  return true;
+}
+
+// The run's status from its sites': interrupted, then usage, then an
+// automation error, then attention.
+int worstOf(const std::vector<SiteOutcome>& outcomes) {
+  int status = kExitSuccess;
+  const auto rank = [](int code) {
+    switch (code) {
+      case kExitInterrupted: return 4;
+      case kExitUsage: return 3;
+      case kExitAutomationError: return 2;
+      case kExitAttention: return 1;
+      default: return 0;
+    }
+  };
+  for (const SiteOutcome& outcome : outcomes) {
+    if (rank(outcome.status) > rank(status)) status = outcome.status;
+  }
+  return status;
+}
+
 distributed::RedisRunOptions redisRunOptions(const AuditRequest& request, const TaskPlace& place) {
   distributed::RedisRunOptions options;
   options.connection.url = distributed::parseRedisUrl(place.redisUrl);
@@ -139,18 +275,22 @@ distributed::RedisRunOptions redisRunOptions(const AuditRequest& request, const 
   return options;
 }
 
-bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failOn) {
-  for (const PartnerResult& partner : result.partners) {
-    if (std::find(failOn.begin(), failOn.end(), partner.verdict) != failOn.end()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs, const TaskPlace& place) {
-  std::optional<SessionHistory> history;
-  if (!openHistory(request, outputs.history, history)) return kExitUsage;
+int runAuditSession(const std::vector<std::string>& domains, const AuditRequest& request, const AuditOutputs& outputs,
+                    const TaskPlace& place) {
+  std::vector<std::optional<SessionHistory>> histories(domains.size());
+  for (std::size_t i = 0; i < domains.size(); ++i) {
+    if (!openHistory(domains[i], outputs.history, histories[i])) return kExitUsage;
+  }
+  if (outputs.batch && outputs.htmlFile) {
+    std::error_code error;
+    std::filesystem::create_directories(*outputs.htmlFile, error);
+    if (error) {
+      std::cerr << fill(tr("tevrak: cannot write %1"), {outputs.htmlFile->string()}) << ": " << error.message() << "\n";
+      return kExitUsage;
+    }
+  }
   const history::Milliseconds started = millisecondsNow();
   const host::WebApplication application;
   std::optional<distributed::RedisTaskRunner> remote;
@@ -162,42 +302,39 @@ int runAuditSession(const AuditRequest& request, const AuditOutputs& outputs, co
       return error.code() == automation::code::kInvalidArgument ? kExitUsage : kExitAutomationError;
     }
   }
-  AuditResult result;
-  try {
-    result = auditWithProgress(application, request, remote ? &*remote : nullptr);
-  } catch (const automation::AutomationError& error) {
-    if (isActivationFailure(error)) {
-      std::cerr << "tevrak: cannot create " << component::kProgId << ": " << error.description()
+  RunRequest run;
+  run.domains = domains;
+  run.settings = request;
+  std::vector<SiteAudit> sites = auditWithProgress(application, run, outputs, remote ? &*remote : nullptr);
+  const bool redisLost = remote && remote->failure();
+  if (redisLost) {
+    // Not recorded: the partners without answers would look gone.
+    for (auto& history : histories) history.reset();
+  }
+  for (const SiteAudit& site : sites) {
+    if (site.error && isActivationFailure(*site.error)) {
+      std::cerr << "tevrak: cannot create " << component::kProgId << ": " << site.error->description()
                 << "\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n";
       return kExitUsage;
     }
-    std::cerr << "getLinks " << request.domain << ": " << error.errorLine() << "\n";
-    return kExitAutomationError;
   }
-  if (result.homePageFailure) {
-    if (outputs.format == AuditFormat::Json) printResult(result, outputs);
-    std::cerr << "tevrak: the home page http://" << request.domain
-              << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
-    return kExitAutomationError;
+  std::vector<SiteOutcome> outcomes;
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    // runAudits keeps the order of the list and drops repeated domains.
+    const auto at = std::find_if(domains.begin(), domains.end(), [&](const std::string& domain) {
+      return automation::toLowerAscii(domain) == automation::toLowerAscii(sites[i].audit.domain);
+    });
+    outcomes.push_back(finishSite(sites[i], request, outputs, histories[static_cast<std::size_t>(at - domains.begin())], started));
   }
-  if (remote && remote->failure()) {
-    // Not recorded: the partners without answers would look gone.
-    printResult(result, outputs);
-    std::cerr << "tevrak: " << remote->failure()->description() << "; " << result.notReached.size()
+  if (outputs.batch && !finishBatch(sites, outcomes, outputs)) return kExitUsage;
+  if (redisLost) {
+    std::size_t notChecked = 0;
+    for (const SiteAudit& site : sites) notChecked += site.audit.notReached.size();
+    std::cerr << "tevrak: " << remote->failure()->description() << "; " << notChecked
               << " partners were not checked\n";
     return kExitAutomationError;
   }
-  const std::optional<history::AuditChanges> changes =
-      history ? recordAudit(*history, result, request, started) : std::nullopt;
-  const history::AuditChanges* found = changes ? &*changes : nullptr;
-  printResult(result, outputs, found);
-  std::cout << std::flush;
-  if (changes) notifyChanges(outputs.notifyUrl, result, *changes);
-  if (outputs.htmlFile && !writeHtml(result, outputs, found)) return kExitUsage;
-  if (history && !changes) return kExitUsage;
-  if (result.interrupted) return kExitInterrupted;
-  const bool changed = changes && outputs.failOnChanges.matchesAny(*changes);
-  return needsAttention(result, outputs.failOn) || changed ? kExitAttention : kExitSuccess;
+  return worstOf(outcomes);
 }
 
 std::vector<Verdict> AuditOutputs::defaultFailOn() {

@@ -93,7 +93,7 @@ int runDemo(const DemoOptions& options) {
   if (options.width > 0) outputs.width = options.width;
   // The sample web fails on purpose: the demo succeeds when it ran.
   outputs.failOn.clear();
-  return runAuditSession(request, outputs);
+  return runAuditSession({request.domain}, request, outputs);
 }
 
 }  // namespace

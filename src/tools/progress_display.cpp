@@ -16,7 +16,8 @@ using audit::report::displayWidth;
 
 namespace {
 
-constexpr std::size_t kBarWidth = 30;
+// Narrow enough that the whole line fits 80 columns.
+constexpr std::size_t kBarWidth = 20;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 // Back to the start of the line, and erase it.
 constexpr const char* kClearLine = "\r\x1b[K";
@@ -51,13 +52,18 @@ ProgressDisplay::~ProgressDisplay() {
   finish();
 }
 
-std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size_t done, std::size_t total) {
+std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size_t done, std::size_t total,
+                                         std::string_view site) {
   // Appended piece by piece: a chain of + here trips a false -Wrestrict of g++ 12 at -O3.
   std::string line = "[";
   line += std::to_string(done);
   line += "/";
   line += std::to_string(total);
   line += "] ";
+  if (!site.empty()) {
+    line += terminalSafe(site);
+    line += ": ";
+  }
   line += verdictCell(partner);
   line += "  ";
   line += terminalSafe(partner.link.host);
@@ -66,29 +72,47 @@ std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size
   return line;
 }
 
-void ProgressDisplay::start(std::size_t total) {
+void ProgressDisplay::start(std::size_t total, std::size_t calls) {
   const std::lock_guard lock(mutex_);
   start_ = std::chrono::steady_clock::now();
   total_ = total;
   done_ = 0;
+  calls_ = calls;
+  callsDone_ = 0;
+  linkingBack_ = 0;
   active_ = true;
   if (style_ == ProgressStyle::Bar) {
     drawBar();
   } else {
-    out_ << "audit: checking " << total << " partners\n" << std::flush;
+    out_ << "audit: checking " << total << " partners";
+    if (calls > 0) out_ << " (" << calls << " calls)";
+    out_ << "\n" << std::flush;
   }
 }
 
-void ProgressDisplay::partnerDone(const PartnerResult& partner, std::size_t done, std::size_t total) {
+void ProgressDisplay::callsDone(std::size_t done, std::size_t total) {
+  const std::lock_guard lock(mutex_);
+  callsDone_ = done;
+  calls_ = total;
+  // The ticker redraws the bar; a line per call would flood a log.
+}
+
+void ProgressDisplay::pageJudged(bool linksBack) {
+  const std::lock_guard lock(mutex_);
+  if (linksBack) ++linkingBack_;
+}
+
+void ProgressDisplay::partnerDone(const PartnerResult& partner, std::size_t done, std::size_t total,
+                                  std::string_view site) {
   const std::lock_guard lock(mutex_);
   if (!active_) return;
   done_ = done;
   total_ = total;
   if (style_ == ProgressStyle::Bar) {
-    out_ << kClearLine << partnerLine(partner, done, total) << "\n";
+    out_ << kClearLine << partnerLine(partner, done, total, site) << "\n";
     drawBar();
   } else {
-    out_ << partnerLine(partner, done, total) << "\n" << std::flush;
+    out_ << partnerLine(partner, done, total, site) << "\n" << std::flush;
   }
 }
 
@@ -102,8 +126,9 @@ void ProgressDisplay::finish() {
 void ProgressDisplay::drawBar() {
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
-  out_ << kClearLine << bar(done_, total_) << " " << done_ << "/" << total_ << " partners  "
-       << durationCell(elapsed) << std::flush;
+  out_ << kClearLine << bar(done_, total_) << " " << done_ << "/" << total_ << " partners  ";
+  if (calls_ > 0) out_ << callsDone_ << "/" << calls_ << " calls  " << linkingBack_ << " link back  ";
+  out_ << durationCell(elapsed) << std::flush;
 }
 
 void ProgressDisplay::clearBar() { out_ << kClearLine << std::flush; }

@@ -1,6 +1,9 @@
 // tevrak worker --redis URL: runs the call tasks of audits started with
 // --redis elsewhere, until SIGTERM or Ctrl-C.
+#include <stdlib.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 
 #include "automation/automation_error.h"
@@ -21,6 +24,8 @@ struct WorkerCommandOptions {
   std::string name;
   double claimAfterSeconds = 60;
   unsigned redisWaitSeconds = 60;
+  unsigned maxPageMiB = 16;
+  CLI::Option* maxPage = nullptr;
 };
 
 int runWorkerCommand(const WorkerCommandOptions& given) {
@@ -36,6 +41,13 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
   options.jobs = given.jobs;
   options.name = given.name.empty() ? distributed::defaultWorkerName() : given.name;
   options.claimAfter = std::chrono::milliseconds(static_cast<long long>(given.claimAfterSeconds * 1000));
+
+  // The same bound as the audit's own fetches, before any thread starts; a
+  // TEVRAK_MAX_BODY already set is kept unless --max-page is given.
+  if (!std::getenv("TEVRAK_MAX_BODY") || given.maxPage->count() > 0) {
+    const std::string bytes = std::to_string(static_cast<unsigned long long>(given.maxPageMiB) << 20);
+    ::setenv("TEVRAK_MAX_BODY", bytes.c_str(), 1);
+  }
 
   std::atomic<bool> stop{false};
   // Before any thread starts, so that no worker thread takes the signals.
@@ -85,6 +97,9 @@ CommandRunner addWorkerCommand(CLI::App& app) {
   worker->add_option("--redis-wait", options->redisWaitSeconds,
                      "Seconds to wait for Redis when it goes away before giving up")
       ->check(CLI::Range(1u, 86400u))
+      ->capture_default_str();
+  options->maxPage = worker->add_option("--max-page", options->maxPageMiB, "MiB of the largest partner page read, as tevrak audit's")
+      ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
   return [options]() -> int { return runWorkerCommand(*options); };
 }

@@ -1,5 +1,6 @@
 #include "audit/report/audit_report_csv.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "audit/partner_verdict.h"
@@ -49,15 +50,19 @@ std::string robotsCell(const PartnerResult& partner) {
   return text;
 }
 
-}  // namespace
-
-std::string auditToCsv(const AuditResult& result, RowOrder order, const history::AuditChanges* changes) {
-  std::string csv = kByteOrderMark;
+std::vector<std::string> headerOf(bool siteColumn, bool changes) {
   std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
                "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
                "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
+  if (siteColumn) header.insert(header.begin(), "site");
   if (changes) header.push_back("changes");
-  csv += line(header);
+  return header;
+}
+
+// One line per partner of the site; the site column first when asked, the
+// changes column last when the CSV has one (empty without changes).
+void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool siteColumn, bool changesColumn) {
+  const AuditResult& result = *site.result;
   const std::string auditedAt = auditTimeIso(result);
   for (const PartnerResult* row : orderedPartners(result, order)) {
     const PartnerResult& partner = *row;
@@ -74,9 +79,27 @@ std::string auditToCsv(const AuditResult& result, RowOrder order, const history:
                  std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
                  optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
                  optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
-    if (changes) fields.push_back(changeCellOf(*changes, link));
+    if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
+    if (changesColumn) fields.push_back(site.changes ? changeCellOf(*site.changes, link) : "");
     csv += line(fields);
   }
+}
+
+}  // namespace
+
+std::string auditToCsv(const AuditResult& result, RowOrder order, const history::AuditChanges* changes) {
+  std::string csv = kByteOrderMark;
+  csv += line(headerOf(false, changes != nullptr));
+  appendRows(csv, CsvSite{&result, changes}, order, false, changes != nullptr);
+  return csv;
+}
+
+std::string sitesToCsv(const std::vector<CsvSite>& sites, RowOrder order) {
+  const bool changesColumn =
+      std::any_of(sites.begin(), sites.end(), [](const CsvSite& site) { return site.changes != nullptr; });
+  std::string csv = kByteOrderMark;
+  csv += line(headerOf(true, changesColumn));
+  for (const CsvSite& site : sites) appendRows(csv, site, order, true, changesColumn);
   return csv;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "audit/audit_result.h"
 #include "audit/report/audit_cells.h"
@@ -17,5 +18,14 @@ namespace tevrak::audit::report {
 // column "changes" holds each partner's change names.
 std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict,
                        const history::AuditChanges* changes = nullptr);
+
+// Many sites' audits in one CSV, each site's rows in turn, with the site
+// as the first column; the changes column is there when any site has
+// changes.
+struct CsvSite {
+  const AuditResult* result = nullptr;
+  const history::AuditChanges* changes = nullptr;
+};
+std::string sitesToCsv(const std::vector<CsvSite>& sites, RowOrder order = RowOrder::Verdict);
 
 }  // namespace tevrak::audit::report

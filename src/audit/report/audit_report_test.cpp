@@ -12,6 +12,7 @@
 #include "audit/report/audit_report_json.h"
 #include "audit/report/audit_report_table.h"
 #include "audit/report/audit_summary_lines.h"
+#include "audit/report/batch_reports.h"
 #include "audit/report/display_width.h"
 #include "audit/report/link_images.h"
 #include "automation/base64.h"
@@ -178,6 +179,41 @@ TEST(AuditReportHtmlTest, EscapesEveryWebText) {
   EXPECT_NE(html.find("http://evil.example/&quot;&gt;&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
   EXPECT_NE(html.find(R"(<a href="http://prcode.sample.test/badge/4.html" rel="noreferrer nofollow">badge</a>)"),
             std::string::npos);
+}
+
+// A batch's index and summary: the failures' texts escaped, each site's
+// counts, and report names that stay inside the folder.
+TEST(BatchReportsTest, IndexSummaryAndFileNames) {
+  const AuditResult audited = sampleResult();
+  AuditResult unreachable;
+  unreachable.domain = "taoci.example";
+  unreachable.homePageFailure = "The connection was reset";
+  AuditResult broken;
+  broken.domain = "broken.example";
+  std::vector<BatchSite> sites{{&audited, std::nullopt, nullptr, "chayuan.example.html"},
+                               {&unreachable, unreachable.homePageFailure, nullptr, ""},
+                               {&broken, std::string("charset \"<script>x</script>\" unknown"), nullptr, ""}};
+  const std::string index = batchIndexHtml(sites);
+  EXPECT_NE(index.find("<a href=\"chayuan.example.html\">chayuan.example</a>"), std::string::npos);
+  EXPECT_NE(index.find("home page failed: reset"), std::string::npos);
+  EXPECT_EQ(index.find("<script>x"), std::string::npos);
+  EXPECT_NE(index.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+
+  const std::string summary = batchSummaryText(sites);
+  EXPECT_TRUE(summary.starts_with("3 sites, 5 partners, 4 need attention, 2 sites could not be read\n")) << summary;
+  EXPECT_NE(summary.find("  chayuan.example: 4 of 5 need attention, 1 with a followed link back\n"), std::string::npos)
+      << summary;
+
+  const nlohmann::json json = batchToJson(sites);
+  EXPECT_EQ(json["sites"][0]["partners"].size(), 5u);
+  EXPECT_EQ(json["sites"][1]["homePageFailure"], "The connection was reset");
+  EXPECT_EQ(json["sites"][2]["error"], "charset \"<script>x</script>\" unknown");
+  EXPECT_EQ(json["summary"]["failedSites"], 2);
+
+  for (const auto& [domain, file] : std::vector<std::pair<std::string, std::string>>{
+           {"chayuan.example", "chayuan.example.html"}, {"../etc", "site.._etc.html"}, {"a/b", "a_b.html"}}) {
+    EXPECT_EQ(reportFileName(domain), file) << domain;
+  }
 }
 
 TEST(AuditReportHtmlTest, SummaryBlocksLegendAndEmbeddedImages) {
