@@ -18,7 +18,7 @@
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
 #include "links/link_harvest.h"
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     if (charset != "utf-8") text = decode(std::move(text), charset);
     if (warm) links::harvestLinks(text, argv[2]);
     const Variant result = measuredHarvest(text, argv[2]);
-    std::printf("%s\n", tools::variantToJson(result).dump().c_str());
+    std::printf("%s\n", calljson::variantToJson(result).dump().c_str());
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_harvest_once: %s\n", error.what());

@@ -14,7 +14,7 @@
 #include "fuzz_check.h"
 #include "tools/call_argument.h"
 #include "tools/page_request.h"
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 #include "variant_equality.h"
 
 namespace {
@@ -62,14 +62,14 @@ void checkJson(std::string_view text) {
   checkPage(json);
   Variant value;
   try {
-    value = tevrak::tools::variantFromJson(json);
+    value = tevrak::calljson::variantFromJson(json);
   } catch (const std::invalid_argument&) {
     return;
   }
-  const Json back = tevrak::tools::variantToJson(value);
-  check(tevrak::fuzz::sameVariant(tevrak::tools::variantFromJson(back), value), "a Variant's JSON reads back otherwise");
+  const Json back = tevrak::calljson::variantToJson(value);
+  check(tevrak::fuzz::sameVariant(tevrak::calljson::variantFromJson(back), value), "a Variant's JSON reads back otherwise");
   std::ostringstream streamed;
-  tevrak::tools::writeVariantJson(streamed, value);
+  tevrak::calljson::writeVariantJson(streamed, value);
   check(streamed.str() == back.dump(-1, ' ', false, Json::error_handler_t::replace), "the streamed JSON differs");
 }
 

@@ -1,4 +1,4 @@
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 
 #include <limits>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include "automation/base64.h"
 #include "automation/utf8_validation.h"
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 
 using automation::decodeBase64;
 using automation::encodeBase64;
@@ -127,4 +127,4 @@ Variant variantFromJson(const Json& json) {
   throw std::invalid_argument("no Variant form for " + json.dump());
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

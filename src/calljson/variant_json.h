@@ -11,7 +11,7 @@
 
 #include "automation/variant.h"
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 
 nlohmann::json variantToJson(const automation::Variant& value);
 // Writes the same JSON as variantToJson(value).dump() with invalid UTF-8
@@ -21,4 +21,4 @@ void writeVariantJson(std::ostream& out, const automation::Variant& value);
 // Throws std::invalid_argument for JSON that has no Variant form.
 automation::Variant variantFromJson(const nlohmann::json& json);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

@@ -1,10 +1,10 @@
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 namespace {
 
 using automation::Variant;
@@ -62,4 +62,4 @@ TEST(VariantJsonTest, FromJsonPicksTheNarrowestInteger) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

@@ -7,10 +7,11 @@
 #include "tools/activation_failure.h"
 #include "tools/call_argument.h"
 #include "tools/commands.h"
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 
 namespace tevrak::tools {
 
+using calljson::writeVariantJson;
 using host::Binding;
 using host::CallOutcome;
 using host::PageRunner;

@@ -8,10 +8,12 @@
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
 #include "tools/page_request.h"
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 
 namespace tevrak::tools {
 
+using calljson::variantFromJson;
+using calljson::variantToJson;
 using host::Binding;
 using host::CallOutcome;
 using host::PageRunner;

@@ -2,10 +2,11 @@
 
 #include <stdexcept>
 
-#include "tools/variant_json.h"
+#include "calljson/variant_json.h"
 
 namespace tevrak::tools {
 
+using calljson::variantFromJson;
 using Json = nlohmann::json;
 
 PageRequest parsePageRequest(const Json& json) {
