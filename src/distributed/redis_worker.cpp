@@ -125,6 +125,7 @@ class TaskThread {
     auto nextClaim = Clock::now();
     LiveRuns runs;
     while (!shared_.stopping()) {
+      const auto readStart = Clock::now();
       std::optional<TaskEntry> entry;
       bool claimed = false;
       if (Clock::now() >= nextClaim) {
@@ -133,15 +134,21 @@ class TaskThread {
         // While there are idle tasks, take them before new ones.
         if (!entry) nextClaim = Clock::now() + claimEvery;
       }
-      if (!entry) entry = stream.readNew();
+      if (!entry) entry = stream.readNew(false);
+      // The time that a task took to read, not the wait for one.
+      auto readTime = Clock::now() - readStart;
+      if (!entry) {
+        entry = stream.readNew(true);
+        readTime = Clock::duration::zero();
+      }
       if (!entry) continue;
-      handle(connection, stream, page, runs, *entry, claimed);
+      handle(connection, stream, page, runs, *entry, claimed, readTime);
     }
     stream.leave();
   }
 
   void handle(RedisConnection& connection, TaskStream& stream, host::PageRunner& page, LiveRuns& runs,
-              const TaskEntry& entry, bool claimed) {
+              const TaskEntry& entry, bool claimed, Clock::duration readTime) {
     TaskHeader header;
     try {
       header = readTaskHeader(entry.payload);
@@ -183,9 +190,12 @@ class TaskThread {
       return;
     }
     TaskResult result{envelope.id, runTask(connection, page, envelope)};
+    const auto writeStart = Clock::now();
     stream.writeResult(entry, envelope.run, encodeResult(result));
+    const auto redisTime = readTime + (Clock::now() - writeStart);
     const std::lock_guard lock(shared_.mutex);
     ++shared_.summary.tasks;
+    shared_.summary.redisTime += std::chrono::duration_cast<std::chrono::microseconds>(redisTime);
     if (claimed) ++shared_.summary.claimed;
   }
 

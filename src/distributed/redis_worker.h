@@ -31,6 +31,9 @@ struct WorkerSummary {
   std::size_t tasks = 0;    // results written
   std::size_t claimed = 0;  // tasks taken over from another worker
   std::size_t refused = 0;  // tasks answered as failed without running
+  // Spent on Redis for the tasks run: the read that brought each and the
+  // write of its result (not the waits for tasks, nor the pace).
+  std::chrono::microseconds redisTime{0};
 };
 
 // Returns when stopRequested answers true (polled at least every second),

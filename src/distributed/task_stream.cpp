@@ -31,9 +31,11 @@ void TaskStream::ensureGroup() {
   if (reply.isError() && !reply.view().text().starts_with("BUSYGROUP")) throwReplyError("XGROUP CREATE", reply);
 }
 
-std::optional<TaskEntry> TaskStream::readNew() {
-  RedisReply reply = connection_.tryCommand(
-      {"XREADGROUP", "GROUP", kWorkerGroup, consumer_, "COUNT", "1", "BLOCK", "1000", "STREAMS", kTaskStream, ">"});
+std::optional<TaskEntry> TaskStream::readNew(bool wait) {
+  std::vector<std::string> command{"XREADGROUP", "GROUP", kWorkerGroup, consumer_, "COUNT", "1"};
+  if (wait) command.insert(command.end(), {"BLOCK", "1000"});
+  command.insert(command.end(), {"STREAMS", kTaskStream, ">"});
+  RedisReply reply = connection_.tryCommand(command);
   if (isNoGroup(reply)) {
     ensureGroup();
     return std::nullopt;

@@ -27,8 +27,9 @@ class TaskStream {
 
   // Creates the group when Redis has none (a new or restarted server).
   void ensureGroup();
-  // A new task, waiting up to a second; nullopt when none came.
-  std::optional<TaskEntry> readNew();
+  // A new task, waiting up to a second for one when wait is set; nullopt
+  // when none came.
+  std::optional<TaskEntry> readNew(bool wait);
   // A task idle in another consumer's hands for claimAfter, with how many
   // times it has been delivered, this time included.
   std::optional<TaskEntry> claimIdle(std::chrono::milliseconds claimAfter);
