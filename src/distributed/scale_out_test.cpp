@@ -11,6 +11,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "distributed/redis_connection.h"
@@ -146,8 +147,9 @@ class ScaleOutTest : public ::testing::Test {
     return workers;
   }
 
-  std::unique_ptr<RunningProcess> startAudit(const std::string& domain, std::vector<std::string> extra = {}) {
-    std::vector<std::string> arguments{"audit", domain, "--json", "--fail-on", "none", "--redis", redis_->url()};
+  std::unique_ptr<RunningProcess> startAudit(const std::string& domain, std::vector<std::string> extra = {},
+                                             const std::string& format = "--json") {
+    std::vector<std::string> arguments{"audit", domain, format, "--fail-on", "none", "--redis", redis_->url()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return std::make_unique<RunningProcess>(tevrakProgram(), arguments, environment_);
   }
@@ -221,13 +223,18 @@ TEST_F(ScaleOutTest, AWorkerKilledMidRunLosesNoPartnerAndDoublesNone) {
   SlowWeb web(36, 200ms);
   useWeb(web.origin(), "slow.test");
   auto workers = startWorkers();
-  const auto audit = startAudit(kSlowHome);
+  // Rows as JSON lines, each written as it is complete: a row assembled
+  // twice would show.
+  const auto audit = startAudit(kSlowHome, {}, "--jsonl");
   ASSERT_TRUE(audit->waitForErrors("[3/36]", 30s));
   const auto killedAt = Clock::now();
   workers[0]->signal(SIGKILL);
   const auto result = audit->finish(60s);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
-  expectEveryPartnerOnceAndOk(Json::parse(result.output), 36);
+  Json rows = Json::array();
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) rows.push_back(Json::parse(line));
+  expectEveryPartnerOnceAndOk(Json{{"partners", rows}, {"interrupted", false}}, 36);
   // Claimed after one second, answered within the time-outs.
   EXPECT_LT(Clock::now() - killedAt, 40s);
   EXPECT_EQ(workers[0]->finish(5s).exitCode, -1);

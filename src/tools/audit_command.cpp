@@ -308,16 +308,16 @@ CommandRunner addAuditCommand(CLI::App& app) {
   audit->add_option("--user-agent", options->request.retry.userAgent,
                     tr("The User-Agent of the partner fetches, for sites that refuse other clients"));
   audit->add_option("--redis", options->place.redisUrl,
-                    tr("Give the partners' calls to the workers of this Redis (redis://[:PASSWORD@]HOST[:PORT][/DB]; "
-                       "TEVRAK_REDIS keeps the password off the command line); --jobs then has no meaning"))
+                    tr("Give the partners' calls to the workers of this\nRedis: redis://[:PASSWORD@]HOST[:PORT][/DB]\n"
+                       "(TEVRAK_REDIS keeps the password off the command\nline); --jobs then has no meaning"))
       ->type_name("URL")
       ->envname("TEVRAK_REDIS");
   audit->add_option("--redis-wait", options->redisWaitSeconds,
-                    tr("Seconds to wait for Redis when it goes away before giving up"))
+                    tr("Seconds to wait for Redis when it goes away\nbefore giving up"))
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
   audit->add_flag("--pace-per-worker", options->place.pacePerWorker,
-                  tr("With --redis: each worker keeps --pace on its own (workers on separate addresses)"));
+                  tr("With --redis: each worker keeps --pace on its\nown (workers on separate addresses)"));
   audit->add_option("--config", options->configFile,
                     tr("The settings file (default: ~/.config/tevrak/config.toml when it exists)"));
   for (CLI::Option* option : audit->get_options()) {

@@ -129,14 +129,14 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->capture_default_str();
   serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
   serve->add_option("--store", options->store,
-                    "Where the Application values live: local, or redis://[:PASSWORD@]HOST[:PORT][/DB] to share\n"
-                    "them with the other servers of the same --application")
+                    "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
+                    "with the other servers of the same --application")
       ->type_name("local|URL")
       ->capture_default_str();
   serve->add_option("--application", options->application, "The web application whose values --store keeps")
       ->capture_default_str();
   serve->add_option("--redis-wait", options->redisWaitSeconds,
-                    "Seconds to wait for Redis when it goes away before a page's get or put fails")
+                    "Seconds to wait for Redis when it goes away\nbefore a page's get or put fails")
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
   return [options]() -> int { return runServe(*options); };

@@ -81,28 +81,29 @@ CommandRunner addWorkerCommand(CLI::App& app) {
   auto options = std::make_shared<WorkerCommandOptions>();
   CLI::App* worker = app.add_subcommand("worker", "Run the calls of audits started with --redis on other machines");
   worker->footer(
-      "Takes the partners' page fetches and search queries of every `tevrak audit --redis URL`\n"
-      "from Redis and runs them on JOBS worker pages. Run one worker on each machine; a worker\n"
-      "that dies loses nothing: its tasks go to another after --claim-after. SIGTERM or Ctrl-C:\n"
-      "finishes the tasks in hand, takes no new one, exits 0.");
+      "Takes the partners' page fetches and search queries of every\n"
+      "`tevrak audit --redis URL` from Redis and runs them on JOBS worker pages.\n"
+      "Run one worker on each machine; a worker that dies loses nothing: its\n"
+      "tasks go to another after --claim-after. SIGTERM or Ctrl-C: finishes the\n"
+      "tasks in hand, takes no new one, exits 0.");
   worker->add_option("--redis", options->redisUrl,
-                     "redis://[:PASSWORD@]HOST[:PORT][/DB] (TEVRAK_REDIS keeps the password off the command line)")
+                     "redis://[:PASSWORD@]HOST[:PORT][/DB]; TEVRAK_REDIS\nkeeps the password off the command line")
       ->type_name("URL")
       ->envname("TEVRAK_REDIS")
       ->required();
   worker->add_option("-j,--jobs", options->jobs, "Tasks run at the same time")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
-  worker->add_option("--name", options->name, "This worker's name among the workers (default: HOST-PID)");
+  worker->add_option("--name", options->name, "This worker's name among the workers\n(default: HOST-PID)");
   worker->add_option("--claim-after", options->claimAfterSeconds,
-                     "Seconds after which a task another worker took and did not answer is taken over")
+                     "Seconds after which a task that another worker\ntook and did not answer is taken over")
       ->check(CLI::Range(0.1, 86400.0))
       ->capture_default_str();
   worker->add_option("--redis-wait", options->redisWaitSeconds,
-                     "Seconds to wait for Redis when it goes away before giving up")
+                     "Seconds to wait for Redis when it goes away\nbefore giving up")
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
-  options->maxPage = worker->add_option("--max-page", options->maxPageMiB, "MiB of the largest partner page read, as tevrak audit's")
+  options->maxPage = worker->add_option("--max-page", options->maxPageMiB, "MiB of the largest partner page read, as in\ntevrak audit")
       ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
   return [options]() -> int { return runWorkerCommand(*options); };
