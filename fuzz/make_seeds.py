@@ -104,6 +104,7 @@ seed('request_parser', 'blank_lines_first', '\r\n\r\nGET / HTTP/1.1\r\nConnectio
 seed('request_parser', 'folded', 'GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n')
 seed('request_parser', 'tls_hello', b'\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03')
 seed('request_parser', 'ipv6', 'GET http://[::1]:8080/v6 HTTP/1.1\r\n\r\n')
+seed('request_parser', 'connect', 'CONNECT www.zhihu.example:443 HTTP/1.1\r\nHost: www.zhihu.example:443\r\n\r\n')
 
 # Report writers: address NUL anchor NUL host NUL failure NUL metric NUL snapshot.
 seed('report_writers', 'plain', b'http://www.shanshui.example/\0\xe5\xb1\xb1\xe6\xb0\xb4\0www.shanshui.example\0'

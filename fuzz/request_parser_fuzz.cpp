@@ -1,6 +1,7 @@
 // The local web server's request parser on received bytes: where the head
 // ends lies inside them and does not move when more bytes follow; a parsed
-// head has a path that starts with "/" or is "*", a host in lower case
+// head has a path that starts with "/" or is "*" (or, for CONNECT, a port
+// and an empty path), a host in lower case
 // without line breaks, and header names and values without line breaks or
 // NULs.
 #include <string>
@@ -29,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(internal::findHeadEnd(longer) == headEnd, "the end of the head moved when more bytes came");
   const auto request = internal::parseRequestHead(received.substr(0, *headEnd));
   if (!request) return 0;
-  check(request->path == "*" || request->path.starts_with('/'), "a path that does not start with /", request->path);
+  if (request->method == "CONNECT") {
+    check(request->path.empty() && request->port && !request->host.empty(), "a CONNECT without host and port",
+          request->target);
+  } else {
+    check(request->path == "*" || request->path.starts_with('/'), "a path that does not start with /", request->path);
+  }
   check(!hasLineBreak(request->host), "a host with a line break", request->host);
   for (char c : request->host) check(!(c >= 'A' && c <= 'Z'), "a host not in lower case", request->host);
   for (const auto& [name, value] : request->headers) {

@@ -16,7 +16,7 @@ namespace tevrak::audit {
 
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useHttpProxy;
+using localweb::useSampleWeb;
 using localweb::useServiceHosts;
 namespace {
 
@@ -28,7 +28,7 @@ std::filesystem::path sampleWebTable() {
 class SampleWebAudit : public ::testing::Test {
  protected:
   SampleWebAudit() : server_(SampleWebRoutes::load(sampleWebTable())) {
-    useHttpProxy(server_.origin());
+    useSampleWeb(server_);
     useServiceHosts("baidu.sample.test", "google.sample.test", "prcode.sample.test");
   }
 
@@ -98,9 +98,10 @@ const ExpectedRow kSampleRows[] = {
     {18, "ciqi.example", "瓷器收藏", Verdict::StaleSnapshot, true, {}, 2, 200, "310", daysAgo(30), "0"},
     {19, "yinyue.example", "音乐之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0", std::nullopt},
     {20, "chaju.example", "茶具之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
-    // Beside getLinks: the home page's https link. The sample web serves no
-    // TLS, so the fetch through the proxy fails.
-    {21, "www.zhihu.example", "知乎茶话", Verdict::Failed, false, {}, {}, {}, "0", "1970-01-01", "0", std::nullopt},
+    // Beside getLinks: the home page's https links, which the sample web
+    // serves over TLS. Its certificate does not name www.chadao.example.
+    {21, "www.zhihu.example", "知乎茶话", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
+    {22, "www.chadao.example", "茶道天下", Verdict::Failed, false, {}, {}, {}, "0", "1970-01-01", "0"},
 };
 
 void expectSampleRows(const AuditResult& result) {
@@ -136,13 +137,15 @@ TEST_F(SampleWebAudit, EveryPartnerRowByRow) {
   EXPECT_FALSE(result.homePageFailure.has_value());
   expectSampleRows(result);
   const AuditSummary summary = summarize(result);
-  EXPECT_EQ(summary.partners, 21u);
-  EXPECT_EQ(result.partners.back().link.source, LinkSource::Https);
-  EXPECT_EQ(result.partners.back().link.address, "https://www.zhihu.example/");
-  EXPECT_EQ(summary.linkingBack, 8u);
+  EXPECT_EQ(summary.partners, 22u);
+  EXPECT_EQ(result.partners[20].link.source, LinkSource::Https);
+  EXPECT_EQ(result.partners[20].link.address, "https://www.zhihu.example/");
+  EXPECT_EQ(result.partners[21].fetch.outcome, FetchOutcome::RequestFailed);
+  EXPECT_EQ(result.partners[21].cause, FailureCause::Tls);
+  EXPECT_EQ(summary.linkingBack, 9u);
   EXPECT_EQ(summary.count(Verdict::Nofollow), 5u);
   EXPECT_EQ(summary.count(Verdict::Failed), 5u);
-  EXPECT_EQ(summary.count(Verdict::Ok), 5u);
+  EXPECT_EQ(summary.count(Verdict::Ok), 6u);
   EXPECT_EQ(result.partners[10].robotsForbids, (std::vector<std::string>{"Baiduspider"}));
   EXPECT_TRUE(result.partners[0].robotsForbids.empty());
   // The snapshot retry of meishi.example set the shared variable and put it back.
@@ -161,7 +164,7 @@ TEST_F(SampleWebAudit, OneWorkerALaneFindsTheSameOnWorkerThreads) {
     const std::lock_guard lock(mutex);
     threads.insert(std::this_thread::get_id());
     progress.push_back(done);
-    EXPECT_EQ(total, 21u);
+    EXPECT_EQ(total, 22u);
   };
   AuditRequest request = requestFor("chayuan.example", 1);
   request.serviceJobs = 1;
@@ -170,7 +173,7 @@ TEST_F(SampleWebAudit, OneWorkerALaneFindsTheSameOnWorkerThreads) {
   // The page lane and the three search services' lanes, one worker each.
   EXPECT_LE(threads.size(), 4u);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
-  ASSERT_EQ(progress.size(), 21u);
+  ASSERT_EQ(progress.size(), 22u);
   for (std::size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], i + 1);
 }
 
@@ -184,7 +187,7 @@ TEST_F(SampleWebAudit, AStopLetsTheWorkersFinishWhatTheyHold) {
   const AuditResult result = audit(request, observer);
   EXPECT_TRUE(result.interrupted);
   ASSERT_EQ(result.partners.size(), 3u);
-  EXPECT_EQ(result.partnerCount, 21u);
+  EXPECT_EQ(result.partnerCount, 22u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(result.partners[static_cast<std::size_t>(i)].link.index, i + 1);
 }
 
@@ -200,7 +203,7 @@ TEST_F(SampleWebAudit, IgnoredHostsAreNotChecked) {
   AuditRequest request = requestFor("chayuan.example");
   request.ignoredHosts = {"SHANSHUI.example", "taoci.example", "nowhere.example"};
   const AuditResult result = audit(request);
-  EXPECT_EQ(result.partnerCount, 19u);
+  EXPECT_EQ(result.partnerCount, 20u);
   ASSERT_EQ(result.ignored.size(), 2u);
   EXPECT_EQ(result.ignored[0].host, "www.shanshui.example");
   EXPECT_EQ(result.ignored[1].host, "taoci.example");

@@ -18,8 +18,8 @@ namespace tevrak::audit {
 // connection, a connect phase that ran out of time, a 429 or 503 answer.
 struct RetryPolicy {
   unsigned retries = 1;  // further fetches after the first
-  // Before each of them; a 429 or 503 answer's Retry-After in seconds
-  // takes its place, up to kLongestRetryAfter.
+  // Before each of them; a 429 or 503 answer's Retry-After (seconds, or
+  // the date to come back) takes its place, up to kLongestRetryAfter.
   std::chrono::milliseconds pause{1000};
   // The User-Agent of the partner fetch in place of the component's; empty
   // for the component's own.
@@ -28,10 +28,14 @@ struct RetryPolicy {
 
 inline constexpr std::chrono::seconds kLongestRetryAfter{10};
 
-// The pause before fetching again: Retry-After's seconds (at most
-// kLongestRetryAfter) for a 429 or 503 answer that has them, else pause.
+// The pause before fetching again, for a 429 or 503 answer whose
+// Retry-After holds seconds or an HTTP date (http_date.h): those seconds,
+// or the time from now until that date, 0 for a date gone by, and at most
+// kLongestRetryAfter. For other answers, and a Retry-After that is neither,
+// pause.
 std::chrono::milliseconds retryPause(const PageFetch& fetch, std::string_view retryAfter,
-                                     std::chrono::milliseconds pause);
+                                     std::chrono::milliseconds pause,
+                                     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // Runs on the calling thread, which must be the one that created page.
 // Automation errors of the calls are recorded in the result, never thrown;

@@ -17,7 +17,7 @@ using host::PageRunner;
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useHttpProxy;
+using localweb::useSampleWeb;
 using localweb::useServiceHosts;
 
 Verdict verdictAfterJudging(PartnerResult partner) {
@@ -64,7 +64,7 @@ class PartnerCheckTest : public ::testing::Test {
             retried(route("busy.test", 200, "text/html", kLinkBack), {429, 503}),
             retried(route("busy-twice.test", 200, "text/html", kLinkBack), {503, 503}),
         })) {
-    useHttpProxy(server_.origin());
+    useSampleWeb(server_);
     // Hosts the server does not know: every metric answers from a 404.
     useServiceHosts("baidu.sample.test", "google.sample.test", "prcode.sample.test");
   }
@@ -155,21 +155,58 @@ TEST_F(PartnerCheckTest, TheFetchIsRecordedAsItEnded) {
 }
 
 TEST(RetryPauseTest, RetryAfterOfABusyAnswerSetsThePauseUpToTenSeconds) {
+  using std::chrono::sys_days;
+  // The answer came at 23:59:00 on 18 December 2026 (a Friday), and a
+  // quarter of a second has gone since.
+  const std::chrono::system_clock::time_point now =
+      sys_days(std::chrono::year(2026) / 12 / 18) + 23h + 59min + 250ms;
   PageFetch busy;
   busy.httpStatus = 503;
   PageFetch tooMany;
   tooMany.httpStatus = 429;
   PageFetch reset;
   reset.outcome = FetchOutcome::RequestFailed;
+  PageFetch notFound;
+  notFound.httpStatus = 404;
   const auto usual = 1000ms;
-  EXPECT_EQ(retryPause(busy, "3", usual), 3000ms);
-  EXPECT_EQ(retryPause(tooMany, " 0", usual), 0ms);
-  EXPECT_EQ(retryPause(busy, "120", usual), 10000ms);
-  EXPECT_EQ(retryPause(busy, "99999999999999999999999", usual), 10000ms);
-  EXPECT_EQ(retryPause(busy, "", usual), usual);
-  EXPECT_EQ(retryPause(busy, "Fri, 18 Dec 2026 23:59:00 GMT", usual), usual);
-  EXPECT_EQ(retryPause(busy, "-5", usual), usual);
-  EXPECT_EQ(retryPause(reset, "3", usual), usual);
+  struct Case {
+    const PageFetch& fetch;
+    std::string_view retryAfter;
+    std::chrono::milliseconds pause;
+  };
+  const Case cases[] = {
+      {busy, "3", 3000ms},
+      {tooMany, " 0\t", 0ms},
+      {busy, "120", 10000ms},
+      {busy, "99999999999999999999999", 10000ms},
+      {busy, "", usual},
+      {busy, "-5", usual},
+      {busy, "3 seconds", usual},
+      {busy, "soon", usual},
+      {reset, "3", usual},
+      {notFound, "3", usual},
+      // A date: the time from now until then, rounded up, at most ten seconds.
+      {busy, "Fri, 18 Dec 2026 23:59:04 GMT", 3750ms},
+      {tooMany, "Sat, 19 Dec 2026 00:00:00 GMT", 10000ms},
+      {busy, "Friday, 18-Dec-26 23:59:04 GMT", 3750ms},
+      {busy, "Fri Dec 18 23:59:04 2026", 3750ms},
+      {busy, "Fri Dec  8 23:59:04 2026", 0ms},
+      // A date gone by: no wait.
+      {busy, "Fri, 18 Dec 2026 23:58:59 GMT", 0ms},
+      {busy, "Sunday, 06-Nov-94 08:49:37 GMT", 0ms},
+      {busy, "Fri, 18 Dec 2026 23:59:00 GMT", 0ms},
+      // Not a date as HTTP writes it, or no such day.
+      {busy, "Fri, 18 Dec 2026 23:59:04 UTC", usual},
+      {busy, "fri, 18 dec 2026 23:59:04 GMT", usual},
+      {busy, "Fri, 18 Dec 2026 23:59 GMT", usual},
+      {busy, "Fri, 18 Dec 2026 24:00:00 GMT", usual},
+      {busy, "Fri, 31 Feb 2026 23:59:04 GMT", usual},
+      {busy, "Fri, 18 Dec 2026 23:59:04 GMT trailing", usual},
+      {busy, "2026-12-18T23:59:04Z", usual},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(retryPause(test.fetch, test.retryAfter, usual, now), test.pause) << test.retryAfter;
+  }
 }
 
 // A reset or a busy answer is tried again after the pause, as often as the

@@ -37,7 +37,7 @@ struct LocalWebServer::State {
       ConnectionThread& connection = connections.emplace_back();
       connection.thread = std::jthread(
           [this, &connection, id = nextId++](internal::FileDescriptor socket) {
-            internal::serveConnection(std::move(socket), id, stop, handler);
+            internal::serveConnection(std::move(socket), id, stop, handler, options.tls.get());
             connection.finished = true;
           },
           std::move(*descriptor));

@@ -1,7 +1,8 @@
 // LocalWebServer: an HTTP/1.1 server on 127.0.0.1 that answers every request
 // through one handler. It accepts both origin-form ("GET /a") and
 // absolute-form ("GET http://host/a") request lines, so one server can stand
-// in for any number of web sites when a client uses it as its HTTP proxy.
+// in for any number of web sites when a client uses it as its HTTP proxy;
+// with a TLS identity, for https sites too (CONNECT tunnels).
 //
 // Each connection gets its own thread and serves requests one after another
 // until either side closes it. Connections beyond the limit are answered
@@ -17,6 +18,7 @@
 
 #include "localweb/response_writer.h"
 #include "localweb/served_request.h"
+#include "localweb/tls_identity.h"
 
 namespace tevrak::localweb {
 
@@ -27,6 +29,10 @@ using RequestHandler = std::function<void(const ServedRequest&, ResponseWriter&)
 
 struct ServerOptions {
   std::size_t maxConnections = 256;
+  // Answers CONNECT by speaking TLS with this identity on the tunnel, then
+  // serving its requests through the same handler (ServedRequest::secure).
+  // Without it, CONNECT is refused.
+  std::shared_ptr<const TlsIdentity> tls;
 };
 
 class LocalWebServer {

@@ -110,6 +110,8 @@ TEST(LocalWebServerTest, AnswersWhatTheHandlerCannot) {
       {"GET /silent HTTP/1.1\r\n\r\n", "HTTP/1.1 500 Internal Server Error"},
       {"GET nonsense\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"GET / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+      // No TLS identity, so no tunnel.
+      {"CONNECT secure.test:443 HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
       {"GET / HTTP/1.1\r\nX: " + std::string(70000, 'x') + "\r\n\r\n", "HTTP/1.1 431"},
   };
   for (const auto& [request, status] : cases) {
@@ -122,6 +124,36 @@ TEST(LocalWebServerTest, AnswersWhatTheHandlerCannot) {
   RawClient client(server.port());
   client.send("GET /throw HTTP/1.1\r\n\r\n");
   EXPECT_NE(client.readResponse().find("boom"), std::string::npos);
+}
+
+TEST(LocalWebServerTest, OpensATunnelOnlyForAClientThatWaitsForTheAnswer) {
+  ServerOptions options;
+  options.tls = std::make_shared<const TlsIdentity>(std::vector<std::string>{"secure.test"});
+  LocalWebServer server(echoHostAndPath, options);
+  EXPECT_TRUE(options.tls->authorityPem().starts_with("-----BEGIN CERTIFICATE-----\n"));
+  // The handshake sent with the request would be lost under the tunnel's answer.
+  RawClient early(server.port());
+  early.send("CONNECT secure.test:443 HTTP/1.1\r\n\r\n\x16\x03\x01\x00\x05hello");
+  EXPECT_TRUE(early.readResponse().starts_with("HTTP/1.1 400 Bad Request"));
+  EXPECT_TRUE(early.closedByServer());
+  // A client that waits is answered, then the server expects TLS: plain text
+  // ends the connection.
+  RawClient waiting(server.port());
+  waiting.send("CONNECT secure.test:443 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(waiting.readResponse(), "HTTP/1.1 200 Connection Established\r\n\r\n");
+  waiting.send("GET / HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(waiting.closedByServer());
+}
+
+TEST(LocalWebServerTest, StoppingEndsAHandshakeThatNeverComes) {
+  ServerOptions options;
+  options.tls = std::make_shared<const TlsIdentity>(std::vector<std::string>{"secure.test"});
+  auto server = std::make_unique<LocalWebServer>(echoHostAndPath, options);
+  RawClient silent(server->port());
+  silent.send("CONNECT secure.test:443 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(silent.readResponse(), "HTTP/1.1 200 Connection Established\r\n\r\n");
+  server.reset();  // hangs here, until the test times out, if the handshake's wait ignores the stop
+  EXPECT_TRUE(silent.closedByServer());
 }
 
 TEST(LocalWebServerTest, StoppingEndsHandlersThatStallOrTrickle) {
@@ -156,7 +188,7 @@ TEST(LocalWebServerTest, RefusesConnectionsBeyondItsLimit) {
         entered.count_down();
         writer.stall();
       },
-      ServerOptions{.maxConnections = 1});
+      ServerOptions{.maxConnections = 1, .tls = nullptr});
   RawClient first(server.port());
   first.send("GET / HTTP/1.1\r\n\r\n");
   entered.wait();

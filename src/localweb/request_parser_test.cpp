@@ -23,6 +23,9 @@ TEST(RequestParserTest, TakesHostAndPathFromEitherFormOfTarget) {
       {"GET /no-host HTTP/1.0\n\n", "", std::nullopt, "/no-host"},
       {"\r\n\r\nGET /after-blank-lines HTTP/1.1\r\nHost: five.test\r\n\r\n", "five.test", std::nullopt,
        "/after-blank-lines"},
+      // A tunnel's target names host and port only; the Host header does not override it.
+      {"CONNECT Secure.Test:443 HTTP/1.1\r\nHost: other.test:443\r\n\r\n", "secure.test", 443, ""},
+      {"CONNECT [::1]:8443 HTTP/1.1\r\n\r\n", "[::1]", 8443, ""},
   };
   for (const auto& c : cases) {
     const auto request = parseRequestHead(c.head);
@@ -62,6 +65,11 @@ TEST(RequestParserTest, RefusesMalformedHeads) {
            std::string_view("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26),
            std::string_view("GET http://a\0b/ HTTP/1.1\r\n\r\n", 28),
            "GET /a\x01b HTTP/1.1\r\n\r\n",
+           "CONNECT secure.test HTTP/1.1\r\n\r\n",
+           "CONNECT :443 HTTP/1.1\r\n\r\n",
+           "CONNECT / HTTP/1.1\r\nHost: secure.test:443\r\n\r\n",
+           "CONNECT http://secure.test:443/ HTTP/1.1\r\n\r\n",
+           "CONNECT user@secure.test:443 HTTP/1.1\r\n\r\n",
        }) {
     EXPECT_FALSE(parseRequestHead(head)) << head;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <string_view>
 
 namespace tevrak::localweb {
@@ -40,13 +41,26 @@ std::string withDates(std::string body) {
   return body;
 }
 
+std::vector<std::string> hostsOf(const SampleWebRoutes& routes) {
+  std::set<std::string> hosts;
+  for (const SampleRoute& route : routes.routes()) hosts.insert(route.host);
+  return {hosts.begin(), hosts.end()};
+}
+
+ServerOptions withTls(std::shared_ptr<const TlsIdentity> tls) {
+  ServerOptions options;
+  options.tls = std::move(tls);
+  return options;
+}
+
 }  // namespace
 
 SampleWebServer::SampleWebServer(SampleWebRoutes routes)
     : routes_(std::move(routes)),
-      server_([this](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
-        answer(request, writer);
-      }) {}
+      tls_(std::make_shared<const TlsIdentity>(hostsOf(routes_))),
+      server_([this](const localweb::ServedRequest& request,
+                     localweb::ResponseWriter& writer) { answer(request, writer); },
+              withTls(tls_)) {}
 
 void SampleWebServer::answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) const {
   const SampleRoute* route = routes_.find(request.host, request.path);
@@ -81,6 +95,13 @@ void useHttpProxy(const std::string& origin) {
   ::setenv("https_proxy", origin.c_str(), 1);
   ::unsetenv("no_proxy");
   ::unsetenv("NO_PROXY");
+}
+
+void useCertificateAuthority(const std::string& pem) { ::setenv("TEVRAK_CA_PEM", pem.c_str(), 1); }
+
+void useSampleWeb(const SampleWebServer& server) {
+  useHttpProxy(server.origin());
+  useCertificateAuthority(server.authorityPem());
 }
 
 void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode) {

@@ -1,6 +1,8 @@
 // SampleWebServer: a sample web served on 127.0.0.1 by one local web
 // server, which answers for every host name of its routes when a client
-// makes it its HTTP proxy. A request that no route matches is answered 404.
+// makes it its HTTP proxy, over http and, through CONNECT tunnels, over
+// https with a certificate that names every host of the routes and no
+// other. A request that no route matches is answered 404.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +23,15 @@ class SampleWebServer {
 
   // "http://127.0.0.1:PORT", the value for http_proxy.
   std::string origin() const { return server_.origin(); }
+  // The certificate authority of its https answers, in PEM: the value for
+  // TEVRAK_CA_PEM.
+  const std::string& authorityPem() const noexcept { return tls_->authorityPem(); }
 
  private:
   void answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) const;
 
   const SampleWebRoutes routes_;
+  const std::shared_ptr<const TlsIdentity> tls_;
   // How many requests each route with earlier answers has had.
   mutable std::mutex countsMutex_;
   mutable std::map<const SampleRoute*, std::size_t> requestCounts_;
@@ -42,6 +48,15 @@ void useHttpProxy(const std::string& origin);
 // Points the component's three outside services (TEVRAK_BAIDU_HOST,
 // TEVRAK_GOOGLE_HOST, TEVRAK_PR_HOST) at hosts that a sample web answers,
 // for this process, under the same rule as useHttpProxy.
+// Makes this process's request objects verify https servers against a
+// certificate authority given in PEM (TEVRAK_CA_PEM), under the same rule as
+// useHttpProxy: for the demo and the tests, whose sample web answers https
+// itself.
+void useCertificateAuthority(const std::string& pem);
+
+// Both of the above for a sample web: its proxy and its authority.
+void useSampleWeb(const SampleWebServer& server);
+
 void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode);
 
 }  // namespace tevrak::localweb

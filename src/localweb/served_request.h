@@ -23,13 +23,17 @@ struct ServedRequest {
   // header; empty when neither names one. IPv6 literals keep their brackets.
   std::string host;
   std::optional<std::uint16_t> port;
-  std::string path;  // path and query, always starting with "/" (or "*")
+  // Path and query, always starting with "/" (or "*"); empty for CONNECT,
+  // which the server answers itself.
+  std::string path;
   // Every header in wire order, names and values as sent (values trimmed).
   HeaderList headers;
   std::string body;
   // Counts connections from 1 in the order the server accepted them, so a
   // test can tell whether two requests shared a connection.
   std::uint64_t connectionId = 0;
+  // Whether it came over TLS, through a CONNECT tunnel to this server.
+  bool secure = false;
 
   // The first header of this name, compared without regard to ASCII case.
   std::optional<std::string> header(std::string_view name) const;

@@ -9,6 +9,7 @@ add_library(tevrak_http STATIC
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_body_limit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_content_decoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_deadlines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_extra_authority.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_idna.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_redirect.cpp

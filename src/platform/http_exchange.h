@@ -6,7 +6,9 @@
 // Settings read from the environment on each call:
 //   http_proxy, https_proxy, no_proxy (and the other names libcurl reads),
 //     honoured as libcurl does;
-//   TEVRAK_MAX_BODY: the largest body accepted, in bytes (default 64 MiB).
+//   TEVRAK_MAX_BODY: the largest body accepted, in bytes (default 64 MiB);
+//   TEVRAK_CA_PEM: for the demo and the tests only, the certificate
+//     authority of their local sample web (see http_extra_authority.h).
 #pragma once
 
 #include "platform/http_message.h"

@@ -58,8 +58,9 @@ class CleanEnvironment {
   void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
  private:
-  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                           "ALL_PROXY",  "no_proxy",   "NO_PROXY",    "TEVRAK_MAX_BODY"};
+  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY",      "https_proxy",  "HTTPS_PROXY",
+                                           "all_proxy",  "ALL_PROXY",       "no_proxy",     "NO_PROXY",
+                                           "TEVRAK_MAX_BODY", "TEVRAK_CA_PEM"};
   std::map<std::string, std::string> saved_;
 };
 
@@ -326,6 +327,41 @@ TEST_F(HttpExchangeTest, ServesManyHostsThroughTheProxyAndRedirectsBetweenThem) 
   // Credentials stay with the host they were meant for.
   EXPECT_EQ(requests[4].headerNames(), (std::vector<std::string>{"Host", "X-Custom"}));
   EXPECT_EQ(requests[4].header("Host"), "two.test:8080");
+}
+
+// The local server as an https site through a CONNECT tunnel: trusted only
+// through TEVRAK_CA_PEM, and only for the names its certificate holds.
+TEST_F(HttpExchangeTest, HttpsThroughTheProxyTrustsOnlyTheAuthorityItIsGiven) {
+  RequestLog log;
+  localweb::ServerOptions options;
+  const std::vector<std::string> names{"secure.test", "www.secure.test"};
+  options.tls = std::make_shared<const localweb::TlsIdentity>(names);
+  LocalWebServer server(
+      [&](const ServedRequest& request, ResponseWriter& writer) {
+        log.add(request);
+        writer.send(answer(200, "OK", {}, request.host + " " + request.path + (request.secure ? " tls" : "")));
+      },
+      options);
+  environment_.set("https_proxy", server.origin());
+
+  const AutomationError untrusted = failureOf("https://secure.test/");
+  EXPECT_EQ(untrusted.code(), code::kHttpSecureFailure) << untrusted.description();
+
+  environment_.set("TEVRAK_CA_PEM", options.tls->authorityPem());
+  EXPECT_EQ(get("https://secure.test/a?b=1").body, "secure.test /a?b=1 tls");
+  const HttpResponse again = get("https://www.secure.test/");
+  EXPECT_EQ(again.body, "www.secure.test / tls");
+  EXPECT_EQ(again.finalUrl, "https://www.secure.test/");
+  // A name the certificate does not hold.
+  const AutomationError otherName = failureOf("https://other.test/");
+  EXPECT_EQ(otherName.code(), code::kHttpSecureFailure) << otherName.description();
+  EXPECT_NE(otherName.description().find("other.test"), std::string::npos) << otherName.description();
+  // Another authority's PEM, or none: the tunnel's certificate is not trusted.
+  const localweb::TlsIdentity stranger(std::vector<std::string>{"secure.test"});
+  environment_.set("TEVRAK_CA_PEM", stranger.authorityPem());
+  EXPECT_EQ(failureOf("https://secure.test/").code(), code::kHttpSecureFailure);
+  ASSERT_EQ(log.all().size(), 2u);
+  EXPECT_EQ(log.all()[0].header("Host"), "secure.test");
 }
 
 TEST_F(HttpExchangeTest, ReusesTheConnectionForConsecutiveRequestsOnAThread) {

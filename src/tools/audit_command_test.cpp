@@ -61,6 +61,7 @@ class AuditCommandTest : public ::testing::Test {
                             {"TEVRAK_HISTORY", ""},
                             {"http_proxy", server_.origin()},
                             {"https_proxy", server_.origin()},
+                            {"TEVRAK_CA_PEM", server_.authorityPem()},
                             {"no_proxy", ""},
                             {"NO_PROXY", ""},
                             {"TEVRAK_BAIDU_HOST", "baidu.sample.test"},
@@ -91,14 +92,19 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   const nlohmann::json json = nlohmann::json::parse(result.output);
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["jobs"], 4);
-  EXPECT_EQ(json["summary"]["partners"], 20);
-  EXPECT_EQ(json["summary"]["linkingBack"], 8);
+  EXPECT_EQ(json["summary"]["partners"], 21);
+  EXPECT_EQ(json["summary"]["linkingBack"], 9);
   EXPECT_EQ(json["summary"]["verdicts"],
             (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 5}, {"link-farm", 1},
-                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 5}}));
-  ASSERT_EQ(json["partners"].size(), 20u);
+                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
+  ASSERT_EQ(json["partners"].size(), 21u);
+  // The home page's https links, served over TLS by the sample web.
   EXPECT_EQ(json["partners"][19]["source"], "https");
   EXPECT_EQ(json["partners"][19]["host"], "www.zhihu.example");
+  EXPECT_EQ(json["partners"][19]["verdict"], "ok");
+  EXPECT_EQ(json["partners"][20]["host"], "www.chadao.example");
+  EXPECT_EQ(json["partners"][20]["verdict"], "failed");
+  EXPECT_EQ(json["partners"][20]["cause"], "tls");
   EXPECT_EQ(json["partners"][0]["source"], "getLinks");
   // JSON keeps the home page's order.
   EXPECT_EQ(json["partners"][1]["anchorText"], "美食天下");
@@ -109,8 +115,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
   // Standard error is no terminal here: plain lines, no bar.
   // A page and four queries a partner.
-  EXPECT_NE(result.errors.find("audit: checking 20 partners (100 calls)\n"), std::string::npos);
-  EXPECT_NE(result.errors.find("[20/20] "), std::string::npos);
+  EXPECT_NE(result.errors.find("audit: checking 21 partners (105 calls)\n"), std::string::npos);
+  EXPECT_NE(result.errors.find("[21/21] "), std::string::npos);
   EXPECT_EQ(result.errors.find('\r'), std::string::npos);
 }
 
@@ -125,11 +131,12 @@ TEST_F(AuditCommandTest, CsvAndTable) {
   // Into a pipe: every cell whole, each row on one line, no colour.
   const auto table = tevrak({"audit", "chayuan.example"});
   ASSERT_EQ(table.exitCode, 3) << table.errors;
-  EXPECT_NE(table.output.find("\n21 partners, 8 with a followed link back ("), std::string::npos);
+  EXPECT_NE(table.output.find("\n22 partners, 9 with a followed link back ("), std::string::npos);
   EXPECT_NE(table.output.find("\n  2 partners do not link back: ask them or drop them\n"), std::string::npos);
   EXPECT_NE(table.output.find("\nAudited chayuan.example at 20"), std::string::npos);
   EXPECT_NE(table.output.find("failed: undecodable charset"), std::string::npos);
   EXPECT_NE(table.output.find("  failed: HTTP 404  "), std::string::npos);
+  EXPECT_NE(table.output.find("\n22  failed: TLS "), std::string::npos) << table.output;
   EXPECT_EQ(table.output.find('\x1b'), std::string::npos);
   EXPECT_LT(table.output.find("yuanyi.example"), table.output.find("www.shanshui.example"));
   EXPECT_LT(table.output.find("www.shanshui.example"), table.output.find("meishi.example"));
@@ -168,7 +175,7 @@ TEST_F(AuditCommandTest, TheExitStatusSaysWhetherAPartnerNeedsAttention) {
       {{"audit", "chayuan.example", "--json", "--ignore", "jianzhi.example", "--fail-on", "link-farm"}, 0},
       {{"audit", "chayuan.example", "--json", "--farm", "200", "--fail-on", "link-farm"}, 0},
       {{"audit", "chayuan.example", "--json", "--fail-on", "unlinked"}, 2},
-      // Without the https partner, which fails, and the four that fail over http.
+      // Without the https partner that fails TLS, and the four that fail over http.
       {{"audit", "chayuan.example", "--json", "--http-only", "--fail-on", "failed", "--ignore", "yuanyi.example",
         "--ignore", "taoci.example", "--ignore", "wushu.example", "--ignore", "shici.example"},
        0},
@@ -244,7 +251,7 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_EQ(json.exitCode, 1) << json.errors;
   const auto document = nlohmann::json::parse(json.output);
   ASSERT_EQ(document["sites"].size(), 3u);
-  EXPECT_EQ(document["sites"][0]["partners"].size(), 21u);
+  EXPECT_EQ(document["sites"][0]["partners"].size(), 22u);
   EXPECT_FALSE(document["sites"][1]["homePageFailure"].is_null());
   EXPECT_EQ(document["sites"][2]["partners"].size(), 0u);
   EXPECT_EQ(document["summary"]["sites"], 3);
@@ -260,7 +267,7 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
     EXPECT_EQ(row["site"], "chayuan.example");
     EXPECT_TRUE(row.contains("verdict"));
   }
-  EXPECT_EQ(rows, 21u);
+  EXPECT_EQ(rows, 22u);
 
   const TemporaryFolder folder("audit-batch-html");
   const fs::path reports = folder.path() / "reports";
@@ -271,7 +278,7 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_NE(readFile(reports / "chayuan.example.html").find("jianzhi.example"), std::string::npos);
   // The tables in turn, then the batch's summary.
   EXPECT_LT(html.output.find("Audited chayuan.example"), html.output.find("Audited no-such-site.example"));
-  EXPECT_NE(html.output.find("\n2 sites, 21 partners, "), std::string::npos) << html.output;
+  EXPECT_NE(html.output.find("\n2 sites, 22 partners, "), std::string::npos) << html.output;
 }
 
 TEST_F(AuditCommandTest, FailuresAndUsage) {
@@ -323,16 +330,16 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
-  EXPECT_NE(result.output.find("21 partners, 8 with a followed link back"), std::string::npos);
+  EXPECT_NE(result.output.find("22 partners, 9 with a followed link back"), std::string::npos);
   // What the README's first command shows in a Chinese environment.
   ProcessOptions chinese;
   chinese.environment = {{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
   const auto inChinese = runProcess(tevrakProgram(), {"demo", "--html", ""}, chinese);
   ASSERT_EQ(inChinese.exitCode, 0) << inChinese.errors;
-  EXPECT_NE(inChinese.output.find("21 个友链，8 个有有效反链"), std::string::npos) << inChinese.output;
+  EXPECT_NE(inChinese.output.find("22 个友链，9 个有有效反链"), std::string::npos) << inChinese.output;
   EXPECT_NE(result.errors.find("wrote " + report.string()), std::string::npos);
   const std::string html = readFile(report);
-  EXPECT_NE(html.find("<li class=\"partners\"><b>21</b>partners</li>"), std::string::npos);
+  EXPECT_NE(html.find("<li class=\"partners\"><b>22</b>partners</li>"), std::string::npos);
 
   const auto missing = runProcess(tevrakProgram(), {"demo", "--sampleweb", (folder.path() / "none").string()});
   EXPECT_EQ(missing.exitCode, 2);
@@ -468,9 +475,9 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
 
   const nlohmann::json wide = probeInBrowser(*chromium, flags, probed, 1400);
   ASSERT_FALSE(wide.is_null());
-  EXPECT_EQ(wide["rows"], 21);
-  EXPECT_EQ(wide["groups"], 2);
-  EXPECT_GT(wide["tableHeight"].get<double>(), 21 * 10.0);
+  EXPECT_EQ(wide["rows"], 22);
+  EXPECT_EQ(wide["groups"], 3);
+  EXPECT_GT(wide["tableHeight"].get<double>(), 22 * 10.0);
   EXPECT_GT(wide["images"].get<int>(), 10);
   EXPECT_EQ(wide["decoded"], true);
   EXPECT_EQ(wide["colours"]["yes"], "46,160,67,255");

@@ -22,7 +22,7 @@ using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useHttpProxy;
+using localweb::useSampleWeb;
 using localweb::useServiceHosts;
 
 namespace {
@@ -68,7 +68,7 @@ int runDemo(const DemoOptions& options) {
   }
   const SampleWebServer server(std::move(*routes));
   // For this process only, before any request is made.
-  useHttpProxy(server.origin());
+  useSampleWeb(server);
   useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
   std::cerr << "demo: the sample web of " << options.sampleWeb << " is served at " << server.origin()
             << "; auditing " << kSampleHome << "\n";

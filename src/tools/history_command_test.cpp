@@ -84,6 +84,7 @@ class HistoryCommandTest : public ::testing::Test {
             {"TZ", "UTC"},
             {"http_proxy", server_->origin()},
             {"https_proxy", server_->origin()},
+            {"TEVRAK_CA_PEM", server_->authorityPem()},
             // The sample web's names go to its server; a hook on
             // 127.0.0.1 is reached directly.
             {"no_proxy", "127.0.0.1"},
@@ -172,6 +173,26 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   EXPECT_LT(section, report.find("id=\"summary\""));  // the page leads with the changes
   EXPECT_NE(report.find("<span class=\"kind gone\">gone</span> zhongyi.example is gone from the home page"),
             std::string::npos);
+
+  // In Chinese, the table, its summary and the page tell the same changes
+  // in Chinese; the JSON keeps the history's English words.
+  const fs::path chinesePage = folder_.path() / "report-zh.html";
+  const auto chinese = audit({"--since", "1", "--lang", "zh", "--width", "80", "--html", chinesePage.string()});
+  ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
+  EXPECT_TRUE(chinese.output.starts_with("自 ")) << chinese.output;
+  EXPECT_NE(chinese.output.find(" 以来有 5 处变化：weiqi.example 自 "), std::string::npos) << chinese.output;
+  EXPECT_NE(chinese.output.find("minyue.example 撤掉了反链；ciqi.example 的反链改为 nofollow；另有 2 处\n"),
+            std::string::npos)
+      << chinese.output;
+  EXPECT_NE(chinese.output.find("  失去反链\n"), std::string::npos) << chinese.output;
+  EXPECT_NE(chinese.output.find("  新增\n"), std::string::npos) << chinese.output;
+  EXPECT_EQ(chinese.output.find("lost"), std::string::npos) << chinese.output;
+  std::istringstream chineseLines(chinese.output);
+  for (std::string line; std::getline(chineseLines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
+  const std::string chineseReport = testing::readWholeFile(chinesePage);
+  EXPECT_NE(chineseReport.find("<span class=\"kind gone\">撤下</span> zhongyi.example 已从首页撤下"), std::string::npos);
+  const auto chineseJson = audit({"--since", "1", "--lang", "zh", "--json"});
+  EXPECT_EQ(json::parse(chineseJson.output)["changes"]["list"][1]["text"], "minyue.example lost the link back");
 }
 
 TEST_F(HistoryCommandTest, FailOnChoosesWhichChangesExitThree) {
@@ -198,8 +219,8 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   ASSERT_EQ(listing.exitCode, 0) << listing.errors;
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 2u);
-  EXPECT_EQ(audits[0]["partners"], 21);
-  EXPECT_EQ(audits[0]["linkingBack"], 13);  // the slow partner is left out
+  EXPECT_EQ(audits[0]["partners"], 22);
+  EXPECT_EQ(audits[0]["linkingBack"], 14);  // the slow partner is left out
   EXPECT_EQ(audits[0]["failed"], 5);
   EXPECT_EQ(audits[0]["changes"], 0);
   EXPECT_EQ(audits[1]["failed"], 6);
@@ -288,7 +309,7 @@ TEST_F(HistoryCommandTest, AProcessKilledMidAuditLeavesTheHistoryAsItWas) {
   {
     testing::RunningProcess running(tevrakProgram(), {"audit", "chayuan.example", "--db", database_.string()},
                                     environment());
-    ASSERT_TRUE(running.waitForErrors("[20/21]", std::chrono::seconds(60)));
+    ASSERT_TRUE(running.waitForErrors("[21/22]", std::chrono::seconds(60)));
     running.signal(SIGKILL);
     EXPECT_EQ(running.finish(std::chrono::seconds(60)).exitCode, -1);
   }
@@ -308,7 +329,7 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
   testing::RunningProcess running(tevrakProgram(),
                                   {"audit", "chayuan.example", "--jobs", "1", "--db", database_.string()},
                                   environment());
-  ASSERT_TRUE(running.waitForErrors("audit: checking 21 partners", std::chrono::seconds(60)));
+  ASSERT_TRUE(running.waitForErrors("audit: checking 22 partners", std::chrono::seconds(60)));
   running.signal(SIGINT);
   const ProcessResult stopped = running.finish(std::chrono::seconds(60));
   EXPECT_EQ(stopped.exitCode, 130) << stopped.errors;
@@ -317,7 +338,7 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 1u);
   EXPECT_EQ(audits[0]["interrupted"], true);
-  EXPECT_EQ(audits[0]["partners"], 21);
+  EXPECT_EQ(audits[0]["partners"], 22);
   const auto timeline = [&](const char* host) {
     const auto result = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", host, "--json"});
     return json::parse(result.output)["timeline"].at(0)["coverage"];

@@ -80,7 +80,7 @@ int runServe(const ServeCommandOptions& options) {
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
       // For this process only, before any request is made.
-      localweb::useHttpProxy(sampleWeb->origin());
+      localweb::useSampleWeb(*sampleWeb);
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
     }
     server.emplace(serve);

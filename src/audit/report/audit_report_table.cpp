@@ -1,8 +1,11 @@
 #include "audit/report/audit_report_table.h"
 
+#include <algorithm>
+
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_summary_lines.h"
 #include "audit/report/change_report.h"
+#include "audit/report/change_words.h"
 #include "audit/report/display_width.h"
 #include "audit/report/report_language.h"
 
@@ -52,12 +55,34 @@ std::vector<std::string> tableCells(const PartnerResult& partner, const AuditRes
           anchorCell(partner.link),           backLinkCell(partner), outboundCell(partner),
           countCell(partner.baidu),           snapshotCell(partner.kz), countCell(partner.guge),
           statusCell(partner),                durationCell(partner.fetch.elapsed), noteOf(partner, result)};
-  if (changes) cells.push_back(changeCellOf(*changes, partner.link));
+  if (changes) cells.push_back(changeLabels(*changes, partner.link));
   return cells;
 }
 
 // text as lines of at most width columns, broken at spaces where there are
 // any, each line after the first indented as the first.
+// Bytes of the UTF-8 sequence that starts with lead; 1 for a broken byte.
+std::size_t sequenceLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte >= 0xF0 && byte <= 0xF7) return 4;
+  if (byte >= 0xE0) return byte <= 0xEF ? 3 : 1;
+  return byte >= 0xC0 ? 2 : 1;
+}
+
+// Where a line that is too long breaks: at its last space, or after its
+// last wide character, since Chinese breaks between any two characters.
+// 0 when it has neither.
+std::size_t lastBreak(std::string_view line) {
+  std::size_t best = 0;
+  if (const std::size_t space = line.rfind(' '); space != std::string_view::npos) best = space;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = std::min(sequenceLength(line[at]), line.size() - at);
+    if (displayWidth(line.substr(at, length)) == 2) best = std::max(best, at + length);
+    at += length;
+  }
+  return best;
+}
+
 std::string wrapped(const std::string& text, std::string_view indent, std::optional<std::size_t> width) {
   if (!width || displayWidth(indent) + displayWidth(text) <= *width) return std::string(indent) + text + "\n";
   const std::size_t room = *width > indent.size() + 10 ? *width - indent.size() : 10;
@@ -67,7 +92,7 @@ std::string wrapped(const std::string& text, std::string_view indent, std::optio
     std::string line = truncateToWidth(rest, room);
     if (line.ends_with("…")) {
       line.erase(line.size() - std::string_view("…").size());
-      if (const std::size_t space = line.rfind(' '); space != std::string::npos && space > 0) line.erase(space);
+      if (const std::size_t cut = lastBreak(line); cut > 0) line.erase(cut);
     }
     if (line.empty()) line = std::string(rest.substr(0, 1));
     out += std::string(indent) + line + "\n";

@@ -1,5 +1,6 @@
 #include "audit/report/change_report.h"
 
+#include "audit/report/change_words.h"
 #include "audit/report/display_width.h"
 #include "audit/report/html_text.h"
 #include "history/change_text.h"
@@ -30,12 +31,12 @@ const char* const kChangesStyle = R"css(
 .changes { border: 1px solid #9a6700; border-radius: 6px; padding: .6em 1em; background: #fffdf5; }
 .changes h2 { font-size: 1.1em; margin: 0 0 .4em 0; }
 .changes ul { margin: 0; padding-left: 1.2em; }
-.changes .kind { display: inline-block; min-width: 6em; font-weight: bold; color: #9a6700; }
+.changes .kind { display: inline-block; min-width: 7.5em; font-weight: bold; color: #9a6700; }
 .changes .kind.lost, .changes .kind.failed, .changes .kind.gone { color: #b3261e; }
 )css";
 
 std::string changeSummaryBlock(const AuditChanges& changes, const std::string& domain) {
-  return terminalSafe(history::changeSummary(changes, domain, kChangesInTheSummary)) + "\n";
+  return terminalSafe(changeSummaryText(changes, domain, kChangesInTheSummary)) + "\n";
 }
 
 std::string changeCellOf(const AuditChanges& changes, const PartnerLink& link) {
@@ -67,13 +68,13 @@ nlohmann::json changeNotice(const AuditChanges& changes, const std::string& doma
 
 std::string changesHtml(const AuditChanges& changes, const std::string& domain) {
   std::string html = "<section class=\"changes\" id=\"changes\">\n<h2>" +
-                     escapeHtml(history::changeHeadline(changes, domain)) + "</h2>\n";
+                     escapeHtml(changeHeadlineText(changes, domain)) + "</h2>\n";
   if (!changes.changes.empty()) {
     html += "<ul>\n";
     for (const PartnerChange& change : changes.changes) {
       const char* kind = history::changeName(change.kind);
-      html += std::string("<li><span class=\"kind ") + kind + "\">" + kind + "</span> " +
-              escapeHtml(history::changeSentence(change)) + "</li>\n";
+      html += std::string("<li><span class=\"kind ") + kind + "\">" + escapeHtml(changeLabel(change.kind)) +
+              "</span> " + escapeHtml(changeSentenceText(change)) + "</li>\n";
     }
     html += "</ul>\n";
   }

@@ -1,4 +1,6 @@
 #include "audit/report/change_report.h"
+#include "audit/report/change_words.h"
+#include "history/change_text.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -46,6 +48,39 @@ TEST(ChangeReportTest, TheNoticeHoldsTheSummaryAndTheList) {
   EXPECT_TRUE(notice["summary"].get<std::string>().starts_with("2 changes since 1970-01-01: ")) << notice;
   EXPECT_EQ(notice["changes"]["list"].size(), 2u);
   EXPECT_FALSE(notice.contains("partners"));
+}
+
+// The reports' words for the changes are the history's own in English, so
+// the JSON report and the hook say what the terminal and the page say.
+TEST(ChangeWordsTest, InEnglishTheyAreTheHistorysWords) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  history::AuditChanges changes;
+  changes.since = history::AuditReference{3, 0};
+  for (const history::ChangeKind kind : history::kAllChangeKinds) {
+    changes.changes.push_back({kind, "p.example", 1, "12", "40", {}});
+    EXPECT_STREQ(changeLabel(kind), history::changeName(kind));
+  }
+  changes.changes.push_back({history::ChangeKind::Failed, "dead.example", 2, "", "", 86400000});
+  changes.stillFailing.push_back({"still.example", 2 * 86400000});
+  for (const history::PartnerChange& change : changes.changes) {
+    EXPECT_EQ(changeSentenceText(change), history::changeSentence(change));
+  }
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{3}, changes.changes.size()}) {
+    EXPECT_EQ(changeSummaryText(changes, "chayuan.example", limit),
+              history::changeSummary(changes, "chayuan.example", limit));
+  }
+  const history::AuditChanges one{changes.since, {changes.changes.front()}};
+  EXPECT_EQ(changeHeadlineText(one, "chayuan.example"), history::changeHeadline(one, "chayuan.example"));
+  const history::AuditChanges none{changes.since, {}};
+  EXPECT_EQ(changeHeadlineText(none, "chayuan.example"), history::changeHeadline(none, "chayuan.example"));
+  const history::AuditChanges first;
+  EXPECT_EQ(changeHeadlineText(first, "chayuan.example"), history::changeHeadline(first, "chayuan.example"));
+  EXPECT_EQ(changeLabels(changes, {1, "http://still.example/", "", "still.example"}), "dead since 1970-01-03");
+  EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),
+            history::changeCell(changes.of("p.example")));
+  EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),
+            changeCellOf(changes, {1, "", "", "p.example"}));
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ class RequestReader {
     return std::move(*request);
   }
 
+  // Whether bytes beyond the last request have arrived.
+  bool holdsMore() const noexcept { return !received_.empty(); }
+
  private:
   bool receiveMore() {
     std::array<char, 16 * 1024> buffer;
@@ -98,10 +101,27 @@ void runHandler(const RequestHandler& handler, const ServedRequest& request, Res
   writer.close();
 }
 
+// CONNECT host:port, which the server answers itself: whatever the host,
+// the tunnel ends here, in TLS with the server's own identity. False when
+// the connection cannot go on.
+bool openTunnel(StreamSocket& socket, const RequestReader& reader, const TlsIdentity* tls) {
+  if (!tls || socket.isSecure()) {
+    reject(socket, {501, "Not Implemented"});
+    return false;
+  }
+  // A client sends nothing more before it reads the answer; bytes that came
+  // early would be lost under the handshake.
+  if (reader.holdsMore()) {
+    reject(socket, {400, "Bad Request"});
+    return false;
+  }
+  return socket.writeAll("HTTP/1.1 200 Connection Established\r\n\r\n") && socket.startTls(tls->serverContext());
+}
+
 }  // namespace
 
 void serveConnection(FileDescriptor descriptor, std::uint64_t connectionId, const StopSignal& stop,
-                     const RequestHandler& handler) noexcept {
+                     const RequestHandler& handler, const TlsIdentity* tls) noexcept {
   StreamSocket socket(std::move(descriptor), stop);
   try {
     RequestReader reader(socket);
@@ -113,7 +133,12 @@ void serveConnection(FileDescriptor descriptor, std::uint64_t connectionId, cons
         break;
       }
       auto& request = std::get<ServedRequest>(outcome);
+      if (request.method == "CONNECT") {
+        if (!openTunnel(socket, reader, tls)) break;
+        continue;
+      }
       request.connectionId = connectionId;
+      request.secure = socket.isSecure();
       ResponseWriter writer(socket, wantsKeepAlive(request));
       runHandler(handler, request, writer);
       if (!writer.keepsAlive()) break;

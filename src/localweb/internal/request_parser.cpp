@@ -105,6 +105,13 @@ bool parseTarget(std::string_view target, ServedRequest& request) {
   return true;
 }
 
+// authority-form "host:port", which CONNECT alone uses: a port, a host,
+// and nothing else.
+bool parseConnectTarget(std::string_view target, ServedRequest& request) {
+  if (target.find_first_of("/?#@") != std::string_view::npos || !parseAuthority(target, request)) return false;
+  return request.port.has_value() && !request.host.empty();
+}
+
 bool parseRequestLine(std::string_view line, ServedRequest& request) {
   const auto firstSpace = line.find(' ');
   const auto lastSpace = line.rfind(' ');
@@ -121,7 +128,7 @@ bool parseRequestLine(std::string_view line, ServedRequest& request) {
   request.method = std::string(method);
   request.target = std::string(target);
   request.version = std::string(version);
-  return parseTarget(target, request);
+  return method == "CONNECT" ? parseConnectTarget(target, request) : parseTarget(target, request);
 }
 
 bool parseHeaderLine(std::string_view line, ServedRequest& request) {

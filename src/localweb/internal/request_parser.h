@@ -14,7 +14,8 @@ namespace tevrak::localweb::internal {
 // Lines may end in CRLF or a bare LF. Nothing for a malformed head: a bad
 // request line, a header line without a colon or with space before it, a
 // folded header line, a header value with a bare CR or a NUL, or an
-// absolute target whose scheme is not http(s).
+// absolute target whose scheme is not http(s), or a CONNECT whose target
+// is not "host:port" (the only form it takes; its path stays empty).
 std::optional<ServedRequest> parseRequestHead(std::string_view head);
 
 // Where the head ends (just past the empty line) in bytes read so far, or

@@ -1,7 +1,8 @@
-// StreamSocket: one accepted connection of the server. Every wait polls the
-// socket together with the server's stop signal, so no call outlasts the
-// server. Failures of the peer (reset, gone away) are not errors here: reads
-// report the end of the stream and writes report false.
+// StreamSocket: one accepted connection of the server, in plain text or,
+// after startTls, in TLS. Every wait polls the socket together with the
+// server's stop signal, so no call outlasts the server. Failures of the peer
+// (reset, gone away, a broken TLS record) are not errors here: reads report
+// the end of the stream and writes report false.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "file_descriptor.h"
+#include "openssl_handles.h"
 #include "stop_signal.h"
 
 namespace tevrak::localweb::internal {
@@ -37,12 +39,29 @@ class StreamSocket {
   void closeAtOnce();
   // Closes so that the peer receives a TCP reset.
   void closeWithReset();
+  // Speaks TLS from here on as the server of `context`: the handshake now,
+  // then every read and write. False when the handshake fails, the peer
+  // goes away or the server stops; the socket is unchanged then. Call it on
+  // the connection's own thread, which stops taking SIGPIPE: OpenSSL writes
+  // without MSG_NOSIGNAL.
+  bool startTls(SSL_CTX* context);
+  bool isSecure() const noexcept { return static_cast<bool>(tls_); }
+
   bool isOpen() const noexcept { return static_cast<bool>(descriptor_); }
   bool stopping() const noexcept { return stop_.raised(); }
 
  private:
+  // Waits for what OpenSSL asked for after `result`; false when the
+  // operation failed for good or the wait ended otherwise.
+  bool waitForTls(int result, bool mayWait);
+  std::size_t receivePlain(std::span<char> buffer);
+  // Sends TLS's close_notify when the session is up; nothing otherwise.
+  void endTls() noexcept;
+
   FileDescriptor descriptor_;
   const StopSignal& stop_;
+  // Declared after the descriptor it reads and writes, so freed first.
+  SslConnection tls_;
 };
 
 }  // namespace tevrak::localweb::internal

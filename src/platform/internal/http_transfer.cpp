@@ -12,6 +12,7 @@
 
 #include "automation/text_compare.h"
 #include "http_content_decoding.h"
+#include "http_extra_authority.h"
 #include "http_failure.h"
 
 namespace tevrak::platform::internal {
@@ -182,6 +183,7 @@ void configure(HttpSession& session, const std::string& url, const std::vector<s
   easy.setOption(CURLOPT_URL, url.c_str());
   easy.setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
   easy.setHeaders(headerLines);
+  applyExtraAuthority(easy);
 
   // libcurl's own timers are only a backstop, so that a stuck transfer ends
   // even if the loop below never wakes for it. They run on libcurl's clock

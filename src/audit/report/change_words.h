@@ -1,0 +1,33 @@
+// The changes since the last audit in the report language, for the reports
+// a person reads: the line above the terminal table and its change column,
+// and the section that leads the HTML page. In English they are word for
+// word history/change_text.h, which the JSON report and the web hook keep.
+// Host names stay as they came from the web: each output escapes them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "audit/audit_result.h"
+#include "history/audit_changes.h"
+
+namespace tevrak::audit::report {
+
+// "guqin.example lost the link back" (history::changeSentence).
+std::string changeSentenceText(const history::PartnerChange& change);
+
+// "3 changes since 2026-12-11" (history::changeHeadline).
+std::string changeHeadlineText(const history::AuditChanges& changes, const std::string& domain);
+
+// The headline, then at most limit changes, then "and N more"
+// (history::changeSummary).
+std::string changeSummaryText(const history::AuditChanges& changes, const std::string& domain, std::size_t limit);
+
+// A change's name as a label: "lost", in Chinese "失去反链".
+const char* changeLabel(history::ChangeKind kind);
+
+// A partner's changes as labels ("lost, nofollow"), "dead since
+// 2026-12-01" for a partner that failed before too; empty for none.
+std::string changeLabels(const history::AuditChanges& changes, const PartnerLink& link);
+
+}  // namespace tevrak::audit::report
