@@ -115,11 +115,12 @@ class ScaleOutTest : public ::testing::Test {
 
   // The children's environment for a web at origin whose search stand-ins
   // are under suffix.
-  void useWeb(const std::string& origin, const std::string& suffix) {
+  void useWeb(const std::string& origin, const std::string& suffix, const std::string& authorityPem = "") {
     environment_ = {{"XDG_DATA_HOME", data_.path().string()},
                     {"TEVRAK_HISTORY", (data_.path() / "history.sqlite").string()},
                     {"http_proxy", origin},
                     {"https_proxy", origin},
+                    {"TEVRAK_CA_PEM", authorityPem},
                     {"no_proxy", ""},
                     {"NO_PROXY", ""},
                     {"TEVRAK_BAIDU_HOST", "baidu." + suffix},
@@ -187,7 +188,7 @@ TEST_F(ScaleOutTest, ThreeWorkersGiveTheRowsOfALocalAudit) {
         localweb::SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt"));
   };
   auto web = sampleWeb();
-  useWeb(web->origin(), "sample.test");
+  useWeb(web->origin(), "sample.test", web->authorityPem());
   testing::ProcessOptions options;
   options.environment = environment_;
   const auto local = testing::runProcess(tevrakProgram(), {"audit", "chayuan.example", "--json", "--fail-on", "none",
@@ -196,7 +197,7 @@ TEST_F(ScaleOutTest, ThreeWorkersGiveTheRowsOfALocalAudit) {
   ASSERT_EQ(local.exitCode, 0) << local.errors;
 
   web = sampleWeb();
-  useWeb(web->origin(), "sample.test");
+  useWeb(web->origin(), "sample.test", web->authorityPem());
   const auto workers = startWorkers();
   const auto audit = startAudit("chayuan.example");
   const auto remote = audit->finish(60s);
@@ -206,7 +207,8 @@ TEST_F(ScaleOutTest, ThreeWorkersGiveTheRowsOfALocalAudit) {
   // The differences, as a JSON patch from the local rows to the remote ones.
   EXPECT_EQ(Json::diff(withoutTimes(localJson["partners"]), withoutTimes(remoteJson["partners"])), Json::array());
   EXPECT_EQ(remoteJson["summary"], localJson["summary"]);
-  EXPECT_NE(remote.errors.find("[21/21] "), std::string::npos) << remote.errors;
+  const std::string partners = std::to_string(remoteJson["partners"].size());
+  EXPECT_NE(remote.errors.find("[" + partners + "/" + partners + "] "), std::string::npos) << remote.errors;
   EXPECT_NE(remote.errors.find("recorded in "), std::string::npos) << remote.errors;
   expectNothingLeft();
 
