@@ -7,7 +7,8 @@
 // the run is set up again and every task not yet answered is sent again.
 // When Redis stays away longer than the wait, or the user stops, what is
 // not answered is answered as not run, so no row is reported without its
-// answers; failure() then says why.
+// answers; failure() then says why. Every task is submitted before
+// finish, which sends them all and then waits.
 #pragma once
 
 #include <chrono>
