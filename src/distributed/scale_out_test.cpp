@@ -311,3 +311,25 @@ TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
 
 }  // namespace
 }  // namespace tevrak::distributed
+
+namespace tevrak::distributed {
+namespace {
+
+TEST(ScaleOutCommandTest, AnAddressThatCannotBeUsedIsAUsageErrorWithoutThePassword) {
+  const testing::TemporaryFolder data("scale-out-usage");
+  testing::ProcessOptions options;
+  options.environment = {{"TEVRAK_HISTORY", (data.path() / "history.sqlite").string()},
+                         {"XDG_CONFIG_HOME", "/nonexistent"},
+                         {"TEVRAK_REDIS", ""}};
+  const auto tls = testing::runProcess(tevrakProgram(), {"audit", "a.example", "--redis", "rediss://:hunter2@h:6380"}, options);
+  EXPECT_EQ(tls.exitCode, 2) << tls.errors;
+  EXPECT_NE(tls.errors.find("no TLS"), std::string::npos) << tls.errors;
+  EXPECT_NE(tls.errors.find("rediss://***@h:6380"), std::string::npos) << tls.errors;
+  const auto port = testing::runProcess(tevrakProgram(), {"worker", "--redis", "redis://:hunter2@h:0"}, options);
+  EXPECT_EQ(port.exitCode, 2) << port.errors;
+  EXPECT_NE(port.errors.find("port"), std::string::npos) << port.errors;
+  for (const auto* result : {&tls, &port}) EXPECT_EQ(result->errors.find("hunter2"), std::string::npos) << result->errors;
+}
+
+}  // namespace
+}  // namespace tevrak::distributed
