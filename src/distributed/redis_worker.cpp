@@ -86,6 +86,32 @@ struct Shared {
   std::atomic<bool> failed{false};
   WorkerSummary summary;
   bool saidNewer = false;
+  // The task each thread holds, by consumer: kept its own while it runs,
+  // however long it waits for its pace or its page.
+  std::map<std::string, std::string> inHand;
+
+  void hold(const std::string& consumer, const std::string& entry) {
+    const std::lock_guard lock(mutex);
+    inHand[consumer] = entry;
+  }
+  void release(const std::string& consumer) {
+    const std::lock_guard lock(mutex);
+    inHand.erase(consumer);
+  }
+  // XCLAIM with JUSTID sets a task's idle time back to zero and leaves its
+  // delivery count as it is: no other worker takes it over.
+  void keepInHand(RedisConnection& connection) {
+    std::map<std::string, std::string> held;
+    {
+      const std::lock_guard lock(mutex);
+      held = inHand;
+    }
+    std::vector<std::vector<std::string>> commands;
+    for (const auto& [consumer, entry] : held) {
+      commands.push_back({"XCLAIM", kTaskStream, kWorkerGroup, consumer, "0", entry, "JUSTID"});
+    }
+    if (!commands.empty()) connection.pipeline(commands);
+  }
 
   bool stopping() const { return failed || stopRequested(); }
   void say(const std::string& text) {
@@ -118,7 +144,8 @@ class TaskThread {
     RedisConnection connection(connectionOptions);
     host::PageRunner page(shared_.application, component::kProgId, host::Binding::Bound);
     page.page().requestSettings().watchRetryAfter = true;
-    TaskStream stream(connection, shared_.options.name + "/" + std::to_string(index_));
+    const std::string consumer = shared_.options.name + "/" + std::to_string(index_);
+    TaskStream stream(connection, consumer);
     stream.ensureGroup();
     const auto claimEvery = std::clamp(shared_.options.claimAfter / 4, std::chrono::milliseconds(200),
                                        std::chrono::milliseconds(5000));
@@ -142,7 +169,9 @@ class TaskThread {
         readTime = Clock::duration::zero();
       }
       if (!entry) continue;
+      shared_.hold(consumer, entry->id);
       handle(connection, stream, page, runs, *entry, claimed, readTime);
+      shared_.release(consumer);
     }
     stream.leave();
   }
@@ -231,7 +260,9 @@ WorkerSummary runWorker(const host::WebApplication& application, const WorkerOpt
   ConnectionOptions heartbeatOptions = options.connection;
   heartbeatOptions.stopRequested = [&shared] { return shared.stopping(); };
   const nlohmann::json description{{"name", options.name}, {"jobs", options.jobs}, {"pid", ::getpid()}};
-  const WorkerHeartbeat heartbeat(heartbeatOptions, options.name, description.dump(), options.heartbeatLifetime);
+  const WorkerHeartbeat heartbeat(heartbeatOptions, options.name, description.dump(), options.heartbeatLifetime,
+                                  options.claimAfter / 3,
+                                  [&shared](RedisConnection& connection) { shared.keepInHand(connection); });
   {
     // The threads go first, joined before their tasks are freed.
     std::vector<std::unique_ptr<TaskThread>> tasks;

@@ -297,7 +297,8 @@ TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   expectEveryPartnerOnceAndOk(Json::parse(result.output), 8);
   // baidu and kz for each partner: sixteen queries, 150 ms apart however
-  // many workers ask.
+  // many workers ask. Tasks wait for their turn longer than claim-after,
+  // and none is taken over and asked twice: their workers keep them.
   const auto asked = web.asked("baidu.slow.test");
   ASSERT_EQ(asked.size(), 16u);
   std::vector<std::chrono::milliseconds> gaps;
@@ -307,6 +308,17 @@ TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
   std::sort(gaps.begin(), gaps.end());
   EXPECT_GE(gaps[gaps.size() / 2], 120ms);
   EXPECT_GE(asked.back() - asked.front(), 15 * 150ms * 8 / 10);
+
+  // Each worker on its own pace: the three together ask faster than it.
+  const auto apart = startAudit(kSlowHome, {"--pace", "150", "--pace-per-worker"})->finish(60s);
+  ASSERT_EQ(apart.exitCode, 0) << apart.errors;
+  const auto askedApart = web.asked("baidu.slow.test");
+  ASSERT_EQ(askedApart.size(), 32u);
+  std::chrono::milliseconds closest = 1h;
+  for (std::size_t i = 17; i < askedApart.size(); ++i) {
+    closest = std::min(closest, std::chrono::duration_cast<std::chrono::milliseconds>(askedApart[i] - askedApart[i - 1]));
+  }
+  EXPECT_LT(closest, 100ms);
 }
 
 }  // namespace
