@@ -24,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -288,6 +289,88 @@ def http_cases(bench, nginx, client_cpu):
               "Node.js", "pages/s", higher_is_better=True)
 
 
+API_DOMAIN = "www.hao-portal.cn"  # nginx answers it with the 100 KB UTF-8 page
+API_SECONDS = 8
+API_RUNS = 3
+
+
+def wait_for_port(port, process, what):
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError(f"{what} did not start")
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=0.2):
+                return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError(f"{what} did not listen within 20 s")
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def wrk_requests_per_second(port, script, cpu):
+    result = subprocess.run(pinned(cpu, ["wrk", "-t", "2", "-c", "64", "-d", f"{API_SECONDS}s", "--timeout", "30s",
+                                         "-s", script, f"http://127.0.0.1:{port}/api/call"]),
+                            capture_output=True, text=True, timeout=API_SECONDS + 60)
+    if result.returncode != 0 or "Non-2xx" in result.stdout or "Socket errors" in result.stdout:
+        raise RuntimeError("wrk failed or saw errors:\n" + result.stdout + result.stderr)
+    return float(re.search(r"Requests/sec:\s+([\d.]+)", result.stdout).group(1))
+
+
+def api_case(bench, nginx, server_cpu, client_cpu):
+    print("bench: POST /api/call getLinks, tevrak serve beside a Node.js server", file=sys.stderr)
+    if shutil.which("wrk") is None:
+        bench.note("wrk is not installed; the API case is left out")
+        return
+    body = json.dumps({"method": "getLinks", "args": [API_DOMAIN]})
+    folder = Path(tempfile.mkdtemp(prefix="tevrak-bench-api-"))
+    script = folder / "post.lua"
+    script.write_text(f"wrk.method = \"POST\"\nwrk.body = '{body}'\nwrk.headers[\"Content-Type\"] = \"application/json\"\n")
+    env = dict(bench.env, http_proxy=nginx.origin)
+    ours_port, node_port = free_port(), free_port()
+    # The two servers share the CPUs that nginx does not use, wrk the last one.
+    cpus = sorted(os.sched_getaffinity(0))
+    server_cpus = ",".join(str(c) for c in cpus if c not in (server_cpu, client_cpu)) or None
+    pin = (lambda command: ["taskset", "-c", server_cpus, *map(str, command)]) if server_cpus else (lambda c: c)
+    # cpp-httplib keeps a worker for each kept-alive connection: one per
+    # connection of wrk, as a server for 64 clients would be run.
+    ours = subprocess.Popen(pin([bench.bin / "tevrak", "serve", "--listen", f"127.0.0.1:{ours_port}", "--rate", "0",
+                                 "--jobs", "64", "--pages", ROOT / "samplepages"]),
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    node = subprocess.Popen(pin(["node", ROOT / "bench/peers/api_server.js", node_port, nginx.origin]), env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for_port(ours_port, ours, "tevrak serve")
+        wait_for_port(node_port, node, "the Node.js API server")
+        answers = []
+        for port in (ours_port, node_port):
+            request = urllib.request.Request(f"http://127.0.0.1:{port}/api/call", data=body.encode(),
+                                             headers={"Content-Type": "application/json"})
+            with urllib.request.urlopen(request, timeout=30) as response:
+                answers.append(json.loads(response.read()))
+        if answers[0] != answers[1]:
+            raise RuntimeError("tevrak serve and the Node.js server answer getLinks differently")
+        mine, theirs = [], []
+        for _ in range(API_RUNS):
+            mine.append(wrk_requests_per_second(ours_port, script, client_cpu))
+            theirs.append(wrk_requests_per_second(node_port, script, client_cpu))
+    finally:
+        stop(ours)
+        stop(node)
+        shutil.rmtree(folder, ignore_errors=True)
+    bench.row("issue 15", "POST /api/call getLinks, 100 KB page, wrk 64 connections", statistics.median(mine),
+              statistics.median(theirs), "Node.js http server", "requests/s", higher_is_better=True)
+
+
 def audit_case(bench):
     print("bench: case 4, the audit beside its critical path", file=sys.stderr)
     program = bench.bin / "bench_audit"
@@ -428,6 +511,7 @@ def main():
     nginx = Nginx(bench.data, server_cpu)
     try:
         http_cases(bench, nginx, client_cpu)
+        api_case(bench, nginx, server_cpu, client_cpu)
     finally:
         nginx.stop()
     audit_case(bench)

@@ -13,7 +13,7 @@
 
 #include "fuzz_check.h"
 #include "tools/call_argument.h"
-#include "tools/page_request.h"
+#include "calljson/page_request.h"
 #include "calljson/variant_json.h"
 #include "variant_equality.h"
 
@@ -50,7 +50,7 @@ void checkArgument(std::string_view text) {
 
 void checkPage(const Json& json) {
   try {
-    const tevrak::tools::PageRequest page = tevrak::tools::parsePageRequest(json);
+    const tevrak::calljson::PageRequest page = tevrak::calljson::parsePageRequest(json);
     check(page.calls.size() == json["calls"].size(), "a page lost a call");
   } catch (const std::invalid_argument&) {
   }

@@ -12,6 +12,10 @@
 #include <fstream>
 #include <regex>
 
+#include <atomic>
+#include <thread>
+
+#include "localweb/local_web_server.h"
 #include "testing/process_runner.h"
 
 namespace tevrak {
@@ -107,6 +111,8 @@ class ServeCommand : public ::testing::TestWithParam<int> {
     std::string pattern = (fs::temp_directory_path() / "tevrak-serve-XXXXXX").string();
     folder_ = ::mkdtemp(pattern.data());
     std::ofstream(folder_ / "hello.page") << "<%= 'hello from ' + Request.ServerVariables('URL') %>";
+    // The server opens its history at the start: never the user's.
+    ::setenv("TEVRAK_HISTORY", (folder_ / "history.sqlite").c_str(), 1);
   }
   ~ServeCommand() override { fs::remove_all(folder_); }
   fs::path folder_;
@@ -128,6 +134,46 @@ TEST_P(ServeCommand, ServesAPageAndStopsCleanlyOnTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServeCommand, ::testing::Values(SIGTERM, SIGINT));
 
+// A running audit does not hold the server up: the signal stops it after
+// the partners in hand, its client gets the summary, and the exit is 0.
+TEST_P(ServeCommand, StopsCleanlyWhileAnAuditRuns) {
+  std::atomic<int> partnerPagesAsked = 0;
+  localweb::LocalWebServer web([&](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+    localweb::Response response;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    if (request.host == "slow.example") {
+      for (int i = 1; i <= 30; ++i) response.body += "<a href=\"http://p" + std::to_string(i) + ".example/\">P</a>\n";
+    } else if (request.path == "/") {
+      ++partnerPagesAsked;
+      response.delay = 1s;
+    }
+    writer.send(response);
+  });
+  // Inherited by the program: the local web stands in for every site.
+  ::setenv("http_proxy", web.origin().c_str(), 1);
+  for (const char* service : {"TEVRAK_BAIDU_HOST", "TEVRAK_GOOGLE_HOST", "TEVRAK_PR_HOST"}) ::setenv(service, "search.test", 1);
+  ServeProcess serve({"--listen", "127.0.0.1:0", "--pages", folder_.string()});
+  auto listening = serve.waitForLine(std::regex("audit page at http://127\\.0\\.0\\.1:(\\d+)/"), 30s);
+  ASSERT_TRUE(listening) << serve.errors();
+  std::string stream;
+  std::jthread client([&, port = std::stoi((*listening)[1])] {
+    httplib::Client http("127.0.0.1", port);
+    http.set_read_timeout(60s);
+    http.Get("/api/audit?domain=slow.example&jobs=2", [&](const char* data, std::size_t length) {
+      stream.append(data, length);
+      return true;
+    });
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (partnerPagesAsked < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  ASSERT_GE(partnerPagesAsked.load(), 2);
+  EXPECT_EQ(serve.stopWith(GetParam(), 30s), 0) << serve.errors();
+  client.join();
+  EXPECT_NE(stream.find("event: summary"), std::string::npos) << stream;
+  EXPECT_NE(stream.find("\"interrupted\":true"), std::string::npos);
+  EXPECT_LT(partnerPagesAsked.load(), 10);
+}
+
 TEST(ServeCommandUsage, RefusesABadAddressAndAMissingFolder) {
   auto badAddress = testing::runProcess(testing::tevrakProgram(), {"serve", "--listen", "nowhere"});
   EXPECT_EQ(badAddress.exitCode, 2);
@@ -136,6 +182,16 @@ TEST(ServeCommandUsage, RefusesABadAddressAndAMissingFolder) {
                                       {"serve", "--listen", "127.0.0.1:0", "--pages", "/nonexistent-folder-of-pages"});
   EXPECT_EQ(noFolder.exitCode, 2);
   EXPECT_NE(noFolder.errors.find("not a folder"), std::string::npos);
+}
+
+TEST(ServeCommandUsage, RefusesToListenBeyondLoopbackWithoutAToken) {
+  testing::ProcessOptions options;
+  options.environment = {{"TEVRAK_SERVE_TOKEN", ""}};
+  auto refused = testing::runProcess(testing::tevrakProgram(), {"serve", "--listen", "0.0.0.0:0"}, options);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.errors.find("beyond loopback, needs a token (--token TOKEN or TEVRAK_SERVE_TOKEN)"),
+            std::string::npos)
+      << refused.errors;
 }
 
 }  // namespace

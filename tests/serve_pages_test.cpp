@@ -63,6 +63,7 @@ class ServedPages : public ::testing::Test {
     options.pages = folder_.path();
     options.linkImages = testing::sourceDirectory() / "linkimg";
     options.scriptTimeout = scriptTimeout;
+    options.ratePerMinute = 0;  // the load below comes from one address
     server_.emplace(options);
     if (beforeRun) beforeRun(*server_);
     serving_ = std::jthread([this] { server_->run(); });
@@ -272,13 +273,13 @@ TEST_F(ServedPages, NothingOutsideTheFolderIsServed) {
 }
 
 TEST_F(ServedPages, RoutesAddedBeforeRunComeBeforeThePages) {
-  writePage("healthz", "a file of the folder");
+  writePage("status", "a file of the folder");
   start(60s, 2, [](web::WebServer& server) {
-    server.http().Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
+    server.http().Get("/status", [](const httplib::Request&, httplib::Response& response) {
       response.set_content("ok", "text/plain");
     });
   });
-  auto health = get("/healthz");
+  auto health = get("/status");
   ASSERT_TRUE(health);
   EXPECT_EQ(health->body, "ok");
   auto page = get("/links.page");

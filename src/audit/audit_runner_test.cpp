@@ -89,7 +89,7 @@ const ExpectedRow kSampleRows[] = {
      "not much request"},
     {11, "weiqi.example", "围棋天地", Verdict::Nofollow, true, {}, 2, 200, "0", "1970-01-01", "0"},
     {12, "jingju.example", "京剧票友", Verdict::Nofollow, true, "ugc nofollow", 2, 200, "M", "1970-01-01", "0"},
-    {13, "wushu.example", "武术网", Verdict::Failed, false, {}, 0, 403, "0", "1970-01-01", "0"},
+    {13, "wushu.example", "武术网 &lt;b&gt;武林&lt;/b&gt;<img src=\"x\" onerror=\"document.title=1\"", Verdict::Failed, false, {}, 0, 403, "0", "1970-01-01", "0"},
     {14, "zhongyi.example", "中医养生", Verdict::NoBackLink, false, {}, 2, 200, "0", "1970-01-01", "0"},
     {15, "shici.example", "诗词吧", Verdict::Failed, {}, {}, {}, 200, "0", "1970-01-01", "0"},
     {16, "lvcha.example", "绿茶人家", Verdict::ScriptOnly, true, {}, 1, 200, "0", "1970-01-01", "0"},

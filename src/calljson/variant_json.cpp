@@ -93,7 +93,20 @@ void writeVariantJson(std::ostream& out, const Variant& value) {
   out << variantToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Variant variantFromJson(const Json& json) {
+namespace {
+
+// Deeper nesting is no call's argument, and the conversion recurses.
+constexpr int kDeepestNesting = 64;
+
+std::string shortDump(const Json& json) {
+  std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() > 200) text = text.substr(0, 200) + "...";
+  return text;
+}
+
+Variant fromJson(const Json& json, int depth) {
+  if (depth > kDeepestNesting)
+    throw std::invalid_argument("arrays nested more than " + std::to_string(kDeepestNesting) + " deep");
   switch (json.type()) {
     case Json::value_t::null: return Variant();
     case Json::value_t::boolean: return Variant::boolean(json.get<bool>());
@@ -112,7 +125,7 @@ Variant variantFromJson(const Json& json) {
     case Json::value_t::string: return Variant(json.get<std::string>());
     case Json::value_t::array: {
       std::vector<Variant> elements;
-      for (const Json& element : json) elements.push_back(variantFromJson(element));
+      for (const Json& element : json) elements.push_back(fromJson(element, depth + 1));
       return Variant(VariantArray(std::move(elements)));
     }
     case Json::value_t::object: {
@@ -120,11 +133,15 @@ Variant variantFromJson(const Json& json) {
         if (auto bytes = decodeBase64(json["bytes"].get<std::string>())) return Variant(std::move(*bytes));
         throw std::invalid_argument("\"bytes\" is not base64");
       }
-      throw std::invalid_argument("a JSON object other than {\"bytes\": ...} has no Variant form: " + json.dump());
+      throw std::invalid_argument("a JSON object other than {\"bytes\": ...} has no Variant form: " + shortDump(json));
     }
     default: break;
   }
-  throw std::invalid_argument("no Variant form for " + json.dump());
+  throw std::invalid_argument("no Variant form for " + shortDump(json));
 }
+
+}  // namespace
+
+Variant variantFromJson(const Json& json) { return fromJson(json, 0); }
 
 }  // namespace tevrak::calljson

@@ -21,6 +21,9 @@ struct RequestSettings {
   // lastRetryAfter (empty when the answer has none or none came).
   bool watchRetryAfter = false;
   std::string lastRetryAfter;
+  // When true, the request objects connect to public addresses only: for a
+  // server that runs calls for the public (platform/public_address.h).
+  bool publicAddressesOnly = false;
 
   bool changesAnything() const noexcept {
     return longestTimeout.has_value() || !userAgent.empty() || watchRetryAfter;

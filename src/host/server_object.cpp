@@ -6,6 +6,7 @@
 #include "automation/implements.h"
 #include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
+#include "platform/request_address_policy.h"
 #include "request_with_settings.h"
 
 namespace tevrak::host {
@@ -19,8 +20,19 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
   *object = nullptr;
   return automation::statusOf([&] {
     automation::Ref<IDispatch> created = automation::createObject(progId);
-    if (requestSettings_ && requestSettings_->changesAnything() &&
-        automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP")) {
+    // Known by what it can do as well as by name, since a page may name the
+    // class by its id.
+    automation::Ref<platform::IRequestAddressPolicy> policy;
+    const bool canKeepToPublicAddresses =
+        automation::succeeded(created->queryInterface(platform::IRequestAddressPolicy::kIid, policy.putVoid()));
+    const bool isRequest =
+        canKeepToPublicAddresses || automation::equalsIgnoringAsciiCase(progId, "MSXML2.serverXMLHTTP");
+    if (requestSettings_ && requestSettings_->publicAddressesOnly && isRequest) {
+      // A request object that cannot keep to public addresses is not handed out.
+      if (!canKeepToPublicAddresses) return automation::code::kNoInterface;
+      automation::check(policy->keepToPublicAddresses());
+    }
+    if (requestSettings_ && requestSettings_->changesAnything() && isRequest) {
       created = automation::makeObject<internal::RequestWithSettings>(std::move(created), requestSettings_);
     }
     *object = created.detach();

@@ -11,8 +11,9 @@ namespace tevrak::host {
 using automation::makeObject;
 using automation::Ref;
 
-Page::Page(const Ref<ApplicationStore>& application)
-    : requestSettings_(std::make_shared<RequestSettings>()), server_(makeObject<ServerObject>(requestSettings_)) {
+Page::Page(const Ref<ApplicationStore>& application, const RequestSettings& requestSettings)
+    : requestSettings_(std::make_shared<RequestSettings>(requestSettings)),
+      server_(makeObject<ServerObject>(requestSettings_)) {
   context_ = makeObject<ScriptingContext>(std::vector<std::pair<std::string, Variant>>{
       {"Application", Variant(Ref<IDispatch>(application))},
       {"Request", Variant(Ref<IDispatch>(makeObject<RequestObject>()))},
@@ -22,6 +23,9 @@ Page::Page(const Ref<ApplicationStore>& application)
   });
 }
 
-WebApplication::WebApplication() : application_(makeObject<ApplicationStore>()) { keepFreedMemoryForPages(); }
+WebApplication::WebApplication(const RequestSettings& pageRequestSettings)
+    : application_(makeObject<ApplicationStore>()), pageRequestSettings_(pageRequestSettings) {
+  keepFreedMemoryForPages();
+}
 
 }  // namespace tevrak::host

@@ -23,7 +23,7 @@ class Page {
 
  private:
   friend class WebApplication;
-  explicit Page(const automation::Ref<ApplicationStore>& application);
+  Page(const automation::Ref<ApplicationStore>& application, const RequestSettings& requestSettings);
 
   std::shared_ptr<RequestSettings> requestSettings_;
   automation::Ref<IServer> server_;
@@ -32,13 +32,17 @@ class Page {
 
 class WebApplication {
  public:
-  WebApplication();
+  // Every page starts with pageRequestSettings: a server that serves the
+  // public sets publicAddressesOnly here once, for every page it runs.
+  explicit WebApplication(const RequestSettings& pageRequestSettings = {});
 
-  Page newPage() const { return Page(application_); }
+  Page newPage() const { return Page(application_, pageRequestSettings_); }
   const automation::Ref<ApplicationStore>& application() const noexcept { return application_; }
+  const RequestSettings& pageRequestSettings() const noexcept { return pageRequestSettings_; }
 
  private:
   automation::Ref<ApplicationStore> application_;
+  RequestSettings pageRequestSettings_;
 };
 
 }  // namespace tevrak::host

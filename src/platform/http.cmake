@@ -6,6 +6,8 @@ add_library(tevrak_http STATIC
   ${CMAKE_CURRENT_LIST_DIR}/http_exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/public_address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/http_address_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_body_limit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_content_decoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_deadlines.cpp
@@ -27,6 +29,7 @@ tevrak_test(http_test
     ${CMAKE_CURRENT_LIST_DIR}/http_deadlines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_exchange_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_content_decoding_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/public_address_test.cpp
   LIBRARIES tevrak_http tevrak_localweb)
 if(TARGET http_test)
   target_include_directories(http_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)

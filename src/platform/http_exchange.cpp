@@ -2,6 +2,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/text_compare.h"
+#include "http_address_check.h"
 #include "http_body_limit.h"
 #include "http_content_decoding.h"
 #include "http_deadlines.h"
@@ -63,13 +64,16 @@ HttpResponse performGet(const HttpRequest& request) {
   const std::string original = prepareUrl(request.url);
   const std::uint64_t bodyLimit = internal::maxBodySize();
   internal::HttpDeadlines deadlines(request.timeouts, internal::HttpDeadlines::Clock::now());
-  internal::HttpSession& session = internal::threadSession();
+  internal::HttpSession& session = internal::threadSession(request.publicAddressesOnly ? internal::SessionKind::PublicOnly
+                                                                                         : internal::SessionKind::Any);
 
   std::string url = original;
   for (int redirects = 0;; ++redirects) {
     const Hop hop = internal::sameOrigin(url, original) ? Hop::Original : Hop::ElsewhereThanOriginal;
+    std::optional<internal::PublicRoute> route;
+    if (request.publicAddressesOnly) route = internal::publicRouteFor(url);
     internal::TransferResult result =
-        internal::transferOnce(session, url, headerLines(request.headers, hop), deadlines, bodyLimit);
+        internal::transferOnce(session, url, headerLines(request.headers, hop), deadlines, bodyLimit, route);
     if (!internal::isRedirectStatus(result.response.status) || !result.redirectUrl) return std::move(result.response);
     if (redirects == internal::kMaxRedirects) {
       throw AutomationError::withCode(code::kHttpRedirectFailed,

@@ -20,13 +20,17 @@ namespace tevrak::platform {
 // http and https addresses only; the caller's headers go to every hop, except
 // Host, Authorization and Cookie, which stay with the original host.
 // Connections are kept alive and reused by later calls on the same thread.
+// With request.publicAddressesOnly, every connection is checked (see
+// internal/http_address_check.h) and a refused one fails as a connection
+// that could not be made.
 //
 // Throws AutomationError:
 //   kInvalidArgument          a header that checkRequestHeader refuses
 //   kHttpInvalidUrl, kHttpUnrecognizedScheme   see prepareUrl
 //   kHttpTimeout              a phase, or the whole exchange, ran out of time
 //   kHttpNameNotResolved      the host (or proxy) name could not be resolved
-//   kHttpCannotConnect        the connection was refused or failed
+//   kHttpCannotConnect        the connection was refused or failed, or the
+//                             address is not public (publicAddressesOnly)
 //   kHttpConnectionAborted    the server closed the connection before the
 //                             response was complete
 //   kHttpConnectionReset      the connection was reset

@@ -30,6 +30,10 @@ struct HttpRequest {
   // Sent exactly as given, in this order; nothing else is added but Host.
   HttpHeaders headers;
   HttpTimeouts timeouts;
+  // Connect to public addresses only (see platform/public_address.h): for a
+  // server that makes requests for the public, so that they cannot reach
+  // this machine or its networks.
+  bool publicAddressesOnly = false;
 };
 
 // The final response after redirects.

@@ -132,7 +132,12 @@ std::string prepareUrl(std::string_view url) {
   if (std::any_of(url.begin(), url.end(), isControl)) throw invalidUrl(url, "has a control character");
   const std::size_t prefixLength = colon + 3 + authority.size();
   std::string prepared(url.substr(0, colon + 3));
-  prepared += asciiAuthority(url, authority);
+  const std::string ascii = asciiAuthority(url, authority);
+  // A name of characters that IDNA maps to nothing (U+FE0E, say) leaves no
+  // host, which a second preparation would refuse.
+  const std::string_view host = std::string_view(ascii).substr(ascii.rfind('@') + 1);
+  if (host.empty() || host.front() == ':') throw invalidUrl(url, "has no host");
+  prepared += ascii;
   prepared += encodeAfterHost(url.substr(prefixLength));
   checkWithCurl(url, prepared);
   return prepared;

@@ -40,6 +40,7 @@ TEST(PrepareUrlTest, RefusesWhatIsNotAnHttpAddress) {
       {"http://x:port/", code::kHttpInvalidUrl},
       {"http://a\xE2\x80\x8B\xFF.test/", code::kHttpInvalidUrl},  // not a valid international name
       {"http://:80/", code::kHttpInvalidUrl},
+      {"http://\xEF\xB8\x8E/x", code::kHttpInvalidUrl},  // U+FE0E alone: IDNA maps it to nothing
       {"http://x/\r\nX-Injected: 1", code::kHttpInvalidUrl},
       {"ftp://x/", code::kHttpUnrecognizedScheme},
       {"javascript:alert(1)", code::kHttpUnrecognizedScheme},

@@ -65,6 +65,7 @@ void RequestObject::setRequestHeader(const std::string& name, const std::string&
 void RequestObject::send() {
   if (!request_) throw AutomationError::withCode(code::kHttpNotOpen, "send must come after open");
   request_->timeouts = timeouts_;
+  request_->publicAddressesOnly = publicAddressesOnly_;
   response_.reset();
   responseBody_ = Variant();
   responseText_.reset();

@@ -16,10 +16,12 @@
 #include "automation/module_count.h"
 #include "platform/http_exchange.h"
 #include "platform/http_message.h"
+#include "platform/request_address_policy.h"
 
 namespace tevrak::platform {
 
-class RequestObject final : public automation::DispatchObject<RequestObject> {
+class RequestObject final
+    : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
@@ -39,8 +41,14 @@ class RequestObject final : public automation::DispatchObject<RequestObject> {
   const automation::Variant& responseBody() const;
   int readyState() const noexcept;
 
+  automation::HResult keepToPublicAddresses() noexcept override {
+    publicAddressesOnly_ = true;
+    return automation::code::kOk;
+  }
+
  private:
   HttpTimeouts timeouts_;
+  bool publicAddressesOnly_ = false;
   std::optional<HttpRequest> request_;
   std::optional<HttpResponse> response_;
   automation::Variant responseBody_;  // the body, moved out of response_

@@ -33,6 +33,7 @@ class RunningProcess {
   bool waitForErrors(std::string_view text, std::chrono::milliseconds limit);
 
   void signal(int number);
+  pid_t pid() const noexcept { return child_; }
 
   // Reads to the end and waits for the program; a program still running
   // after the limit is killed (timedOut). exitCode is -1 after a signal.

@@ -18,6 +18,7 @@
 #include "automation/variant_coerce.h"
 #include "automation/visible_text.h"
 #include "distributed/redis_task_runner.h"
+#include "history/session_history.h"
 #include "interface/friend_link_identity.h"
 #include "notify/webhook_post.h"
 #include "tools/activation_failure.h"
@@ -119,9 +120,9 @@ std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const
 
 // Opened before the audit, so that a history that cannot be used stops the
 // command before any partner is checked. False after printing why.
-bool openHistory(const std::string& domain, const HistoryOptions& options, std::optional<SessionHistory>& history) {
+bool openHistory(const std::string& domain, const HistoryOptions& options, std::optional<history::SessionHistory>& history) {
   try {
-    if (const auto file = historyFileOf(options)) history.emplace(*file, options, domain);
+    if (const auto file = historyFileOf(options)) history.emplace(*file, options.since, domain);
     return true;
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
@@ -129,10 +130,10 @@ bool openHistory(const std::string& domain, const HistoryOptions& options, std::
   }
 }
 
-std::optional<history::AuditChanges> recordAudit(SessionHistory& history, const AuditResult& result,
+std::optional<history::AuditChanges> recordAudit(history::SessionHistory& history, const AuditResult& result,
                                                  const AuditRequest& request, history::Milliseconds started) {
   try {
-    history::AuditChanges changes = history.record(result, request, started, millisecondsNow());
+    history::AuditChanges changes = history.record(result, request, started, history::millisecondsNow());
     std::cerr << "recorded in " << history.file().string() << "\n";
     return changes;
   } catch (const automation::AutomationError& error) {
@@ -170,7 +171,7 @@ struct SiteOutcome {
 // and the site's HTML report, the rest being written for all sites at the
 // end.
 SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const AuditOutputs& outputs,
-                       std::optional<SessionHistory>& history, history::Milliseconds started) {
+                       std::optional<history::SessionHistory>& history, history::Milliseconds started) {
   SiteOutcome outcome;
   const AuditResult& result = site.audit;
   if (site.error) {
@@ -279,7 +280,7 @@ distributed::RedisRunOptions redisRunOptions(const AuditRequest& request, const 
 
 int runAuditSession(const std::vector<std::string>& domains, const AuditRequest& request, const AuditOutputs& outputs,
                     const TaskPlace& place) {
-  std::vector<std::optional<SessionHistory>> histories(domains.size());
+  std::vector<std::optional<history::SessionHistory>> histories(domains.size());
   for (std::size_t i = 0; i < domains.size(); ++i) {
     if (!openHistory(domains[i], outputs.history, histories[i])) return kExitUsage;
   }
@@ -291,7 +292,7 @@ int runAuditSession(const std::vector<std::string>& domains, const AuditRequest&
       return kExitUsage;
     }
   }
-  const history::Milliseconds started = millisecondsNow();
+  const history::Milliseconds started = history::millisecondsNow();
   const host::WebApplication application;
   std::optional<distributed::RedisTaskRunner> remote;
   if (!place.redisUrl.empty()) {

@@ -2,16 +2,15 @@
 #include <cstdio>
 #include <iostream>
 
+#include "calljson/variant_json.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
 #include "tools/activation_failure.h"
 #include "tools/call_argument.h"
 #include "tools/commands.h"
-#include "calljson/variant_json.h"
 
 namespace tevrak::tools {
 
-using calljson::writeVariantJson;
 using host::Binding;
 using host::CallOutcome;
 using host::PageRunner;
@@ -39,7 +38,7 @@ int runCall(const CallOptions& options) {
       std::cerr << outcome.error->errorLine() << "\n";
       return kExitAutomationError;
     }
-    writeVariantJson(std::cout, *outcome.value);
+    calljson::writeVariantJson(std::cout, *outcome.value);
     std::cout << "\n";
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {

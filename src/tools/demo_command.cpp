@@ -9,6 +9,7 @@
 #include "localweb/sample_web_state.h"
 #include "tools/audit_session.h"
 #include "tools/commands.h"
+#include "tools/demo_folder.h"
 
 namespace tevrak::tools {
 
@@ -32,30 +33,11 @@ struct DemoOptions {
   unsigned jobs = kDefaultJobs;
   std::string htmlFile = "demo-audit.html";
   bool json = false;
+  bool csv = false;
   int state = 1;
   HistoryOptions history;
   bool wide = false;
   std::size_t width = 0;
-};
-
-// A folder of the demo's own, removed when the demo ends, for a history
-// that is never the user's.
-class DemoFolder {
- public:
-  DemoFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tevrak-demo-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  DemoFolder(const DemoFolder&) = delete;
-  DemoFolder& operator=(const DemoFolder&) = delete;
-  ~DemoFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 int runDemo(const DemoOptions& options) {
@@ -77,7 +59,7 @@ int runDemo(const DemoOptions& options) {
   request.domain = kSampleHome;
   request.jobs = options.jobs;
   AuditOutputs outputs;
-  outputs.format = options.json ? AuditFormat::Json : AuditFormat::Table;
+  outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   outputs.history = options.history;
   // A demo records into a history of its own run unless --db names one.
@@ -114,7 +96,8 @@ CommandRunner addDemoCommand(CLI::App& app) {
       ->capture_default_str();
   demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")
       ->capture_default_str();
-  demo->add_flag("--json", options->json, tr("Print JSON in place of the table"));
+  CLI::Option* json = demo->add_flag("--json", options->json, tr("Print JSON in place of the table"));
+  demo->add_flag("--csv", options->csv, tr("Print CSV (with a UTF-8 byte-order mark)"))->excludes(json);
   demo->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
   demo->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
       ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));

@@ -3,33 +3,19 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/page_runner.h"
+#include "calljson/page_outcome.h"
+#include "calljson/variant_json.h"
 #include "interface/friend_link_identity.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
-#include "tools/page_request.h"
-#include "calljson/variant_json.h"
 
 namespace tevrak::tools {
 
-using calljson::variantFromJson;
-using calljson::variantToJson;
-using host::Binding;
-using host::CallOutcome;
-using host::PageRunner;
+using calljson::PageRequest;
 
 namespace {
 
 using Json = nlohmann::json;
-
-Json outcomeToJson(const CallOutcome& outcome) {
-  if (outcome.error) {
-    return {{"error", {{"code", automation::formatCode(outcome.error->code())}, {"description", outcome.error->description()}}}};
-  }
-  Json arguments = Json::array();
-  for (const auto& argument : outcome.arguments) arguments.push_back(variantToJson(argument));
-  return {{"value", variantToJson(*outcome.value)}, {"args", arguments}};
-}
 
 int runPage(const std::string& source) {
   Json input;
@@ -48,17 +34,16 @@ int runPage(const std::string& source) {
   PageRequest request;
   host::WebApplication application;
   try {
-    request = parsePageRequest(input);
+    request = calljson::parsePageRequest(input);
     for (const auto& [name, value] : request.application.items())
-      automation::check(application.application()->putValue(name, variantFromJson(value)));
+      automation::check(application.application()->putValue(name, calljson::variantFromJson(value)));
   } catch (const std::exception& error) {
     std::cerr << "tevrak page: " << error.what() << "\n";
     return kExitUsage;
   }
-  Json results = Json::array();
+  Json answer;
   try {
-    PageRunner page(application, component::kProgId, request.bound ? Binding::Bound : Binding::Unbound);
-    for (auto& call : request.calls) results.push_back(outcomeToJson(page.call(call.method, std::move(call.arguments))));
+    answer = calljson::runPageDocument(application, std::move(request));
   } catch (const automation::AutomationError& error) {
     if (isActivationFailure(error)) {
       std::cerr << "tevrak page: cannot create " << component::kProgId << ": " << error.description() << "\n";
@@ -67,10 +52,7 @@ int runPage(const std::string& source) {
     std::cerr << error.errorLine() << "\n";
     return kExitAutomationError;
   }
-  Json store = Json::object();
-  for (const auto& [name, value] : application.application()->contents()) store[name] = variantToJson(value);
-  std::cout << Json{{"results", results}, {"application", store}}.dump(2, ' ', false, Json::error_handler_t::replace)
-            << "\n";
+  std::cout << calljson::pageAnswerText(answer);
   return kExitSuccess;
 }
 

@@ -1,15 +1,20 @@
 // tevrak serve: the web server for script pages, on this machine's
 // loopback address unless told otherwise.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
 
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
+#include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "tools/commands.h"
+#include "tools/demo_folder.h"
+#include "web/audit_routes.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
 
@@ -30,6 +35,11 @@ struct ServeCommandOptions {
   std::string pages = TEVRAK_SAMPLEPAGES_DIR;
   double scriptTimeout = 60;
   bool demo = false;
+  std::size_t maxAudits = web::kDefaultMaxAudits;
+  std::string databaseFile;  // empty for the default history
+  std::string token;
+  bool allowPrivate = false;
+  unsigned rate = 600;
   std::string store = "local";
   std::string application = "default";
   unsigned redisWaitSeconds = 60;
@@ -48,6 +58,19 @@ std::shared_ptr<host::ApplicationValues> applicationValues(const ServeCommandOpt
   return std::make_shared<distributed::RedisApplicationValues>(std::move(connection), options.application);
 }
 
+// --db; else for a demo, a history of its own run in demoFolder (the
+// sample web's audits are not the user's); else the history that `tevrak
+// audit` uses; nullopt (nothing recorded) where there is none.
+std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& options,
+                                                   const std::optional<DemoFolder>& demoFolder) {
+  if (!options.databaseFile.empty()) return std::filesystem::path(options.databaseFile);
+  if (demoFolder) {
+    if (demoFolder->path().empty()) return std::nullopt;
+    return demoFolder->path() / "history.sqlite";
+  }
+  return history::defaultHistoryFile();
+}
+
 int runServe(const ServeCommandOptions& options) {
   web::ServeOptions serve;
   try {
@@ -60,6 +83,12 @@ int runServe(const ServeCommandOptions& options) {
   serve.pages = options.pages;
   serve.linkImages = TEVRAK_LINKIMG_DIR;
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
+  serve.token = options.token;
+  if (serve.token.empty()) {
+    if (const char* token = std::getenv("TEVRAK_SERVE_TOKEN")) serve.token = token;
+  }
+  serve.allowPrivate = options.allowPrivate;
+  serve.ratePerMinute = options.rate;
 
   // The signal's thread stops the server once it is there; a signal that
   // comes before then keeps it from starting.
@@ -74,6 +103,19 @@ int runServe(const ServeCommandOptions& options) {
     if (running) running->stop();
   });
   std::optional<SampleWebServer> sampleWeb;
+  std::optional<web::AuditRoutes> auditRoutes;
+  web::AuditRouteOptions audits;
+  audits.pageFolder = TEVRAK_WEBPAGE_DIR;
+  // Each audit holds a request worker for as long as it streams: leave one
+  // for the page, the API and the 503 answers.
+  audits.maxAudits = std::max<std::size_t>(1, std::min<std::size_t>(options.maxAudits, options.jobs - 1));
+  if (audits.maxAudits < options.maxAudits) {
+    std::cerr << "serve: " << audits.maxAudits << " audits at once, since each holds one of the " << options.jobs
+              << " request workers (--jobs)\n";
+  }
+  std::optional<DemoFolder> demoFolder;
+  if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
+  audits.historyFile = historyFileOf(options, demoFolder);
   std::shared_ptr<host::ApplicationValues> values;
   try {
     values = applicationValues(options);
@@ -85,14 +127,27 @@ int runServe(const ServeCommandOptions& options) {
     }
     server.emplace(serve);
     if (values) server->application().application()->useValues(values);
+    auditRoutes.emplace(*server, audits);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  std::cerr << "serve: the pages of " << options.pages << " at " << server->origin() << "/\n";
+  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << options.pages << " at "
+            << server->origin() << "/pages/\n";
+  if (audits.historyFile) {
+    std::cerr << "serve: audits are recorded in " << audits.historyFile->string() << "\n";
+  } else {
+    std::cerr << "serve: no HOME, XDG_DATA_HOME or TEVRAK_HISTORY, and no --db: audits are not recorded\n";
+  }
+  if (!server->onLoopback()) {
+    std::cerr << "serve: every request needs the token; the pages' requests "
+              << (web::keepsToPublicAddresses(serve) ? "keep to public addresses" : "may reach private addresses")
+              << "\n";
+  }
   if (sampleWeb) {
-    std::cerr << "serve: the bundled sample web answers every request of the pages; try " << server->origin()
-              << "/links.page?domain=" << kSampleHome << "\n";
+    std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome
+              << " at " << server->origin() << "/ or try " << server->origin() << "/links.page?domain=" << kSampleHome
+              << "\n";
   }
   {
     std::lock_guard guard(serverMutex);
@@ -111,14 +166,24 @@ int runServe(const ServeCommandOptions& options) {
 
 CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
-  CLI::App* serve = app.add_subcommand("serve", "Serve script pages that call the component over HTTP");
+  CLI::App* serve = app.add_subcommand("serve", "Serve the audit page, its API and script pages over HTTP");
   serve->footer(
+      "At / the audit page: type a domain and watch its partners come in. The API:\n"
+      "GET /api/audit?domain=D (Server-Sent Events), /api/audits/ID[.json|.csv],\n"
+      "/api/history?domain=D. The script pages are listed at /pages/.\n"
       "Files ending in .page are script pages: text with <% code %> and <%= expr %>\n"
       "in JavaScript, with the host's objects Server, Request, Response, Application\n"
       "and Session; Server.CreateObject(\"TevrakExt.friendLink\") gives the component.\n"
       "Other files of the folder are served as they are. Beyond loopback, error\n"
-      "details go to the log only. Ctrl-C (or SIGTERM) stops the server once the\n"
-      "requests in hand are answered.");
+      "details go to the log only, every request needs the token (the header\n"
+      "'Authorization: Bearer TOKEN', or ?token=TOKEN once in a browser, which sets\n"
+      "a cookie), and the pages' requests are refused loopback, private, link-local\n"
+      "and other non-public addresses unless --allow-private. The audit page is at\n"
+      "/, the script pages at /pages/. The API: GET /api/audit?domain=D (events),\n"
+      "GET /api/audits/ID[.json|.csv], GET /api/history?domain=D,\n"
+      "POST /api/call {\"method\",\"args\"}, POST /api/page (tevrak page's document),\n"
+      "GET /healthz. Ctrl-C (or SIGTERM) stops the server once the requests in hand\n"
+      "are answered and running audits have finished the partners in hand.");
   serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")->capture_default_str();
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
@@ -138,6 +203,18 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--redis-wait", options->redisWaitSeconds,
                     "Seconds to wait for Redis when it goes away\nbefore a page's get or put fails")
       ->check(CLI::Range(1u, 86400u))
+      ->capture_default_str();
+  serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{64}))
+      ->capture_default_str();
+  serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
+      ->type_name("FILE");
+  serve->add_option("--token", options->token,
+                    "Token for every request (or TEVRAK_SERVE_TOKEN)");
+  serve->add_flag("--allow-private", options->allowPrivate,
+                  "Let requests reach private addresses");
+  serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
+      ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();
   return [options]() -> int { return runServe(*options); };
 }

@@ -44,4 +44,9 @@ bool isLoopbackAddress(std::string_view host) noexcept {
   return text == "localhost";
 }
 
+bool keepsToPublicAddresses(const ServeOptions& options) noexcept {
+  if (options.publicAddressesOnly) return *options.publicAddressesOnly;
+  return !isLoopbackAddress(options.listen.host) && !options.allowPrivate;
+}
+
 }  // namespace tevrak::web

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,20 @@ struct ServeOptions {
   std::filesystem::path pages;               // the script pages and their files
   std::filesystem::path linkImages;          // served as /linkimg/ when the pages have none
   std::chrono::milliseconds scriptTimeout{60000};
+  // Needed beyond loopback (see web/access_token.h); empty on loopback lets
+  // every request in.
+  std::string token;
+  // Beyond loopback the pages' requests keep to public addresses
+  // (platform/public_address.h) unless this is set.
+  bool allowPrivate = false;
+  // Set: keep to public addresses or not, wherever the server listens (for
+  // tests, which listen on loopback).
+  std::optional<bool> publicAddressesOnly;
+  // Requests a minute from one client; 0 for no limit.
+  unsigned ratePerMinute = 600;
 };
+
+// Whether the pages' requests keep to public addresses.
+bool keepsToPublicAddresses(const ServeOptions& options) noexcept;
 
 }  // namespace tevrak::web

@@ -5,6 +5,8 @@
 #include "automation/automation_error.h"
 #include "web/script/server_encoding.h"
 #include "log_text.h"
+#include "web/api_error.h"
+#include "web/api_routes.h"
 #include "web/static_files.h"
 
 namespace tevrak::web {
@@ -21,17 +23,47 @@ std::string hostForUrl(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
+host::RequestSettings pageRequestSettings(const ServeOptions& options) {
+  host::RequestSettings settings;
+  settings.publicAddressesOnly = keepsToPublicAddresses(options);
+  return settings;
+}
+
+// The library's own answers to a request it could not take (a body over
+// the limit, say) come without a body; the API's come in its JSON.
+void describeError(const httplib::Request& request, httplib::Response& response) {
+  if (!response.body.empty() || !isApiPath(request.path)) return;
+  const int status = response.status;
+  const char* description = status == 413   ? "the request body is larger than the limit of 1 MiB"
+                            : status == 404 ? "no such route"
+                            : status == 405 ? "not a method of this route"
+                                            : "the request could not be taken";
+  answerApiError(response, status,
+                 status == 404 || status == 405 ? automation::code::kMemberNotFound : automation::code::kInvalidArgument,
+                 description);
+}
+
 }  // namespace
 
 WebServer::WebServer(const ServeOptions& options)
     : options_(options),
       folder_(options.pages),
+      application_(pageRequestSettings(options)),
       services_{application_, sessions_, options.scriptTimeout},
       onLoopback_(isLoopbackAddress(options.listen.host)),
+      token_(options.token),
+      rateLimit_(options.ratePerMinute),
       pages_(folder_, services_, onLoopback_ ? ErrorDetail::Shown : ErrorDetail::Hidden) {
+  if (!onLoopback_ && options.token.empty()) {
+    throw AutomationError::invalidArgument("listening on " + hostForUrl(options.listen.host) +
+                                           ", beyond loopback, needs a token (--token TOKEN or TEVRAK_SERVE_TOKEN)");
+  }
   unsigned jobs = std::max(options.jobs, 1u);
   http_.new_task_queue = [jobs] { return new httplib::ThreadPool(jobs); };
   http_.set_payload_max_length(kLargestRequestBody);
+  // The library writes an answer's head and body apart; without this the
+  // body of a small answer waits for the client's delayed ACK (40 ms).
+  http_.set_tcp_nodelay(true);
   http_.set_read_timeout(std::chrono::seconds(15));
   http_.set_write_timeout(std::chrono::seconds(15));
   // A handler that throws (an unreadable page, a heap that cannot be made)
@@ -47,6 +79,12 @@ WebServer::WebServer(const ServeOptions& options)
     response.status = 500;
     response.set_content("Internal Server Error\n", "text/plain; charset=utf-8");
   });
+  http_.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) { return guard(request, response); });
+  http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+    describeError(request, response);
+  });
+  addApiRoutes(http_, application_);
   const std::string& host = options.listen.host;
   if (options.listen.port == 0) {
     port_ = http_.bind_to_any_port(host);
@@ -77,6 +115,7 @@ void WebServer::run() {
 }
 
 void WebServer::stop() {
+  stopRequested_ = true;
   std::unique_lock lock(mutex_);
   stopping_ = true;
   // The library ignores a stop that comes before its loop has started, so
@@ -87,6 +126,21 @@ void WebServer::stop() {
   }
 }
 
+httplib::Server::HandlerResponse WebServer::guard(const httplib::Request& request, httplib::Response& response) {
+  if (auto wait = rateLimit_.admit(request.remote_addr, RateLimit::Clock::now())) {
+    response.set_header("Retry-After", std::to_string(wait->count()));
+    if (isApiPath(request.path)) {
+      answerApiError(response, 429, automation::code::kAccessDenied, "too many requests from this address; wait and retry");
+    } else {
+      response.status = 429;
+      response.set_content("Too Many Requests\n", "text/plain; charset=utf-8");
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  return token_.admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                         : httplib::Server::HandlerResponse::Handled;
+}
+
 void WebServer::addPageRoutes() {
   auto handler = [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); };
   http_.Get(".*", handler);
@@ -94,7 +148,11 @@ void WebServer::addPageRoutes() {
 }
 
 void WebServer::answer(const httplib::Request& request, httplib::Response& response) {
-  if (request.path == "/") {
+  if (isApiPath(request.path)) {
+    response.status = 404;  // not a route of the API
+    return;
+  }
+  if (request.path == "/" || request.path == "/pages/") {
     answerIndex(response);
     return;
   }

@@ -5,9 +5,12 @@
 
 #include <fstream>
 
+#include "web/access_token.h"
+#include "web/audit_query.h"
 #include "web/error_page.h"
 #include "web/form_fields.h"
 #include "web/page_folder.h"
+#include "web/rate_limit.h"
 #include "web/serve_options.h"
 
 namespace tevrak::web {
@@ -33,6 +36,22 @@ TEST(ServeOptions, ParsesListenAddresses) {
   }
   for (const char* bad : {"", "8080", "127.0.0.1:", "127.0.0.1:http", "127.0.0.1:65536", "::1:80", "[::1:80", "a:-1"})
     EXPECT_THROW(parseListenAddress(bad), automation::AutomationError) << bad;
+}
+
+TEST(AuditQuery, TakesAsciiHostNamesAndNothingElse) {
+  EXPECT_EQ(auditDomainOf("Example.COM"), "example.com");
+  EXPECT_EQ(auditDomainOf("chayuan.example:8080"), "chayuan.example:8080");
+  EXPECT_EQ(auditDomainOf("xn--0tr28b.example"), "xn--0tr28b.example");
+  for (const char* bad : {"", "http://example.com", "example.com/path", "exa mple.com", "茶园.example", ".example.com",
+                          "-x.example", "a..b", "example.com:", "example.com:0", "example.com:65536", "example.com:8o",
+                          "<b>.example", "example.com\n"})
+    EXPECT_THROW(auditDomainOf(bad), automation::AutomationError) << bad;
+  EXPECT_THROW(auditDomainOf(std::string(254, 'a')), automation::AutomationError);
+  EXPECT_EQ(auditRequestOf("example.com", "").jobs, audit::kDefaultJobs);
+  EXPECT_EQ(auditRequestOf("example.com", "3").jobs, 3u);
+  const std::string tooMany = std::to_string(audit::kMaxJobs + 1);
+  for (const std::string& bad : {std::string("0"), std::string("-1"), std::string("x"), std::string("3 "), tooMany})
+    EXPECT_THROW(auditRequestOf("example.com", bad), automation::AutomationError) << bad;
 }
 
 TEST(ServeOptions, KnowsLoopbackAddresses) {
@@ -88,6 +107,46 @@ TEST(ErrorPage, ShowsDetailsOnlyOnLoopbackAndEscapesThem) {
   EXPECT_EQ(hidden.find("line 12"), std::string::npos);
   EXPECT_EQ(hidden.find(".page"), std::string::npos);
   EXPECT_EQ(failureLine(failure), "dir/<b>.page, line 12: TypeError: <img src=x onerror=alert(1)>");
+}
+
+TEST(RateLimit, LetsABurstThroughThenOneRequestEverySoOften) {
+  RateLimit limit(60);  // one a second once the burst is spent
+  const auto start = RateLimit::Clock::now();
+  for (int i = 0; i < 60; ++i) EXPECT_FALSE(limit.admit("192.0.2.1", start)) << i;
+  auto wait = limit.admit("192.0.2.1", start);
+  ASSERT_TRUE(wait);
+  EXPECT_EQ(wait->count(), 1);
+  EXPECT_FALSE(limit.admit("192.0.2.2", start)) << "another client has its own bucket";
+  EXPECT_FALSE(limit.admit("192.0.2.1", start + std::chrono::milliseconds(1100)));
+  EXPECT_TRUE(limit.admit("192.0.2.1", start + std::chrono::milliseconds(1200)));
+  EXPECT_FALSE(RateLimit(0).admit("192.0.2.1", start)) << "0: no limit";
+}
+
+TEST(RateLimit, KeysIPv6ClientsByTheirSlash64) {
+  EXPECT_EQ(clientKey("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");
+  EXPECT_EQ(clientKey("2001:db8:1:2:bbbb::9"), clientKey("2001:db8:1:2:aaaa::1"));
+  EXPECT_EQ(clientKey("::ffff:192.0.2.7"), "192.0.2.7");
+  EXPECT_EQ(clientKey("192.0.2.7"), "192.0.2.7");
+}
+
+TEST(RateLimit, StaysBoundedWhenManyClientsCome) {
+  RateLimit limit(2, 100);
+  const auto start = RateLimit::Clock::now();
+  for (int i = 0; i < 5000; ++i) limit.admit("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256), start);
+  EXPECT_LE(limit.clientsKnown(), 100u);
+  // The newcomers beyond the table share one bucket, which they have spent.
+  EXPECT_TRUE(limit.admit("192.0.2.200", start));
+  // A minute later every bucket is full again, the same as a new one, and
+  // the table makes room.
+  EXPECT_FALSE(limit.admit("192.0.2.201", start + std::chrono::seconds(61)));
+  EXPECT_LE(limit.clientsKnown(), 100u);
+}
+
+TEST(AccessToken, ComparesWholeTokens) {
+  EXPECT_TRUE(equalInConstantTime("token", "token"));
+  for (const char* other : {"", "t", "toke", "tokem", "token ", "tokenx", "TOKEN"})
+    EXPECT_FALSE(equalInConstantTime("token", other)) << other;
+  EXPECT_TRUE(equalInConstantTime("", ""));
 }
 
 }  // namespace

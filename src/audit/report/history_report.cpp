@@ -124,6 +124,24 @@ Json auditsToJson(const std::string& domain, const std::vector<AuditListing>& au
   return {{"domain", domain}, {"audits", std::move(list)}};
 }
 
+Json recordToJson(const history::AuditRecord& audit) {
+  Json partners = Json::array();
+  for (const PartnerRecord& partner : audit.partners) {
+    Json entry = partnerJson(partner);
+    entry["host"] = partner.host;
+    partners.push_back(std::move(entry));
+  }
+  Json options = Json::parse(audit.options, nullptr, false);
+  return {{"id", audit.id},
+          {"domain", audit.domain},
+          {"started", history::isoTimeOf(audit.started)},
+          {"ended", history::isoTimeOf(audit.ended)},
+          {"interrupted", audit.interrupted},
+          {"version", audit.version},
+          {"options", options.is_discarded() ? Json(nullptr) : std::move(options)},
+          {"partners", std::move(partners)}};
+}
+
 std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
   TerminalTable table({{"Audit", Align::Right},
                        {"Date"},

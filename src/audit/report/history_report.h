@@ -15,6 +15,10 @@ namespace tevrak::audit::report {
 std::string auditsToTable(const std::vector<history::AuditListing>& audits);
 nlohmann::json auditsToJson(const std::string& domain, const std::vector<history::AuditListing>& audits);
 
+// One recorded audit: its id, domain, times, options, version and every
+// partner as the history keeps it.
+nlohmann::json recordToJson(const history::AuditRecord& audit);
+
 std::string timelineToTable(const std::vector<history::PartnerMoment>& timeline);
 nlohmann::json timelineToJson(const std::string& domain, const std::string& host,
                               const std::vector<history::PartnerMoment>& timeline);

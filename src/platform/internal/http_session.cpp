@@ -2,9 +2,13 @@
 
 namespace tevrak::platform::internal {
 
-HttpSession& threadSession() {
-  thread_local HttpSession session;
-  return session;
+HttpSession& threadSession(SessionKind kind) {
+  if (kind == SessionKind::PublicOnly) {
+    thread_local HttpSession publicOnly;
+    return publicOnly;
+  }
+  thread_local HttpSession any;
+  return any;
 }
 
 }  // namespace tevrak::platform::internal

@@ -13,7 +13,10 @@ struct HttpSession {
   bool configured = false;  // the options common to every request are set on easy
 };
 
-// This thread's session, made on first use.
-HttpSession& threadSession();
+// This thread's session, made on first use: one for the exchanges that
+// keep to public addresses and one for the others, so that neither reuses a
+// connection that the other opened.
+enum class SessionKind { Any, PublicOnly };
+HttpSession& threadSession(SessionKind kind);
 
 }  // namespace tevrak::platform::internal

@@ -14,6 +14,7 @@
 #include "http_content_decoding.h"
 #include "http_extra_authority.h"
 #include "http_failure.h"
+#include "platform/public_address.h"
 
 namespace tevrak::platform::internal {
 
@@ -38,7 +39,8 @@ std::string_view trimSpaces(std::string_view text) {
 // here, the callback makes libcurl abort, and transferOnce rethrows it.
 class TransferState {
  public:
-  TransferState(HttpDeadlines& deadlines, std::uint64_t bodyLimit) : deadlines_(deadlines), bodyLimit_(bodyLimit) {}
+  TransferState(HttpDeadlines& deadlines, std::uint64_t bodyLimit, bool checksAddresses)
+      : deadlines_(deadlines), bodyLimit_(bodyLimit), checksAddresses_(checksAddresses) {}
 
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) noexcept {
     auto& state = *static_cast<TransferState*>(self);
@@ -60,6 +62,22 @@ class TransferState {
       state.failure_ = std::current_exception();
       return 0;
     }
+  }
+
+  // libcurl asks here for every socket it connects, with the address it is
+  // about to connect to (after any redirect and whatever the name resolved
+  // to), so this is where a non-public one is refused.
+  static curl_socket_t onOpenSocket(void* self, curlsocktype, curl_sockaddr* address) noexcept {
+    auto& state = *static_cast<TransferState*>(self);
+    if (state.checksAddresses_ && !isPublicAddress(address->addr)) {
+      try {
+        state.refusedAddress_ = addressText(address->addr);
+      } catch (...) {
+        state.refusedAddress_ = "an address";
+      }
+      return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   }
 
   static int onSocketOption(void* self, curl_socket_t, curlsocktype purpose) noexcept {
@@ -88,6 +106,7 @@ class TransferState {
   void rethrowFailure() const {
     if (failure_) std::rethrow_exception(failure_);
   }
+  const std::string& refusedAddress() const noexcept { return refusedAddress_; }
   HttpResponse& response() noexcept { return response_; }
   bool headersComplete() const noexcept { return headersComplete_; }
 
@@ -151,6 +170,8 @@ class TransferState {
   bool headersComplete_ = false;
   std::size_t expectedLength_ = 0;
   bool connected_ = false;
+  bool checksAddresses_;
+  std::string refusedAddress_;  // the last address refused, if any
   std::exception_ptr failure_;
 };
 
@@ -170,12 +191,14 @@ void configureOnce(HttpSession& session) {
   easy.setOption(CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
   easy.setOption(CURLOPT_SOCKOPTFUNCTION, &TransferState::onSocketOption);
   easy.setOption(CURLOPT_PREREQFUNCTION, &TransferState::onConnected);
+  easy.setOption(CURLOPT_OPENSOCKETFUNCTION, &TransferState::onOpenSocket);
   decodeContentEncodings(easy);
   session.configured = true;
 }
 
 void configure(HttpSession& session, const std::string& url, const std::vector<std::string>& headerLines,
-               TransferState& state, const HttpDeadlines& deadlines, std::uint64_t bodyLimit) {
+               TransferState& state, const HttpDeadlines& deadlines, std::uint64_t bodyLimit,
+               const std::optional<PublicRoute>& route) {
   configureOnce(session);
   CurlEasy& easy = session.easy;
   const HttpTimeouts& timeouts = deadlines.timeouts();
@@ -184,6 +207,12 @@ void configure(HttpSession& session, const std::string& url, const std::vector<s
   easy.setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
   easy.setHeaders(headerLines);
   applyExtraAuthority(easy);
+  if (route) {
+    // The route decided here is the one libcurl takes: the proxy as given,
+    // or explicitly none, and no exemptions of its own.
+    easy.setOption(CURLOPT_PROXY, route->proxy ? route->proxy->c_str() : "");
+    easy.setOption(CURLOPT_NOPROXY, "");
+  }
 
   // libcurl's own timers are only a backstop, so that a stuck transfer ends
   // even if the loop below never wakes for it. They run on libcurl's clock
@@ -205,6 +234,7 @@ void configure(HttpSession& session, const std::string& url, const std::vector<s
   easy.setOption(CURLOPT_HEADERDATA, &state);
   easy.setOption(CURLOPT_SOCKOPTDATA, &state);
   easy.setOption(CURLOPT_PREREQDATA, &state);
+  easy.setOption(CURLOPT_OPENSOCKETDATA, &state);
 }
 
 short pollEvents(int curlInterest) {
@@ -268,9 +298,10 @@ CURLcode runToCompletion(CurlMulti& multi, CurlEasy& easy, HttpDeadlines& deadli
 }  // namespace
 
 TransferResult transferOnce(HttpSession& session, const std::string& url, const std::vector<std::string>& headerLines,
-                            HttpDeadlines& deadlines, std::uint64_t bodyLimit) {
-  TransferState state(deadlines, bodyLimit);
-  configure(session, url, headerLines, state, deadlines, bodyLimit);
+                            HttpDeadlines& deadlines, std::uint64_t bodyLimit,
+                            const std::optional<PublicRoute>& route) {
+  TransferState state(deadlines, bodyLimit, route && !route->proxy);
+  configure(session, url, headerLines, state, deadlines, bodyLimit, route);
   deadlines.beginRequest(Clock::now());
   CURLcode result;
   {
@@ -283,6 +314,9 @@ TransferResult transferOnce(HttpSession& session, const std::string& url, const 
   // libcurl gives up on a header line or a header block over its limit
   // with CURLE_OUT_OF_MEMORY, before the line reaches us.
   if (result == CURLE_OUT_OF_MEMORY && !state.headersComplete()) throw headerTooLarge();
+  if (result == CURLE_COULDNT_CONNECT && !state.refusedAddress().empty()) {
+    throw refusedAddress(url, state.refusedAddress());
+  }
   if (result != CURLE_OK) throw transferFailure(result, session.easy.errorDetail(result));
 
   TransferResult transfer{std::move(state.response()), std::nullopt};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "http_address_check.h"
 #include "http_deadlines.h"
 #include "http_session.h"
 #include "platform/http_message.h"
@@ -19,9 +20,12 @@ struct TransferResult {
   std::optional<std::string> redirectUrl;
 };
 
-// `headerLines` are in libcurl's form (see CurlEasy::setHeaders). Throws
-// AutomationError as performGet documents.
+// `headerLines` are in libcurl's form (see CurlEasy::setHeaders). With a
+// route, the request keeps to public addresses along it: the proxy is set
+// as given (or none), and a direct connection to any other address is
+// refused. Throws AutomationError as performGet documents.
 TransferResult transferOnce(HttpSession& session, const std::string& url, const std::vector<std::string>& headerLines,
-                            HttpDeadlines& deadlines, std::uint64_t bodyLimit);
+                            HttpDeadlines& deadlines, std::uint64_t bodyLimit,
+                            const std::optional<PublicRoute>& route = std::nullopt);
 
 }  // namespace tevrak::platform::internal

@@ -1,10 +1,10 @@
-#include "tools/page_request.h"
+#include "calljson/page_request.h"
 
 #include <stdexcept>
 
 #include "calljson/variant_json.h"
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 
 using calljson::variantFromJson;
 using Json = nlohmann::json;
@@ -34,4 +34,4 @@ PageRequest parsePageRequest(const Json& json) {
   return request;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

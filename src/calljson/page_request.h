@@ -10,7 +10,7 @@
 
 #include "automation/variant.h"
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 
 struct PageRequest {
   nlohmann::json application = nlohmann::json::object();
@@ -26,4 +26,4 @@ struct PageRequest {
 // a page document.
 PageRequest parsePageRequest(const nlohmann::json& json);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

@@ -1,0 +1,67 @@
+// The peer of `tevrak serve`'s POST /api/call of getLinks: a Node.js HTTP
+// server that answers {"method": "getLinks", "args": [DM]} as ours does:
+// fetch "http://" + DM through the HTTP proxy (the benchmark's local
+// server), decode it with the charset that the content type or the markup
+// names, and harvest it with the same harvest as the equality checks.
+//   node api_server.js PORT PROXY_ORIGIN
+// Prints "listening" once it is, and runs until it is stopped.
+'use strict';
+
+const http = require('http');
+const path = require('path');
+const { harvestLinks } = require(path.join(__dirname, '..', '..', 'src', 'links', 'testdata', 'link_harvest.js'));
+
+const [port, proxyOrigin] = process.argv.slice(2);
+const proxy = new URL(proxyOrigin);
+const agent = new http.Agent({ keepAlive: true, maxSockets: 256 });
+
+function charsetOf(contentType, bodyText, hint) {
+  const header = /charset=(.+)/i.exec(contentType || '');
+  if (header) return header[1].replace(/^ +| +$/g, '');
+  const markup = /charset=([^><"']+)/im.exec(bodyText);
+  return markup ? markup[1].replace(/^ +| +$/g, '') : hint;
+}
+
+function fetchThroughProxy(address) {
+  const target = new URL(address);
+  return new Promise((resolve, reject) => {
+    const request = http.get(
+      { host: proxy.hostname, port: proxy.port, path: target.href, headers: { Host: target.host }, agent },
+      (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => resolve({ type: response.headers['content-type'], body: Buffer.concat(chunks) }));
+        response.on('error', reject);
+      });
+    request.on('error', reject);
+  });
+}
+
+function answer(response, status, value) {
+  const body = JSON.stringify(value) + '\n';
+  response.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(body) });
+  response.end(body);
+}
+
+const server = http.createServer((request, response) => {
+  const chunks = [];
+  request.on('data', (chunk) => chunks.push(chunk));
+  request.on('end', async () => {
+    try {
+      const call = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+      if (request.method !== 'POST' || request.url !== '/api/call' || call.method !== 'getLinks') {
+        answer(response, 404, { error: { code: '0x80020006', description: 'Unknown name' } });
+        return;
+      }
+      const dm = String(call.args[0]);
+      const page = await fetchThroughProxy('http://' + dm);
+      const charset = charsetOf(page.type, page.body.toString('latin1'), 'gb2312');
+      const text = charset.toLowerCase() === 'utf-8' ? page.body.toString('utf8') : new TextDecoder(charset).decode(page.body);
+      answer(response, 200, harvestLinks(text, dm));
+    } catch (error) {
+      answer(response, 500, { error: { code: '0x80004005', description: String(error) } });
+    }
+  });
+});
+server.keepAliveTimeout = 60000;
+server.listen(Number(port), '127.0.0.1', () => process.stdout.write('listening\n'));

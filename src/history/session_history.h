@@ -1,0 +1,42 @@
+// SessionHistory: the history side of one audit: opened before the audit,
+// so that a history that cannot be used stops it before any partner is
+// checked, and written once the audit is done, with the changes since the
+// audit chosen to compare with.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "audit/audit_runner.h"
+#include "history/audit_changes.h"
+#include "history/history_store.h"
+
+namespace tevrak::history {
+
+class SessionHistory {
+ public:
+  // Opens the history and finds the audit that since names (since_choice.h;
+  // empty for the site's latest). Throws AutomationError naming the file
+  // when either fails.
+  SessionHistory(const std::filesystem::path& file, const std::string& since, const std::string& domain);
+
+  // Records the audit in one transaction and returns its changes. Throws
+  // AutomationError naming the file when the recording fails.
+  AuditChanges record(const audit::AuditResult& result, const audit::AuditRequest& request, Milliseconds started,
+                      Milliseconds ended);
+
+  const std::filesystem::path& file() const noexcept { return store_.file(); }
+  // The id of the audit that record() recorded last; 0 before.
+  std::int64_t recordedId() const noexcept { return recordedId_; }
+
+ private:
+  HistoryStore store_;
+  std::optional<AuditRecord> since_;
+  std::int64_t recordedId_ = 0;
+};
+
+// Now, as the history counts time.
+Milliseconds millisecondsNow();
+
+}  // namespace tevrak::history

@@ -1,0 +1,241 @@
+#include "web/audit_routes.h"
+
+#include <charconv>
+#include <chrono>
+#include <string>
+
+#include "audit/audit_result.h"
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_report_csv.h"
+#include "audit/report/audit_report_json.h"
+#include "audit/report/history_report.h"
+#include "automation/automation_error.h"
+#include "history/change_text.h"
+#include "history/history_store.h"
+#include "history/session_history.h"
+#include "log_text.h"
+#include "web/api_error.h"
+#include "web/audit_query.h"
+#include "web/event_stream.h"
+#include "web/static_files.h"
+
+namespace tevrak::web {
+
+using automation::AutomationError;
+using Json = nlohmann::json;
+
+namespace {
+
+// What a client waits before it asks again when every slot is taken.
+constexpr const char* kRetryAfterSeconds = "10";
+
+std::string jsonText(const Json& json, int indent = -1) {
+  return json.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+Json errorJson(const AutomationError& error) {
+  return {{"error", {{"code", automation::formatCode(error.code())}, {"description", error.description()}}}};
+}
+
+void answerJson(httplib::Response& response, const std::string& text) {
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(text, "application/json");
+}
+
+}  // namespace
+
+struct AuditRoutes::StreamedAudit {
+  std::unique_ptr<AuditSlots::Slot> slot;
+  audit::AuditRequest request;
+  std::optional<history::SessionHistory> history;
+};
+
+AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
+    : server_(server),
+      options_(std::move(options)),
+      pages_(options_.pageFolder),
+      slots_(options_.maxAudits),
+      recent_(options_.keptAudits) {
+  // Opened once here, so that a history that cannot be used stops the
+  // server before it listens for anyone.
+  if (options_.historyFile) history::HistoryStore::open(*options_.historyFile);
+  httplib::Server& http = server.http();
+  http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+    const auto page = pages_.find("/index.html");
+    if (page) {
+      sendFile(response, *page);
+    } else {
+      response.status = 404;
+    }
+  });
+  http.Get(R"(/audit-page/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+    const auto file = pages_.find("/" + request.matches[1].str());
+    if (!file) {
+      response.status = 404;
+      response.set_content("Not Found\n", "text/plain; charset=utf-8");
+      return;
+    }
+    sendFile(response, *file);
+  });
+  http.Get("/api/audit", [this](const httplib::Request& request, httplib::Response& response) {
+    answerAudit(request, response);
+  });
+  http.Get(R"(/api/audits/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    answerRecordedAudit(request, response);
+  });
+  http.Get("/api/history", [this](const httplib::Request& request, httplib::Response& response) {
+    answerHistory(request, response);
+  });
+}
+
+void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response& response) {
+  auto audit = std::make_shared<StreamedAudit>();
+  try {
+    audit->request = auditRequestOf(request.get_param_value("domain"), request.get_param_value("jobs"));
+  } catch (const AutomationError& error) {
+    answerApiError(response, 400, error);
+    return;
+  }
+  audit->slot = slots_.tryTake();
+  if (!audit->slot) {
+    response.set_header("Retry-After", kRetryAfterSeconds);
+    answerApiError(response, 503, automation::code::kDataNotAvailable,
+                   "the server runs " + std::to_string(options_.maxAudits) +
+                       " audits already; try again in a few seconds");
+    return;
+  }
+  if (options_.historyFile) {
+    try {
+      audit->history.emplace(*options_.historyFile, "", audit->request.domain);
+    } catch (const AutomationError& error) {
+      logLine("serve: " + error.description());
+      answerApiError(response, 500, error);
+      return;
+    }
+  }
+  response.set_header("Cache-Control", "no-store");
+  response.set_chunked_content_provider(
+      "text/event-stream",
+      [this, audit](std::size_t, httplib::DataSink& sink) { return streamAudit(*audit, sink); });
+}
+
+bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) {
+  EventStream events(sink);
+  const audit::AuditRequest& request = streamed.request;
+  const std::string& site = request.domain;
+  // The audit's own start is only known once it is done; the day is the same.
+  const std::chrono::sys_days auditDay = audit::localDay(std::chrono::system_clock::now());
+  const history::Milliseconds started = history::millisecondsNow();
+  audit::AuditObserver observer;
+  observer.started = [&](std::size_t total) { events.send("started", {{"site", site}, {"partners", total}}); };
+  observer.partnerDone = [&](const audit::PartnerResult& partner, std::size_t, std::size_t) {
+    Json row = audit::report::partnerToJson(partner, auditDay);
+    row["site"] = site;
+    events.send("row", row);
+  };
+  observer.stopRequested = [&] { return server_.stopRequested() || events.departed(); };
+  audit::AuditResult result;
+  try {
+    result = audit::runAudit(server_.application(), request, observer);
+  } catch (const AutomationError& error) {
+    events.send("failure", errorJson(error));
+    return events.finish();
+  }
+  if (events.departed()) {
+    // Nobody sees it, and half an audit would only blur the next one's changes.
+    logLine("serve: the audit of " + site + " stopped, its client gone, after " +
+            std::to_string(result.partners.size()) + " of " + std::to_string(result.partnerCount) + " partners");
+    return false;
+  }
+  std::optional<history::AuditChanges> changes;
+  std::string historyError;
+  if (streamed.history && !result.homePageFailure) {
+    try {
+      changes = streamed.history->record(result, request, started, history::millisecondsNow());
+    } catch (const AutomationError& error) {
+      historyError = error.description();
+      logLine("serve: " + historyError);
+    }
+  }
+  Json document = audit::report::auditToJson(result, changes ? &*changes : nullptr);
+  Json summary = document;
+  summary.erase("partners");
+  summary["site"] = site;
+  summary["id"] = nullptr;
+  if (!historyError.empty()) summary["historyError"] = historyError;
+  if (changes) {
+    summary["changes"]["headline"] = history::changeHeadline(*changes, site);
+    const std::int64_t id = streamed.history->recordedId();
+    summary["id"] = id;
+    const std::string base = "/api/audits/" + std::to_string(id);
+    summary["downloads"] = {{"json", base + ".json"}, {"csv", base + ".csv"}};
+    recent_.keep({id, jsonText(document, 2) + "\n",
+                  audit::report::auditToCsv(result, audit::report::RowOrder::Verdict, &*changes)});
+  }
+  events.send("summary", summary);
+  return events.finish();
+}
+
+void AuditRoutes::answerRecordedAudit(const httplib::Request& request, httplib::Response& response) {
+  std::string name = request.matches[1].str();
+  bool csv = false;
+  if (name.ends_with(".csv")) {
+    csv = true;
+    name.resize(name.size() - 4);
+  } else if (name.ends_with(".json")) {
+    name.resize(name.size() - 5);
+  }
+  std::int64_t id = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+  const bool isId = !name.empty() && error == std::errc() && end == name.data() + name.size() && id > 0;
+  const auto unknown = [&] {
+    answerApiError(response, 404, automation::code::kInvalidArgument, "no audit " + name + " in the history");
+  };
+  if (!isId) return unknown();
+  if (const auto kept = recent_.find(id)) {
+    if (csv) {
+      response.set_header("Content-Disposition", "attachment; filename=\"audit-" + name + ".csv\"");
+      response.set_content(kept->csv, "text/csv; charset=utf-8");
+    } else {
+      answerJson(response, kept->json);
+    }
+    return;
+  }
+  if (!options_.historyFile) return unknown();
+  try {
+    history::HistoryStore store = history::HistoryStore::open(*options_.historyFile);
+    const auto audit = store.audit(id);
+    if (!audit) return unknown();
+    if (csv) {
+      answerApiError(response, 404, automation::code::kDataNotAvailable,
+                     "the CSV is kept for the server's recent audits only; audit " + name + " is at /api/audits/" +
+                         name + ".json");
+      return;
+    }
+    answerJson(response, jsonText(audit::report::recordToJson(*audit), 2) + "\n");
+  } catch (const AutomationError& failure) {
+    answerApiError(response, 500, failure);
+  }
+}
+
+void AuditRoutes::answerHistory(const httplib::Request& request, httplib::Response& response) {
+  std::string domain;
+  try {
+    domain = auditDomainOf(request.get_param_value("domain"));
+  } catch (const AutomationError& error) {
+    answerApiError(response, 400, error);
+    return;
+  }
+  if (!options_.historyFile) {
+    answerJson(response, jsonText(audit::report::auditsToJson(domain, {})));
+    return;
+  }
+  try {
+    history::HistoryStore store = history::HistoryStore::open(*options_.historyFile);
+    answerJson(response, jsonText(audit::report::auditsToJson(domain, store.audits(domain))));
+  } catch (const AutomationError& error) {
+    answerApiError(response, 500, error);
+  }
+}
+
+}  // namespace tevrak::web

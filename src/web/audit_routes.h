@@ -1,0 +1,66 @@
+// AuditRoutes: the audit page and its API on a WebServer.
+//
+//   GET /                      the audit page (its files under /audit-page/)
+//   GET /api/audit?domain=D    the audit as Server-Sent Events: "started"
+//                              (the partner count), one "row" per finished
+//                              partner, then "summary" (or "failure")
+//   GET /api/audits/ID[.json]  one recorded audit; .csv for a recent one
+//   GET /api/history?domain=D  the site's recorded audits
+//
+// Every audit runs through the server's one web application, at most
+// maxAudits at once, stops when its client goes away or the server stops,
+// and is recorded in the history.
+#pragma once
+
+#include <httplib.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+#include "audit/audit_runner.h"
+#include "web/audit_slots.h"
+#include "web/page_folder.h"
+#include "web/recent_audits.h"
+#include "web/web_server.h"
+
+namespace tevrak::web {
+
+inline constexpr std::size_t kDefaultMaxAudits = 4;
+
+struct AuditRouteOptions {
+  std::filesystem::path pageFolder;  // index.html and the files it loads
+  std::size_t maxAudits = kDefaultMaxAudits;
+  // The history to record into and read from; nullopt records nothing.
+  std::optional<std::filesystem::path> historyFile;
+  // Finished audits whose CSV is kept in memory.
+  std::size_t keptAudits = 32;
+};
+
+class AuditRoutes {
+ public:
+  // Adds the routes to server.http(); make it before server.run(), and keep
+  // it until run() has returned. Throws AutomationError when the page
+  // folder is missing or the history cannot be opened.
+  AuditRoutes(WebServer& server, AuditRouteOptions options);
+  AuditRoutes(const AuditRoutes&) = delete;
+  AuditRoutes& operator=(const AuditRoutes&) = delete;
+
+  std::size_t runningAudits() const { return slots_.running(); }
+
+ private:
+  struct StreamedAudit;
+
+  void answerAudit(const httplib::Request& request, httplib::Response& response);
+  bool streamAudit(StreamedAudit& audit, httplib::DataSink& sink);
+  void answerRecordedAudit(const httplib::Request& request, httplib::Response& response);
+  void answerHistory(const httplib::Request& request, httplib::Response& response);
+
+  WebServer& server_;
+  const AuditRouteOptions options_;
+  const PageFolder pages_;
+  AuditSlots slots_;
+  RecentAudits recent_;
+};
+
+}  // namespace tevrak::web

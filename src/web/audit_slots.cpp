@@ -1,0 +1,24 @@
+#include "web/audit_slots.h"
+
+namespace tevrak::web {
+
+AuditSlots::Slot::~Slot() {
+  std::lock_guard guard(owner_.mutex_);
+  --owner_.taken_;
+  ++owner_.free_;
+}
+
+std::unique_ptr<AuditSlots::Slot> AuditSlots::tryTake() {
+  std::lock_guard guard(mutex_);
+  if (free_ == 0) return nullptr;
+  --free_;
+  ++taken_;
+  return std::unique_ptr<Slot>(new Slot(*this));
+}
+
+std::size_t AuditSlots::running() const {
+  std::lock_guard guard(mutex_);
+  return taken_;
+}
+
+}  // namespace tevrak::web

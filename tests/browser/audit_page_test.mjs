@@ -1,0 +1,257 @@
+// The audit page in a real browser: Debian's Chromium, driven by
+// puppeteer-core, against `tevrak serve --demo` on a free port of
+// 127.0.0.1. It audits the sample web's chayuan.example as a user would
+// and checks what the user sees. Exits 77 (skipped) when Chromium or
+// puppeteer-core is missing.
+//
+//   node audit_page_test.mjs --tevrak PROGRAM --registry FILE --source DIR [--screenshots DIR]
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import vm from "node:vm";
+
+const SKIP = 77;
+const argument = (name) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+};
+const tevrak = argument("--tevrak");
+const registry = argument("--registry");
+const source = argument("--source");
+const screenshots = argument("--screenshots") || process.env.TEVRAK_SCREENSHOTS;
+const chromium = process.env.TEVRAK_CHROMIUM || "/usr/bin/chromium";
+
+if (!existsSync(chromium)) {
+  console.log(`SKIP: no Chromium at ${chromium} (scripts/test installs Debian's chromium)`);
+  process.exit(SKIP);
+}
+let puppeteer;
+try {
+  puppeteer = createRequire(import.meta.url)("puppeteer-core");
+} catch {
+  console.log("SKIP: puppeteer-core is not installed (scripts/test runs npm ci in tests/browser)");
+  process.exit(SKIP);
+}
+
+const failures = [];
+const check = (condition, what) => {
+  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
+  if (!condition) failures.push(what);
+};
+
+const SLOW_PARTNER = "manshenghuo.example";  // answers after 1.5 s (sampleweb/routes.txt)
+const MARKUP_PARTNER = "wushu.example";      // its anchor text holds markup
+
+const folder = mkdtempSync(path.join(tmpdir(), "tevrak-browser-"));
+const environment = {
+  ...process.env,
+  HOME: folder,
+  XDG_DATA_HOME: folder,
+  TEVRAK_REGISTRY: registry,
+  LANGUAGE: "",
+  LC_ALL: "C.UTF-8",
+  LANG: "C.UTF-8",
+};
+delete environment.TEVRAK_HISTORY;
+delete environment.http_proxy;
+
+// `tevrak serve --demo`, and the origin it says it listens at.
+const startServer = () =>
+  new Promise((resolve, reject) => {
+    const server = spawn(tevrak, ["serve", "--demo", "--listen", "127.0.0.1:0", "--db", path.join(folder, "history.sqlite")],
+                         { env: environment, stdio: ["ignore", "ignore", "pipe"] });
+    let errors = "";
+    const timer = setTimeout(() => reject(new Error("the server did not start: " + errors)), 30000);
+    server.stderr.on("data", (chunk) => {
+      errors += chunk;
+      const found = /the audit page at (http:\/\/127\.0\.0\.1:\d+)\//.exec(errors);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ server, origin: found[1], errors: () => errors });
+      }
+    });
+    server.on("exit", (code) => reject(new Error(`the server ended (${code}): ${errors}`)));
+  });
+
+// The CSV lines as lists of fields (no field of the sample web holds a
+// line break), without what differs between two runs: the times, and the
+// note of a retry, since whether the sample web's dropped first
+// connection costs the audit a retry of its own or the transport quietly
+// asks again on a fresh connection depends on connection reuse.
+const csvRows = (text) => {
+  const rows = [];
+  for (const line of text.replace(/^\uFEFF/, "").split("\r\n").filter((l) => l !== "")) {
+    const fields = [];
+    let field = "";
+    let quoted = false;
+    for (let i = 0; i < line.length; ++i) {
+      const c = line[i];
+      if (quoted) {
+        if (c === '"' && line[i + 1] === '"') { field += '"'; ++i; }
+        else if (c === '"') quoted = false;
+        else field += c;
+      } else if (c === '"') quoted = true;
+      else if (c === ",") { fields.push(field); field = ""; }
+      else field += c;
+    }
+    fields.push(field);
+    rows.push(fields);
+  }
+  const header = rows[0] || [];
+  const timing = ["fetch_ms", "audited_at"].map((name) => header.indexOf(name));
+  const note = header.indexOf("note");
+  return rows.map((fields, row) => fields
+    .map((field, column) => (row > 0 && column === note ? field.split("; ").filter((part) => part !== "after a retry").join("; ") : field))
+    .filter((_, column) => !timing.includes(column))
+    .join("\u001f"));
+};
+
+// The page's Chinese words say what po/zh_CN.po says, where it has them.
+const checkWords = () => {
+  const context = {};
+  vm.runInNewContext(readFileSync(path.join(source, "webpage", "words.js"), "utf8") + "\nthis.words = CHINESE_WORDS;", context);
+  const po = readFileSync(path.join(source, "po", "zh_CN.po"), "utf8");
+  const catalogue = new Map();
+  const unquote = (block) => [...block.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => JSON.parse(`"${m[1]}"`)).join("");
+  for (const entry of po.matchAll(/(?:msgctxt ("(?:[^"\\]|\\.)*")\n)?msgid ((?:"(?:[^"\\]|\\.)*"\n)+)msgstr ((?:"(?:[^"\\]|\\.)*"\n)+)/g)) {
+    const key = (entry[1] ? unquote(entry[1]) + "|" : "") + unquote(entry[2]);
+    catalogue.set(key, unquote(entry[3]));
+  }
+  const differing = Object.entries(context.words).filter(([key, text]) => catalogue.has(key) && catalogue.get(key) !== text);
+  check(differing.length === 0, "the page's Chinese words are the catalogue's: " + JSON.stringify(differing));
+};
+
+const run = async () => {
+  checkWords();
+  // What `tevrak demo` finds on the same sample web: the rows to expect
+  // and their groups of ten (1-10, 11-20, ...).
+  const demo = JSON.parse(execFileSync(tevrak, ["demo", "--json", "--html", "", "--no-history"],
+                                       { env: environment, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
+  const PARTNERS = demo.partners.length;
+  const groupSizes = [];
+  for (const partner of demo.partners) {
+    const group = Math.floor((partner.index - 1) / 10);
+    groupSizes[group] = (groupSizes[group] || 0) + 1;
+  }
+  check(PARTNERS >= 18, `the demo finds its partners (${PARTNERS})`);
+  const { server, origin, errors } = await startServer();
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-proxy-server", "--lang=en-US"],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1400, height: 900 });
+    const dialogs = [];
+    page.on("dialog", async (dialog) => { dialogs.push(dialog.message()); await dialog.dismiss(); });
+    const pageErrors = [];
+    page.on("pageerror", (error) => pageErrors.push(String(error)));
+    await page.goto(origin + "/", { waitUntil: "load" });
+    const heading = await page.$eval("#partners-head", (row) => row.cells[1].textContent);
+    check(heading === "Verdict", `the table's titles are English for an English browser (${heading})`);
+
+    // What was on the page when the slow partner's row came.
+    await page.evaluate((slow) => {
+      window.seen = { rowsBeforeSlow: null };
+      new MutationObserver(() => {
+        if (window.seen.rowsBeforeSlow === null && document.querySelector(`tr.row[data-host="${slow}"]`)) {
+          window.seen.rowsBeforeSlow = document.querySelectorAll("tr.row").length - 1;
+        }
+      }).observe(document.getElementById("partners"), { childList: true, subtree: true });
+    }, SLOW_PARTNER);
+    await page.type("#domain", "chayuan.example");
+    await page.click("#start");
+    await page.waitForSelector("body[data-audit=done], body[data-audit=failed]", { timeout: 60000 });
+    check((await page.$eval("body", (body) => body.dataset.audit)) === "done",
+          "the audit finished: " + (await page.$eval("#problem", (p) => p.textContent)));
+
+    const seen = await page.evaluate(() => window.seen);
+    check(seen.rowsBeforeSlow >= 1, `rows were on the page while the slow partner was pending (${seen.rowsBeforeSlow})`);
+
+    const table = await page.evaluate(() => ({
+      rows: document.querySelectorAll("#partners tr.row").length,
+      groups: [...document.querySelectorAll("#partners tbody.block")].map((body) => ({
+        heading: body.rows[0].textContent,
+        rows: body.querySelectorAll("tr.row").length,
+        indexes: [...body.querySelectorAll("tr.row")].map((row) => Number(row.dataset.index)),
+      })),
+    }));
+    check(table.rows === PARTNERS, `${PARTNERS} rows at the end (${table.rows})`);
+    check(JSON.stringify(table.groups.map((g) => g.rows)) === JSON.stringify(groupSizes.filter(Boolean)) && table.groups[0].rows === 10,
+          "in groups of ten: " + JSON.stringify(table.groups.map((g) => g.rows)));
+    check(table.groups.length > 0 && table.groups[0].heading === "links 1–10", "the first group's heading: " + (table.groups[0] || {}).heading);
+    check(table.groups.every((g) => g.indexes.every((index, i) => i === 0 || g.indexes[i - 1] < index)), "rows stand in page order within a group");
+
+    const images = await page.$$eval("td.back img", (all) => all.map((img) => ({ src: img.getAttribute("src"), loaded: img.complete && img.naturalWidth > 0 })));
+    check(images.length >= PARTNERS - 2 && images.every((img) => img.loaded), `the yes/no images loaded (${images.filter((i) => i.loaded).length} of ${images.length})`);
+    check(images.some((img) => img.src === "/linkimg/y.gif") && images.some((img) => img.src === "/linkimg/n.gif"), "both images are used");
+
+    await page.click("#problems-only");
+    const filtered = await page.$$eval("#partners tr.row", (rows) => rows.map((row) => ({ verdict: row.dataset.verdict, shown: row.getClientRects().length > 0 })));
+    const problems = filtered.filter((row) => row.verdict !== "ok");
+    check(filtered.filter((row) => row.verdict === "ok").length > 0 && filtered.every((row) => row.shown === (row.verdict !== "ok")),
+          `"problems only" hides the good rows and shows the ${problems.length} others`);
+    await page.click("#problems-only");
+
+    const csvAddress = await page.$eval("#download-csv", (a) => a.href);
+    const jsonAddress = await page.$eval("#download-json", (a) => a.href);
+    const csv = await page.evaluate(async (address) => {
+      const bytes = new Uint8Array(await (await fetch(address)).arrayBuffer());
+      return { bom: bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf, text: new TextDecoder().decode(bytes) };
+    }, csvAddress);
+    const downloaded = csv.text;
+    const expected = execFileSync(tevrak, ["demo", "--csv", "--html", ""], { env: environment, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+    const got = csvRows(downloaded);
+    const want = csvRows(expected);
+    check(csv.bom && got.length === PARTNERS + 1, `the CSV download holds the partners (${got.length - 1})`);
+    const differing = got.map((line, i) => [line, want[i]]).filter(([line, wanted]) => line !== wanted);
+    check(got.length === want.length && differing.length === 0,
+          "the CSV download equals `tevrak audit --csv` of the same web, the times aside" +
+              (differing.length ? ":\n  page:  " + differing[0][0] + "\n  audit: " + differing[0][1] : ""));
+
+    const document = JSON.parse(await page.evaluate(async (address) => (await fetch(address)).text(), jsonAddress));
+    const markup = document.partners.find((p) => p.host === MARKUP_PARTNER);
+    const cell = await page.$eval(`tr.row[data-host="${MARKUP_PARTNER}"] td.anchor`, (td) => ({ text: td.textContent, children: td.children.length }));
+    check(markup && markup.anchorText.includes("<img") && cell.text === markup.anchorText && cell.children === 0,
+          `the anchor text with markup shows as text (${cell.text})`);
+    check(dialogs.length === 0 && (await page.title()) !== "1" && pageErrors.length === 0,
+          "no script of the web ran, and the page raised nothing: " + JSON.stringify([dialogs, pageErrors]));
+
+    if (screenshots) {
+      await page.screenshot({ path: path.join(screenshots, "audit-page-1400.png"), fullPage: true });
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
+      // The top of the page: the rows go on as cards below.
+      await page.screenshot({ path: path.join(screenshots, "audit-page-390.png"), clip: { x: 0, y: 0, width: 390, height: 1500 } });
+    }
+    await page.setViewport({ width: 390, height: 844 });
+    const narrow = await page.evaluate(() => ({ page: document.documentElement.scrollWidth, form: document.getElementById("domain").getBoundingClientRect().right }));
+    check(narrow.page <= 390 && narrow.form <= 390, `usable at 390 px: nothing wider than the screen (${narrow.page} px)`);
+
+    const chinese = await browser.newPage();
+    await chinese.goto(origin + "/?lang=zh", { waitUntil: "load" });
+    const words = await chinese.evaluate(() => [document.getElementById("start").textContent, document.getElementById("partners-head").cells[1].textContent]);
+    check(words[0] === "检查" && words[1] === "结论", "Chinese words for a Chinese browser: " + words.join(", "));
+  } finally {
+    await browser.close();
+    server.kill("SIGTERM");
+    await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.on("exit", resolve)));
+    if (server.exitCode !== 0) failures.push("the server's exit status " + server.exitCode + ": " + errors());
+  }
+};
+
+try {
+  await run();
+} catch (error) {
+  failures.push(String(error && error.stack ? error.stack : error));
+  console.log("FAIL " + failures[failures.length - 1]);
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
+if (failures.length) {
+  console.log(`${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log("all checks passed");

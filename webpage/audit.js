@@ -1,0 +1,385 @@
+// The audit page: asks the server for an audit as Server-Sent Events and
+// draws each partner's row as it comes, with the cells, notes and verdict
+// words of the audit's HTML report. Every text from the web is set as
+// text (textContent, attributes), never as markup.
+"use strict";
+
+(() => {
+  const wantsChinese = () => {
+    const asked = new URLSearchParams(location.search).get("lang");
+    if (asked) return asked.startsWith("zh");
+    const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
+    return String(languages[0]).toLowerCase().startsWith("zh");
+  };
+  const chinese = wantsChinese();
+  document.documentElement.lang = chinese ? "zh-CN" : "en";
+
+  const tr = (text, context) => {
+    if (!chinese) return text;
+    return CHINESE_WORDS[context ? context + "|" + text : text] ?? CHINESE_WORDS[text] ?? text;
+  };
+  // "%1", "%2", ... replaced by the values, in order.
+  const fill = (text, ...values) => text.replace(/%(\d)/g, (whole, n) => (values[n - 1] === undefined ? whole : String(values[n - 1])));
+  const element = (name, className, text) => {
+    const made = document.createElement(name);
+    if (className) made.className = className;
+    if (text !== undefined) made.textContent = text;
+    return made;
+  };
+  const byId = (id) => document.getElementById(id);
+
+  document.querySelectorAll("[data-text]").forEach((node) => { node.textContent = tr(node.dataset.text); });
+  document.title = tr("Friend-link audit");
+
+  // The verdicts, worst first, as the reports name them.
+  const VERDICTS = [
+    ["failed", "failed"],
+    ["no-back-link", "no link back"],
+    ["script-only", "script only"],
+    ["nofollow", "nofollow"],
+    ["link-farm", "link farm"],
+    ["stale-snapshot", "stale snapshot"],
+    ["search-refused", "search refused"],
+    ["ok", "ok"],
+  ];
+  const verdictLabel = (name) => tr((VERDICTS.find(([known]) => known === name) || [name, name])[1]);
+  const verdictMeaning = (name, rules) => {
+    switch (name) {
+      case "failed": return tr("the partner page did not answer with a page (refused, time-out, reset, DNS, TLS, an HTTP error, a charset no decoder knows)");
+      case "no-back-link": return tr("the partner page does not hold your domain");
+      case "script-only": return tr("your domain is in the page, but no anchor links to it: a link written by script, which spiders do not follow");
+      case "nofollow": return tr("the link back is marked nofollow, sponsored or ugc, or the page forbids following links, or robots.txt forbids the page to Baiduspider or Googlebot");
+      case "link-farm": return fill(tr("the partner page gives out more than %1 links, so each is worth little"), rules.farmLimit);
+      case "stale-snapshot": return fill(tr("Baidu's latest snapshot is older than %1 days"), rules.staleDays);
+      case "search-refused": return tr("a search engine answered with a verification page or failed: raise --pace and audit again");
+      default: return tr("a followed link back, and nothing else to report");
+    }
+  };
+
+  const CAUSES = { refused: "refused", "time-out": "time-out", reset: "reset", dns: "DNS", tls: "TLS",
+                   undecodable: "undecodable charset", oversize: "too large" };
+  const statusCell = (row) => (row.fetch.httpStatus === null ? "-" : String(row.fetch.httpStatus));
+  const causeLabel = (row) => {
+    if (row.cause === "http-status") return "HTTP " + statusCell(row);
+    return tr(CAUSES[row.cause] || "error");
+  };
+  const verdictCell = (row) => (row.verdict === "failed" && row.cause ? fill(tr("%1: %2"), verdictLabel(row.verdict), causeLabel(row)) : verdictLabel(row.verdict));
+  const countCell = (answer) => {
+    if (answer === null || answer === "E") return tr("error");
+    if (answer === "M" || answer === "not much request") return tr("refused", "search engine");
+    return answer;
+  };
+  const snapshotCell = (row) => {
+    if (row.kz === null || row.kz === "E") return tr("error");
+    if (row.kz === "M") return tr("refused", "search engine");
+    if (row.snapshot.reading === "none") return tr("none");
+    return row.kz;
+  };
+  const durationCell = (ms) => (ms < 1000 ? ms + " ms" : (ms / 1000).toFixed(2) + " s");
+  const partnerCell = (address) => {
+    let text = address;
+    if (text.slice(0, 7).toLowerCase() === "http://") text = text.slice(7);
+    if (text.endsWith("/") && text.indexOf("/") === text.length - 1) text = text.slice(0, -1);
+    return text;
+  };
+  const relCell = (row) => row.nofollow ?? (row.backLinkAnchor ? "follow" : "-");
+  const isWebAddress = (address) => /^https?:\/\//i.test(address);
+  // The request object's failure in its innermost words.
+  const shortFailure = (description) => {
+    let text = description;
+    const inner = "(the request failed: ";
+    const at = text.indexOf(inner);
+    if (at >= 0) {
+      text = text.slice(at + inner.length);
+      if (text.endsWith(")")) text = text.slice(0, -1);
+    }
+    const curl = text.indexOf(": curl_");
+    return curl >= 0 ? text.slice(0, curl) : text;
+  };
+  const isRefusal = (answer) => answer === null || ["M", "E", "not much request"].includes(answer);
+  const noteOf = (row, rules) => {
+    const notes = [];
+    switch (row.verdict) {
+      case "failed":
+        if (row.cause === "other") notes.push(tr("fetch failed: ") + shortFailure(row.fetch.failure || ""));
+        if (row.cause === "undecodable") notes.push(tr("page not decoded: ") + (row.fetch.failure || ""));
+        break;
+      case "script-only": notes.push(tr("the domain is in the page, but no anchor links to it")); break;
+      case "nofollow":
+        if (row.nofollow) {
+          notes.push(row.nofollow === "meta robots" ? tr("the page's robots meta says nofollow") : fill(tr("the link back is marked rel=\"%1\""), row.nofollow));
+        }
+        break;
+      case "link-farm": notes.push(fill(tr("%1 outbound links, more than %2"), row.outboundLinks ?? 0, rules.farmLimit)); break;
+      case "stale-snapshot": notes.push(fill(tr("the snapshot is %1 days old"), row.snapshot.ageDays ?? 0)); break;
+      case "search-refused": {
+        const engines = [];
+        if (isRefusal(row.baidu) || isRefusal(row.kz)) engines.push(tr("Baidu"));
+        if (isRefusal(row.guge)) engines.push(tr("Google"));
+        notes.push(fill(tr("%1 gave no answer (a verification page or a failed query): raise --pace"), engines.join(tr(" and "))));
+        break;
+      }
+      default: break;
+    }
+    if (row.robotsForbids.length) notes.push(fill(tr("robots.txt forbids the page to %1"), row.robotsForbids.join(tr(" and "))));
+    if (row.retried) notes.push(tr("after a retry"));
+    if (row.source === "https") notes.push(tr("an https link, found beside getLinks"));
+    for (const failure of row.errors) {
+      if (["getHTML2", "OnStartPage", "check"].includes(failure.method)) continue;
+      notes.push(failure.method + ": " + tr("error") + " " + failure.code + " " + failure.description);
+    }
+    return notes.join("; ");
+  };
+  // The address the PR badge frame shows; null for "E" or another text.
+  const badgeAddress = (frame) => {
+    const match = /src="([^"]*)"/.exec(frame || "");
+    return match ? match[1].replaceAll("&quot;", "\"") : null;
+  };
+  const linkTo = (address, text) => {
+    if (!isWebAddress(address)) return document.createTextNode(text);
+    const link = element("a", "", text);
+    link.href = address;
+    link.rel = "noreferrer nofollow";
+    return link;
+  };
+  const image = (yes) => {
+    const img = element("img", yes ? "yes" : "no");
+    img.src = yes ? "/linkimg/y.gif" : "/linkimg/n.gif";
+    img.width = 16;
+    img.height = 16;
+    img.alt = yes ? "yes" : "no";
+    return img;
+  };
+
+  // The columns of the report's table: title, cell class, and what goes in.
+  const COLUMNS = [
+    ["#", "number", (row) => String(row.index)],
+    ["Verdict", "verdict", (row) => verdictCell(row)],
+    ["Anchor text", "anchor", (row) => (row.anchorText.trim() === "" ? element("span", "muted", tr("(image)")) : row.anchorText)],
+    ["Partner", "partner", (row) => linkTo(row.address, partnerCell(row.address))],
+    ["Back link", "back", (row) => {
+      if (row.backLink === null) return "?";
+      const cell = document.createDocumentFragment();
+      cell.append(image(row.backLink), tr(row.backLink ? "yes" : "no"));
+      return cell;
+    }],
+    ["Rel", "rel", relCell],
+    ["Outbound", "number", (row) => (row.outboundLinks === null ? "-" : String(row.outboundLinks))],
+    ["Baidu", "number", (row) => countCell(row.baidu)],
+    ["Snapshot", "snapshot", snapshotCell],
+    ["Google", "number", (row) => countCell(row.guge)],
+    ["PR", "badge", (row) => {
+      if (row.pr === null) return tr("error");
+      const address = badgeAddress(row.pr);
+      return address === null ? row.pr : linkTo(address, tr("badge"));
+    }],
+    ["HTTP", "number", statusCell],
+    ["Time", "number", (row) => durationCell(row.fetch.milliseconds)],
+    ["Note", "note", (row, rules) => noteOf(row, rules)],
+  ];
+
+  const table = byId("partners");
+  const head = byId("partners-head");
+  for (const [title] of COLUMNS) head.append(element("th", "", tr(title)));
+
+  let source = null;
+  let rules = { farmLimit: 100, staleDays: 7 };
+  let total = 0;
+  let done = 0;
+  let finished = false;
+
+  const setStatus = (text) => { byId("status").textContent = text; };
+  const showProblem = (text) => {
+    const problem = byId("problem");
+    problem.textContent = text;
+    problem.hidden = !text;
+  };
+
+  // The group of ten a position falls in, as the report's blocks go: 1-10, 11-20, ...
+  const blockOf = (index) => (index <= 0 ? 1 : Math.floor((index - 1) / 10) + 1);
+  const blockBody = (block) => {
+    const id = "links-" + block;
+    let body = byId(id);
+    if (body) return body;
+    body = element("tbody", "block");
+    body.id = id;
+    body.dataset.block = String(block);
+    const heading = element("tr", "block-head");
+    const cell = element("th", "", fill(tr("links %1"), (block - 1) * 10 + 1 + "–" + block * 10));
+    cell.colSpan = COLUMNS.length;
+    heading.append(cell);
+    body.append(heading);
+    const later = [...table.tBodies].find((other) => Number(other.dataset.block) > block);
+    table.insertBefore(body, later || null);
+    return body;
+  };
+
+  const rowClass = (verdict) => (verdict === "failed" ? "failed" : verdict === "ok" ? "fine" : "warn");
+
+  const addRow = (row) => {
+    const line = element("tr", "row " + rowClass(row.verdict));
+    line.dataset.verdict = row.verdict;
+    line.dataset.host = row.host;
+    line.dataset.index = String(row.index);
+    for (const [title, className, content] of COLUMNS) {
+      const cell = element("td", className);
+      cell.dataset.label = tr(title);
+      const value = content(row, rules);
+      if (typeof value === "string") cell.textContent = value;
+      else cell.append(value);
+      line.append(cell);
+    }
+    const body = blockBody(blockOf(row.index));
+    const after = [...body.rows].find((other) => Number(other.dataset.index) > row.index);
+    body.insertBefore(line, after || null);
+    table.hidden = false;
+    byId("tools").hidden = false;
+  };
+
+  const showCards = (summary) => {
+    const cards = byId("cards");
+    cards.replaceChildren();
+    const card = (className, count, label, verdict) => {
+      const item = element("li", className);
+      if (verdict) item.dataset.verdict = verdict;
+      item.append(element("b", "", String(count)), label);
+      cards.append(item);
+    };
+    card("partners", summary.summary.partners, tr("partners"));
+    card("linking-back", summary.summary.linkingBack, tr("followed link back"));
+    for (const [name] of VERDICTS) {
+      const count = summary.summary.verdicts[name] || 0;
+      if (count === 0 && name !== "ok") continue;
+      card(name === "failed" ? "failed" : name === "ok" ? "ok" : "warn", count, verdictLabel(name), name);
+    }
+    cards.hidden = false;
+  };
+
+  const showChanges = (changes) => {
+    const section = byId("changes");
+    if (!changes || !changes.headline) {
+      section.hidden = true;
+      return;
+    }
+    byId("changes-headline").textContent = changes.headline;
+    const list = byId("changes-list");
+    list.replaceChildren();
+    for (const change of changes.list) {
+      const item = element("li");
+      item.append(element("span", "kind " + change.kind, change.kind), " " + change.text);
+      list.append(item);
+      const row = table.querySelector(`tr.row[data-index="${Number(change.position)}"]`);
+      if (row && row.dataset.host === change.host) row.dataset.changes = ((row.dataset.changes || "") + " " + change.kind).trim();
+    }
+    section.hidden = false;
+  };
+
+  const showLegend = () => {
+    byId("legend-title").textContent = tr("Verdicts, worst first");
+    const list = byId("legend-list");
+    list.replaceChildren();
+    for (const [name] of VERDICTS) list.append(element("dt", "", verdictLabel(name)), element("dd", "", verdictMeaning(name, rules)));
+    list.append(element("dt", "", tr("none")), element("dd", "", tr("in the Snapshot column: Baidu has no snapshot of the site")));
+    byId("legend").hidden = false;
+  };
+
+  const finish = () => {
+    finished = true;
+    if (source) source.close();
+    source = null;
+    byId("start").disabled = false;
+  };
+
+  const onSummary = (summary) => {
+    finish();
+    rules = summary.rules || rules;
+    showCards(summary);
+    showChanges(summary.changes);
+    showLegend();
+    const problems = [];
+    if (summary.homePageFailure) problems.push(tr("The home page could not be fetched: ") + summary.homePageFailure);
+    if (summary.interrupted) problems.push(fill(tr("Interrupted: %1 of %2 partners were checked."), summary.summary.checked, summary.summary.partners));
+    if (summary.historyError) problems.push(tr("The audit was not recorded: ") + summary.historyError);
+    showProblem(problems.join(" "));
+    setStatus(fill(tr("Done: %1 partners checked in %2."), summary.summary.checked, durationCell(summary.elapsedMilliseconds)));
+    const downloads = byId("downloads");
+    if (summary.downloads) {
+      byId("download-csv").href = summary.downloads.csv;
+      byId("download-json").href = summary.downloads.json;
+      downloads.hidden = false;
+    }
+    byId("tools").hidden = false;
+    document.body.dataset.audit = "done";
+  };
+
+  // What a user types, as the server takes it: the host of an address
+  // (an international name in its ASCII form), without a path.
+  const domainOf = (typed) => {
+    const text = typed.trim();
+    if (!text) return null;
+    try {
+      const url = new URL(/^[a-z][a-z0-9+.-]*:\/\//i.test(text) ? text : "http://" + text);
+      return url.host.toLowerCase() || null;
+    } catch {
+      return null;
+    }
+  };
+
+  const start = (domain) => {
+    if (source) source.close();
+    finished = false;
+    total = 0;
+    done = 0;
+    [...table.tBodies].forEach((body) => body.remove());
+    table.hidden = true;
+    for (const id of ["cards", "changes", "legend", "downloads", "tools"]) byId(id).hidden = true;
+    showProblem("");
+    byId("start").disabled = true;
+    document.body.dataset.audit = "running";
+    setStatus(fill(tr("Listing the partners of %1…"), domain));
+    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain));
+    source.addEventListener("started", (event) => {
+      total = JSON.parse(event.data).partners;
+      setStatus(fill(tr("%1 of %2 partners checked…"), done, total));
+    });
+    source.addEventListener("row", (event) => {
+      addRow(JSON.parse(event.data));
+      done += 1;
+      setStatus(fill(tr("%1 of %2 partners checked…"), done, total));
+    });
+    source.addEventListener("summary", (event) => onSummary(JSON.parse(event.data)));
+    source.addEventListener("failure", (event) => {
+      finish();
+      document.body.dataset.audit = "failed";
+      setStatus("");
+      showProblem(tr("The audit failed: ") + JSON.parse(event.data).error.description);
+    });
+    // The browser would connect again, and so start another audit: stop.
+    source.onerror = () => {
+      if (finished) return;
+      finish();
+      document.body.dataset.audit = "failed";
+      showProblem(done === 0 ? tr("The audit could not start: the server is busy or cannot be reached. Try again in a few seconds.")
+                             : tr("The connection to the server was lost; the rows above are what was checked."));
+    };
+  };
+
+  byId("problems-only").addEventListener("change", (event) => table.classList.toggle("problems-only", event.target.checked));
+  byId("audit-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const domain = domainOf(byId("domain").value);
+    if (!domain) {
+      showProblem(tr("Not a domain: type a host name such as example.com."));
+      return;
+    }
+    const query = new URLSearchParams(location.search);
+    query.set("domain", domain);
+    history.replaceState(null, "", "?" + query);
+    start(domain);
+  });
+  const asked = new URLSearchParams(location.search).get("domain");
+  if (asked) {
+    byId("domain").value = asked;
+    byId("audit-form").requestSubmit();
+  }
+})();
