@@ -6,7 +6,6 @@
 
 namespace tevrak::calljson {
 
-using calljson::variantFromJson;
 using Json = nlohmann::json;
 
 PageRequest parsePageRequest(const Json& json) {
