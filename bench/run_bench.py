@@ -393,6 +393,26 @@ def audit_case(bench):
               result["peakResidentMiB"], None, "", "MiB")
 
 
+def scale_out_case(bench):
+    print("bench: issue 17, the audit through Redis on one worker and on four", file=sys.stderr)
+    program = bench.bin / "bench_scale_out"
+    if not program.exists():
+        bench.note("bench_scale_out is not built; the scale-out case is left out")
+        return
+    if shutil.which("redis-server") is None:
+        bench.note("redis-server is not installed; the scale-out case is left out")
+        return
+    result = json.loads(bench.run([program, "--json", "--tevrak", bench.bin / "tevrak"], timeout=1800).stdout)
+    what = (f"tevrak audit --redis, {result['partners']} partners, {result['delayMilliseconds']} ms answers: "
+            f"4 workers at --jobs {result['jobs']} against 1")
+    bench.row("issue 17", what, result["fourWorkersSeconds"], result["oneWorkerSeconds"], "1 worker", "s")
+    bench.row("issue 17", f"the same on 1 worker, Redis {result['redisMillisecondsPerTask']:.3f} ms per task of "
+              f"{result['tasks']}", result["oneWorkerSeconds"], result["localSeconds"],
+              f"local --jobs {result['jobs']}", "s")
+    if result["speedup"] < 3.2:
+        bench.note(f"four workers are {result['speedup']:.2f}x one, short of 3.2x")
+
+
 def history_case(bench):
     print("bench: case 14, the audit history", file=sys.stderr)
     program = bench.bin / "bench_history"
@@ -495,6 +515,7 @@ def main():
     finally:
         nginx.stop()
     audit_case(bench)
+    scale_out_case(bench)
     history_case(bench)
     check_equal_harvests(bench)
     print_table(bench)

@@ -9,14 +9,20 @@ using automation::DispatchMember;
 using automation::DispatchTable;
 using automation::InvokeKind;
 
-std::string ApplicationStore::key(std::string_view name) { return automation::toLowerAscii(name); }
+std::shared_ptr<ApplicationValues> ApplicationStore::values() const {
+  const std::lock_guard guard(mutex_);
+  return values_;
+}
+
+void ApplicationStore::useValues(std::shared_ptr<ApplicationValues> values) {
+  const std::lock_guard guard(mutex_);
+  values_ = std::move(values);
+}
 
 HResult ApplicationStore::getValue(std::string_view name, Variant* value) noexcept {
   if (!value) return automation::code::kPointer;
   return automation::statusOf([&] {
-    std::lock_guard guard(mutex_);
-    auto found = values_.find(key(name));
-    *value = found == values_.end() ? Variant() : found->second.second;
+    *value = values()->get(name);
     return automation::code::kOk;
   });
 }
@@ -29,10 +35,7 @@ HResult ApplicationStore::putValue(std::string_view name, const Variant& value) 
       throw automation::AutomationError::withCode(automation::code::kInvalidArgument,
                                                   "An object cannot be stored in the application store");
     }
-    std::lock_guard guard(mutex_);
-    auto& slot = values_[key(name)];
-    slot.first = std::string(name);
-    slot.second = std::move(stored);
+    values()->put(name, stored);
     return automation::code::kOk;
   });
 }
@@ -47,12 +50,7 @@ HResult ApplicationStore::unlock() noexcept {
   return automation::code::kOk;
 }
 
-std::vector<std::pair<std::string, Variant>> ApplicationStore::contents() const {
-  std::lock_guard guard(mutex_);
-  std::vector<std::pair<std::string, Variant>> result;
-  for (const auto& [lowered, entry] : values_) result.push_back(entry);
-  return result;
-}
+std::vector<std::pair<std::string, Variant>> ApplicationStore::contents() const { return values()->contents(); }
 
 namespace {
 const DispatchTable<ApplicationStore>& applicationTable() {

@@ -1,16 +1,18 @@
 // ApplicationStore: the in-process host's application object. Values live
-// in a map guarded by a mutex, so each get and put is atomic even when pages
-// on many threads use the store at once; lock()/unlock() is the page-level
-// lock that a script may take around several steps.
+// in its ApplicationValues (a map guarded by a mutex unless another place
+// is given), so each get and put is atomic even when pages on many threads
+// use the store at once; lock()/unlock() is the page-level lock that a
+// script may take around several steps, held in this process only.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "automation/dispatch_table.h"
 #include "automation/implements.h"
+#include "host/application_values.h"
 #include "host/host_interfaces.h"
 
 namespace tevrak::host {
@@ -30,11 +32,15 @@ class ApplicationStore final : public automation::Implements<ApplicationStore, I
   // Every variable, in the order of their names, for reports.
   std::vector<std::pair<std::string, Variant>> contents() const;
 
+  // Keeps the values there from now on (those kept so far stay behind):
+  // call it before any page uses the store.
+  void useValues(std::shared_ptr<ApplicationValues> values);
+
  private:
-  static std::string key(std::string_view name);
+  std::shared_ptr<ApplicationValues> values() const;
 
   mutable std::mutex mutex_;
-  std::map<std::string, std::pair<std::string, Variant>> values_;  // lower-cased name -> (name, value)
+  std::shared_ptr<ApplicationValues> values_ = std::make_shared<LocalApplicationValues>();
   std::recursive_mutex pageLock_;
 };
 

@@ -59,6 +59,8 @@ struct AuditOptions {
   std::string configFile;
   HistoryOptions history;
   std::string notifyUrl;
+  TaskPlace place;
+  unsigned redisWaitSeconds = 60;
   // The options, to tell those given on the command line from defaults.
   std::map<std::string, CLI::Option*> given;
 
@@ -208,7 +210,8 @@ int runAuditCommand(AuditOptions options) {
   if (options.timeoutSeconds > 0) {
     request.longestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(options.timeoutSeconds * 1000));
   }
-  return runAuditSession(domains, request, outputs);
+  options.place.redisWait = std::chrono::seconds(options.redisWaitSeconds);
+  return runAuditSession(domains, request, outputs, options.place);
 }
 
 }  // namespace
@@ -304,6 +307,17 @@ CommandRunner addAuditCommand(CLI::App& app) {
                   tr("Check getLinks' list alone, without the home page's https:// links"));
   audit->add_option("--user-agent", options->request.retry.userAgent,
                     tr("The User-Agent of the partner fetches, for sites that refuse other clients"));
+  audit->add_option("--redis", options->place.redisUrl,
+                    tr("Give the partners' calls to the workers of this\nRedis: redis://[:PASSWORD@]HOST[:PORT][/DB]\n"
+                       "(TEVRAK_REDIS keeps the password off the command\nline); --jobs then has no meaning"))
+      ->type_name("URL")
+      ->envname("TEVRAK_REDIS");
+  audit->add_option("--redis-wait", options->redisWaitSeconds,
+                    tr("Seconds to wait for Redis when it goes away\nbefore giving up"))
+      ->check(CLI::Range(1u, 86400u))
+      ->capture_default_str();
+  audit->add_flag("--pace-per-worker", options->place.pacePerWorker,
+                  tr("With --redis: each worker keeps --pace on its\nown (workers on separate addresses)"));
   audit->add_option("--config", options->configFile,
                     tr("The settings file (default: ~/.config/tevrak/config.toml when it exists)"));
   for (CLI::Option* option : audit->get_options()) {

@@ -17,6 +17,7 @@
 #include "audit/report/report_language.h"
 #include "automation/variant_coerce.h"
 #include "automation/visible_text.h"
+#include "distributed/redis_task_runner.h"
 #include "history/session_history.h"
 #include "interface/friend_link_identity.h"
 #include "notify/webhook_post.h"
@@ -59,7 +60,7 @@ void printJsonLine(const std::string& domain, const PartnerResult& partner, std:
 }
 
 std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application, const RunRequest& run,
-                                         const AuditOutputs& outputs) {
+                                         const AuditOutputs& outputs, audit::TaskRunner* runner) {
   const InterruptFlag interrupt;
   ProgressDisplay progress(std::cerr, isTerminal(STDERR_FILENO) ? ProgressStyle::Bar : ProgressStyle::Lines);
   const bool many = run.domains.size() > 1;
@@ -76,7 +77,7 @@ std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application
     if (outputs.format == AuditFormat::JsonLines) printJsonLine(domain, partner, auditDay);
   };
   observer.stopRequested = [&] { return interrupt.raised(); };
-  std::vector<SiteAudit> sites = runAudits(application, run, observer);
+  std::vector<SiteAudit> sites = runAudits(application, run, observer, runner);
   progress.finish();
   return sites;
 }
@@ -264,9 +265,21 @@ int worstOf(const std::vector<SiteOutcome>& outcomes) {
   return status;
 }
 
+distributed::RedisRunOptions redisRunOptions(const AuditRequest& request, const TaskPlace& place) {
+  distributed::RedisRunOptions options;
+  options.connection.url = distributed::parseRedisUrl(place.redisUrl);
+  options.connection.wait = place.redisWait;
+  options.connection.log = [](const std::string& text) { std::cerr << text << "\n"; };
+  options.settings.pace = request.pace;
+  options.settings.pacePerWorker = place.pacePerWorker;
+  options.settings.longestTimeout = request.longestTimeout;
+  return options;
+}
+
 }  // namespace
 
-int runAuditSession(const std::vector<std::string>& domains, const AuditRequest& request, const AuditOutputs& outputs) {
+int runAuditSession(const std::vector<std::string>& domains, const AuditRequest& request, const AuditOutputs& outputs,
+                    const TaskPlace& place) {
   std::vector<std::optional<history::SessionHistory>> histories(domains.size());
   for (std::size_t i = 0; i < domains.size(); ++i) {
     if (!openHistory(domains[i], outputs.history, histories[i])) return kExitUsage;
@@ -281,10 +294,24 @@ int runAuditSession(const std::vector<std::string>& domains, const AuditRequest&
   }
   const history::Milliseconds started = history::millisecondsNow();
   const host::WebApplication application;
+  std::optional<distributed::RedisTaskRunner> remote;
+  if (!place.redisUrl.empty()) {
+    try {
+      remote.emplace(redisRunOptions(request, place));
+    } catch (const automation::AutomationError& error) {
+      std::cerr << "tevrak: " << error.description() << "\n";
+      return error.code() == automation::code::kInvalidArgument ? kExitUsage : kExitAutomationError;
+    }
+  }
   RunRequest run;
   run.domains = domains;
   run.settings = request;
-  std::vector<SiteAudit> sites = auditWithProgress(application, run, outputs);
+  std::vector<SiteAudit> sites = auditWithProgress(application, run, outputs, remote ? &*remote : nullptr);
+  const bool redisLost = remote && remote->failure();
+  if (redisLost) {
+    // Not recorded: the partners without answers would look gone.
+    for (auto& history : histories) history.reset();
+  }
   for (const SiteAudit& site : sites) {
     if (site.error && isActivationFailure(*site.error)) {
       std::cerr << "tevrak: cannot create " << component::kProgId << ": " << site.error->description()
@@ -301,6 +328,13 @@ int runAuditSession(const std::vector<std::string>& domains, const AuditRequest&
     outcomes.push_back(finishSite(sites[i], request, outputs, histories[static_cast<std::size_t>(at - domains.begin())], started));
   }
   if (outputs.batch && !finishBatch(sites, outcomes, outputs)) return kExitUsage;
+  if (redisLost) {
+    std::size_t notChecked = 0;
+    for (const SiteAudit& site : sites) notChecked += site.audit.notReached.size();
+    std::cerr << "tevrak: " << remote->failure()->description() << "; " << notChecked
+              << " partners were not checked\n";
+    return kExitAutomationError;
+  }
   return worstOf(outcomes);
 }
 

@@ -6,7 +6,9 @@
 // JSON lines, each partner's row goes out as soon as it is complete.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -43,6 +45,14 @@ struct AuditOutputs {
   static std::vector<audit::Verdict> defaultFailOn();
 };
 
+// Where the call tasks run: this machine's worker pages unless a Redis
+// address is given, then the workers that take tasks from it.
+struct TaskPlace {
+  std::string redisUrl;  // empty for this machine
+  std::chrono::seconds redisWait{60};
+  bool pacePerWorker = false;
+};
+
 // Returns the exit code: kExitSuccess when no partner got a verdict of
 // failOn and no change of failOnChanges was found, kExitAttention when one
 // was; kExitAutomationError when getLinks fails or a home page cannot be
@@ -50,8 +60,10 @@ struct AuditOutputs {
 // created, an HTML file cannot be written or the history cannot be opened
 // or written; kExitInterrupted after Ctrl-C (what was done is printed all
 // the same). The first that applies in the order interrupted, usage,
-// automation error, attention.
+// automation error, attention. When Redis stays away longer than the wait
+// mid-run, the partners done are printed, the rest listed as not checked,
+// nothing is recorded, and the exit code is kExitAutomationError.
 int runAuditSession(const std::vector<std::string>& domains, const audit::AuditRequest& request,
-                    const AuditOutputs& outputs);
+                    const AuditOutputs& outputs, const TaskPlace& place = {});
 
 }  // namespace tevrak::tools

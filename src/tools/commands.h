@@ -31,5 +31,6 @@ CommandRunner addDemoCommand(CLI::App& app);
 CommandRunner addHistoryCommand(CLI::App& app);
 CommandRunner addDiffCommand(CLI::App& app);
 CommandRunner addServeCommand(CLI::App& app);
+CommandRunner addWorkerCommand(CLI::App& app);
 
 }  // namespace tevrak::tools

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
       {"history", addHistoryCommand(app)},
       {"diff", addDiffCommand(app)},
       {"serve", addServeCommand(app)},
+      {"worker", addWorkerCommand(app)},
   };
   try {
     app.parse(argc, argv);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 
+#include "distributed/redis_application_values.h"
+#include "distributed/redis_url.h"
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
@@ -38,7 +40,23 @@ struct ServeCommandOptions {
   std::string token;
   bool allowPrivate = false;
   unsigned rate = 600;
+  std::string store = "local";
+  std::string application = "default";
+  unsigned redisWaitSeconds = 60;
 };
+
+// The application values: this process's own, or a Redis hash that other
+// servers share. Throws AutomationError for an address that cannot be used.
+std::shared_ptr<host::ApplicationValues> applicationValues(const ServeCommandOptions& options) {
+  if (options.store == "local") return nullptr;
+  distributed::ConnectionOptions connection;
+  connection.url = distributed::parseRedisUrl(options.store);
+  connection.wait = std::chrono::seconds(options.redisWaitSeconds);
+  connection.log = [](const std::string& text) { std::cerr << text << "\n"; };
+  std::cerr << "serve: the application values of " << options.application << " are kept in "
+            << connection.url.redacted() << "\n";
+  return std::make_shared<distributed::RedisApplicationValues>(std::move(connection), options.application);
+}
 
 // --db; else for a demo, a history of its own run in demoFolder (the
 // sample web's audits are not the user's); else the history that `tevrak
@@ -98,7 +116,9 @@ int runServe(const ServeCommandOptions& options) {
   std::optional<DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
   audits.historyFile = historyFileOf(options, demoFolder);
+  std::shared_ptr<host::ApplicationValues> values;
   try {
+    values = applicationValues(options);
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
       // For this process only, before any request is made.
@@ -106,6 +126,7 @@ int runServe(const ServeCommandOptions& options) {
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
     }
     server.emplace(serve);
+    if (values) server->application().application()->useValues(values);
     auditRoutes.emplace(*server, audits);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
@@ -172,6 +193,17 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
   serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  serve->add_option("--store", options->store,
+                    "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
+                    "with the other servers of the same --application")
+      ->type_name("local|URL")
+      ->capture_default_str();
+  serve->add_option("--application", options->application, "The web application whose values --store keeps")
+      ->capture_default_str();
+  serve->add_option("--redis-wait", options->redisWaitSeconds,
+                    "Seconds to wait for Redis when it goes away\nbefore a page's get or put fails")
+      ->check(CLI::Range(1u, 86400u))
+      ->capture_default_str();
   serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{64}))
       ->capture_default_str();

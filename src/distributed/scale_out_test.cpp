@@ -1,0 +1,347 @@
+// Audits through Redis as they run on several machines: tevrak worker and
+// tevrak audit --redis in child processes, a redis-server and the webs on
+// 127.0.0.1 of the test's own. Workers are killed, Redis is stopped and
+// started again, and the rows must come out as a local audit gives them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "distributed/redis_connection.h"
+#include "distributed/redis_keys.h"
+#include "localweb/local_web_server.h"
+#include "localweb/sample_web_routes.h"
+#include "localweb/sample_web_server.h"
+#include "testing/process_runner.h"
+#include "testing/redis_server.h"
+#include "testing/running_process.h"
+#include "testing/temporary_folder.h"
+
+namespace tevrak::distributed {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using testing::RunningProcess;
+using testing::tevrakProgram;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSlowHome = "slow-home.example";
+
+// A web of partners that all link back, whose every answer waits a while,
+// and search stand-ins that find nothing; it notes when each search
+// service was asked.
+class SlowWeb {
+ public:
+  SlowWeb(int partners, std::chrono::milliseconds delay)
+      : partners_(partners), delay_(delay),
+        server_([this](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+          answer(request, writer);
+        }) {}
+
+  std::string origin() const { return server_.origin(); }
+
+  std::vector<Clock::time_point> asked(const std::string& host) {
+    const std::lock_guard lock(mutex_);
+    std::vector<Clock::time_point> times = asked_[host];
+    std::sort(times.begin(), times.end());
+    return times;
+  }
+
+ private:
+  void answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+    {
+      const std::lock_guard lock(mutex_);
+      asked_[request.host].push_back(Clock::now());
+    }
+    localweb::Response response;
+    response.delay = delay_;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    if (request.host == kSlowHome) {
+      response.body = "<html><body><h2>友情链接</h2>\n";
+      for (int i = 1; i <= partners_; ++i) {
+        response.body += "<a href=\"http://partner" + std::to_string(i) + ".slow.example/\">伙伴" + std::to_string(i) + "</a>\n";
+      }
+      response.body += "</body></html>";
+    } else if (request.host == "baidu.slow.test") {
+      response.body = "<p>抱歉，没有找到与此相关的网页。</p>";
+    } else if (request.host == "google.slow.test") {
+      response.body = "<p>找不到和您的查询相符的内容。</p>";
+    } else if (request.host == "prcode.slow.test") {
+      response.body = "http://prcode.slow.test/pr0.html";
+    } else if (request.path == "/") {
+      response.body = "<p>友情链接：<a href=\"http://www." + std::string(kSlowHome) + "/\">首页</a></p>";
+    } else {
+      response.status = 404;
+      response.reason = "Not Found";
+    }
+    writer.send(response);
+  }
+
+  const int partners_;
+  const std::chrono::milliseconds delay_;
+  std::mutex mutex_;
+  std::map<std::string, std::vector<Clock::time_point>> asked_;
+  localweb::LocalWebServer server_;  // last: stops before what it reads goes
+};
+
+// Only what a run's clock changes: the time each fetch took, the date, and
+// whether the sample web's one dropped first connection was met by a fresh
+// connection (a retry of ours) or by a reused one (which curl makes again
+// by itself), which hangs on which connection a page had open before.
+Json withoutTimes(Json json) {
+  if (json.is_object()) {
+    for (const char* key : {"elapsedMilliseconds", "milliseconds", "auditedAt", "jobs", "retried"}) json.erase(key);
+    for (auto& [key, value] : json.items()) value = withoutTimes(value);
+  } else if (json.is_array()) {
+    for (Json& value : json) value = withoutTimes(value);
+  }
+  return json;
+}
+
+class ScaleOutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed (scripts/test installs it)";
+    redis_.emplace();
+  }
+
+  // The children's environment for a web at origin whose search stand-ins
+  // are under suffix.
+  void useWeb(const std::string& origin, const std::string& suffix, const std::string& authorityPem = "") {
+    environment_ = {{"XDG_DATA_HOME", data_.path().string()},
+                    {"TEVRAK_HISTORY", (data_.path() / "history.sqlite").string()},
+                    {"http_proxy", origin},
+                    {"https_proxy", origin},
+                    {"TEVRAK_CA_PEM", authorityPem},
+                    {"no_proxy", ""},
+                    {"NO_PROXY", ""},
+                    {"TEVRAK_BAIDU_HOST", "baidu." + suffix},
+                    {"TEVRAK_GOOGLE_HOST", "google." + suffix},
+                    {"TEVRAK_PR_HOST", "prcode." + suffix},
+                    {"TEVRAK_REDIS", ""},
+                    {"LANGUAGE", ""},
+                    {"LC_ALL", ""},
+                    {"LANG", "C.UTF-8"},
+                    {"XDG_CONFIG_HOME", "/nonexistent"}};
+  }
+
+  std::unique_ptr<RunningProcess> startWorker(const std::string& name, std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments{"worker", "--redis", redis_->url(), "--name", name, "--jobs", "4",
+                                       "--claim-after", "1"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    auto worker = std::make_unique<RunningProcess>(tevrakProgram(), arguments, environment_);
+    EXPECT_TRUE(worker->waitForErrors("taking tasks from", 20s)) << name;
+    return worker;
+  }
+
+  std::vector<std::unique_ptr<RunningProcess>> startWorkers(std::vector<std::string> extra = {}) {
+    std::vector<std::unique_ptr<RunningProcess>> workers;
+    for (const char* name : {"w1", "w2", "w3"}) workers.push_back(startWorker(name, extra));
+    return workers;
+  }
+
+  std::unique_ptr<RunningProcess> startAudit(const std::string& domain, std::vector<std::string> extra = {},
+                                             const std::string& format = "--json") {
+    std::vector<std::string> arguments{"audit", domain, format, "--fail-on", "none", "--redis", redis_->url()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return std::make_unique<RunningProcess>(tevrakProgram(), arguments, environment_);
+  }
+
+  // What the run left in Redis once it is done.
+  void expectNothingLeft() {
+    ConnectionOptions options;
+    options.url = parseRedisUrl(redis_->url());
+    options.wait = 5s;
+    RedisConnection connection(options);
+    EXPECT_EQ(connection.command({"KEYS", "tevrak:run:*"}).view().size(), 0u);
+    EXPECT_EQ(connection.command({"XLEN", kTaskStream}).view().integer(), 0);
+  }
+
+  static void expectEveryPartnerOnceAndOk(const Json& audit, int partners) {
+    ASSERT_EQ(audit["partners"].size(), static_cast<std::size_t>(partners));
+    std::set<int> indexes;
+    for (const Json& partner : audit["partners"]) {
+      indexes.insert(partner["index"].get<int>());
+      EXPECT_EQ(partner["verdict"], "ok") << partner.dump();
+    }
+    EXPECT_EQ(indexes.size(), static_cast<std::size_t>(partners));
+    EXPECT_FALSE(audit["interrupted"].get<bool>());
+  }
+
+  const testing::TemporaryFolder data_{"scale-out"};
+  std::optional<testing::RedisServer> redis_;
+  std::vector<std::pair<std::string, std::string>> environment_;
+};
+
+TEST_F(ScaleOutTest, ThreeWorkersGiveTheRowsOfALocalAudit) {
+  // A web for each audit: some routes answer their first request otherwise.
+  const auto sampleWeb = [] {
+    return std::make_unique<localweb::SampleWebServer>(
+        localweb::SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt"));
+  };
+  auto web = sampleWeb();
+  useWeb(web->origin(), "sample.test", web->authorityPem());
+  testing::ProcessOptions options;
+  options.environment = environment_;
+  const auto local = testing::runProcess(tevrakProgram(), {"audit", "chayuan.example", "--json", "--fail-on", "none",
+                                                           "--db", (data_.path() / "local.sqlite").string()},
+                                         options);
+  ASSERT_EQ(local.exitCode, 0) << local.errors;
+
+  web = sampleWeb();
+  useWeb(web->origin(), "sample.test", web->authorityPem());
+  const auto workers = startWorkers();
+  const auto audit = startAudit("chayuan.example");
+  const auto remote = audit->finish(60s);
+  ASSERT_EQ(remote.exitCode, 0) << remote.errors;
+  const Json localJson = Json::parse(local.output);
+  const Json remoteJson = Json::parse(remote.output);
+  // The differences, as a JSON patch from the local rows to the remote ones.
+  EXPECT_EQ(Json::diff(withoutTimes(localJson["partners"]), withoutTimes(remoteJson["partners"])), Json::array());
+  EXPECT_EQ(remoteJson["summary"], localJson["summary"]);
+  const std::string partners = std::to_string(remoteJson["partners"].size());
+  EXPECT_NE(remote.errors.find("[" + partners + "/" + partners + "] "), std::string::npos) << remote.errors;
+  EXPECT_NE(remote.errors.find("recorded in "), std::string::npos) << remote.errors;
+  expectNothingLeft();
+
+  // SIGTERM: the workers finish and leave.
+  for (const auto& worker : workers) worker->signal(SIGTERM);
+  for (const auto& worker : workers) {
+    const auto result = worker->finish(20s);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("stopped after"), std::string::npos) << result.errors;
+  }
+}
+
+TEST_F(ScaleOutTest, AWorkerKilledMidRunLosesNoPartnerAndDoublesNone) {
+  SlowWeb web(36, 200ms);
+  useWeb(web.origin(), "slow.test");
+  auto workers = startWorkers();
+  // Rows as JSON lines, each written as it is complete: a row assembled
+  // twice would show.
+  const auto audit = startAudit(kSlowHome, {}, "--jsonl");
+  ASSERT_TRUE(audit->waitForErrors("[3/36]", 30s));
+  const auto killedAt = Clock::now();
+  workers[0]->signal(SIGKILL);
+  const auto result = audit->finish(60s);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  Json rows = Json::array();
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) rows.push_back(Json::parse(line));
+  expectEveryPartnerOnceAndOk(Json{{"partners", rows}, {"interrupted", false}}, 36);
+  // Claimed after one second, answered within the time-outs.
+  EXPECT_LT(Clock::now() - killedAt, 40s);
+  EXPECT_EQ(workers[0]->finish(5s).exitCode, -1);
+  expectNothingLeft();
+  // The killed worker's tasks in hand were taken over.
+  std::size_t takenOver = 0;
+  for (std::size_t i = 1; i < workers.size(); ++i) {
+    workers[i]->signal(SIGTERM);
+    const auto stopped = workers[i]->finish(20s);
+    const std::size_t at = stopped.errors.find(" tasks (");
+    ASSERT_NE(at, std::string::npos) << stopped.errors;
+    takenOver += std::stoul(stopped.errors.substr(at + 8));
+  }
+  EXPECT_GT(takenOver, 0u);
+}
+
+TEST_F(ScaleOutTest, RedisRestartedMidRunAndRedisGoneForGood) {
+  SlowWeb web(24, 200ms);
+  useWeb(web.origin(), "slow.test");
+  auto workers = startWorkers({"--redis-wait", "5"});
+  {
+    const auto audit = startAudit(kSlowHome, {"--redis-wait", "5"});
+    ASSERT_TRUE(audit->waitForErrors("[3/24]", 30s));
+    redis_->stop();
+    std::this_thread::sleep_for(1s);
+    redis_->start();
+    const auto result = audit->finish(60s);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    expectEveryPartnerOnceAndOk(Json::parse(result.output), 24);
+    EXPECT_NE(result.errors.find("connected again"), std::string::npos) << result.errors;
+  }
+  {
+    const auto audit = startAudit(kSlowHome, {"--redis-wait", "2"});
+    ASSERT_TRUE(audit->waitForErrors("[3/24]", 30s));
+    redis_->stop();
+    const auto result = audit->finish(60s);
+    EXPECT_EQ(result.exitCode, 1) << result.errors;
+    EXPECT_NE(result.errors.find("did not answer for 2 s"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("partners were not checked"), std::string::npos) << result.errors;
+    // What is reported was checked; the rest is listed as not checked.
+    const Json json = Json::parse(result.output);
+    EXPECT_TRUE(json["interrupted"].get<bool>());
+    EXPECT_LT(json["partners"].size(), 24u);
+    for (const Json& partner : json["partners"]) EXPECT_EQ(partner["verdict"], "ok") << partner.dump();
+  }
+  for (const auto& worker : workers) {
+    const auto result = worker->finish(30s);
+    EXPECT_EQ(result.exitCode, 1) << result.errors;
+    EXPECT_NE(result.errors.find("did not answer for 5 s"), std::string::npos) << result.errors;
+  }
+}
+
+TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
+  SlowWeb web(8, 0ms);
+  useWeb(web.origin(), "slow.test");
+  const auto workers = startWorkers();
+  const auto result = startAudit(kSlowHome, {"--pace", "150"})->finish(60s);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectEveryPartnerOnceAndOk(Json::parse(result.output), 8);
+  // baidu and kz for each partner: sixteen queries, 150 ms apart however
+  // many workers ask. Tasks wait for their turn longer than claim-after,
+  // and none is taken over and asked twice: their workers keep them.
+  const auto asked = web.asked("baidu.slow.test");
+  ASSERT_EQ(asked.size(), 16u);
+  std::vector<std::chrono::milliseconds> gaps;
+  for (std::size_t i = 1; i < asked.size(); ++i) {
+    gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(asked[i] - asked[i - 1]));
+  }
+  std::sort(gaps.begin(), gaps.end());
+  EXPECT_GE(gaps[gaps.size() / 2], 120ms);
+  EXPECT_GE(asked.back() - asked.front(), 15 * 150ms * 8 / 10);
+
+  // Each worker on its own pace: the three together ask faster than it.
+  const auto apart = startAudit(kSlowHome, {"--pace", "150", "--pace-per-worker"})->finish(60s);
+  ASSERT_EQ(apart.exitCode, 0) << apart.errors;
+  const auto askedApart = web.asked("baidu.slow.test");
+  ASSERT_EQ(askedApart.size(), 32u);
+  std::chrono::milliseconds closest = 1h;
+  for (std::size_t i = 17; i < askedApart.size(); ++i) {
+    closest = std::min(closest, std::chrono::duration_cast<std::chrono::milliseconds>(askedApart[i] - askedApart[i - 1]));
+  }
+  EXPECT_LT(closest, 100ms);
+}
+
+}  // namespace
+}  // namespace tevrak::distributed
+
+namespace tevrak::distributed {
+namespace {
+
+TEST(ScaleOutCommandTest, AnAddressThatCannotBeUsedIsAUsageErrorWithoutThePassword) {
+  const testing::TemporaryFolder data("scale-out-usage");
+  testing::ProcessOptions options;
+  options.environment = {{"TEVRAK_HISTORY", (data.path() / "history.sqlite").string()},
+                         {"XDG_CONFIG_HOME", "/nonexistent"},
+                         {"TEVRAK_REDIS", ""}};
+  const auto tls = testing::runProcess(tevrakProgram(), {"audit", "a.example", "--redis", "rediss://:hunter2@h:6380"}, options);
+  EXPECT_EQ(tls.exitCode, 2) << tls.errors;
+  EXPECT_NE(tls.errors.find("no TLS"), std::string::npos) << tls.errors;
+  EXPECT_NE(tls.errors.find("rediss://***@h:6380"), std::string::npos) << tls.errors;
+  const auto port = testing::runProcess(tevrakProgram(), {"worker", "--redis", "redis://:hunter2@h:0"}, options);
+  EXPECT_EQ(port.exitCode, 2) << port.errors;
+  EXPECT_NE(port.errors.find("port"), std::string::npos) << port.errors;
+  for (const auto* result : {&tls, &port}) EXPECT_EQ(result->errors.find("hunter2"), std::string::npos) << result->errors;
+}
+
+}  // namespace
+}  // namespace tevrak::distributed

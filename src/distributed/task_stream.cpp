@@ -1,0 +1,82 @@
+#include "distributed/task_stream.h"
+
+#include <algorithm>
+
+#include "automation/automation_error.h"
+#include "distributed/redis_keys.h"
+
+namespace tevrak::distributed {
+
+namespace {
+
+// One entry of XREADGROUP's or XAUTOCLAIM's list: [id, [field, value, ...]];
+// an entry deleted while pending comes without fields.
+std::optional<TaskEntry> entryOf(ReplyView entry) {
+  if (entry.size() < 2) return std::nullopt;
+  TaskEntry task;
+  task.id = std::string(entry[0].text());
+  const ReplyView fields = entry[1];
+  for (std::size_t f = 0; f + 1 < fields.size(); f += 2) {
+    if (fields[f].text() == kTaskField) task.payload = std::string(fields[f + 1].text());
+  }
+  return task;
+}
+
+bool isNoGroup(const RedisReply& reply) { return reply.isError() && reply.view().text().starts_with("NOGROUP"); }
+
+}  // namespace
+
+void TaskStream::ensureGroup() {
+  const RedisReply reply = connection_.tryCommand({"XGROUP", "CREATE", kTaskStream, kWorkerGroup, "0", "MKSTREAM"});
+  if (reply.isError() && !reply.view().text().starts_with("BUSYGROUP")) throwReplyError("XGROUP CREATE", reply);
+}
+
+std::optional<TaskEntry> TaskStream::readNew(bool wait) {
+  std::vector<std::string> command{"XREADGROUP", "GROUP", kWorkerGroup, consumer_, "COUNT", "1"};
+  if (wait) command.insert(command.end(), {"BLOCK", "1000"});
+  command.insert(command.end(), {"STREAMS", kTaskStream, ">"});
+  RedisReply reply = connection_.tryCommand(command);
+  if (isNoGroup(reply)) {
+    ensureGroup();
+    return std::nullopt;
+  }
+  if (reply.isError()) throwReplyError("XREADGROUP", reply);
+  if (reply.view().isNil()) return std::nullopt;
+  return entryOf(reply.view()[0][1][0]);
+}
+
+std::optional<TaskEntry> TaskStream::claimIdle(std::chrono::milliseconds claimAfter) {
+  RedisReply reply = connection_.tryCommand({"XAUTOCLAIM", kTaskStream, kWorkerGroup, consumer_,
+                                             std::to_string(claimAfter.count()), "0-0", "COUNT", "1"});
+  if (isNoGroup(reply)) {
+    ensureGroup();
+    return std::nullopt;
+  }
+  if (reply.isError()) throwReplyError("XAUTOCLAIM", reply);
+  std::optional<TaskEntry> entry = entryOf(reply.view()[1][0]);
+  if (!entry) return std::nullopt;
+  const RedisReply pending =
+      connection_.command({"XPENDING", kTaskStream, kWorkerGroup, entry->id, entry->id, "1", consumer_});
+  const long long deliveries = pending.view()[0][3].integer();
+  entry->deliveries = static_cast<unsigned>(std::max(1LL, deliveries));
+  return entry;
+}
+
+void TaskStream::writeResult(const TaskEntry& entry, const std::string& run, const std::string& result) {
+  resultScript_.run(connection_, {runKey(run), resultStream(run), kTaskStream},
+                    {kWorkerGroup, entry.id, kResultField, result});
+}
+
+void TaskStream::drop(const TaskEntry& entry) {
+  connection_.pipeline({{"XACK", kTaskStream, kWorkerGroup, entry.id}, {"XDEL", kTaskStream, entry.id}});
+}
+
+void TaskStream::leave() noexcept {
+  try {
+    connection_.tryCommand({"XGROUP", "DELCONSUMER", kTaskStream, kWorkerGroup, consumer_});
+  } catch (const automation::AutomationError&) {
+    // Gone with the server: nothing left to leave.
+  }
+}
+
+}  // namespace tevrak::distributed
