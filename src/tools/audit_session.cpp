@@ -89,6 +89,7 @@ void printResult(const AuditResult& result, const AuditOutputs& outputs,
       std::cout << auditToJson(result, changes).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return;
     case AuditFormat::Csv: std::cout << auditToCsv(result, outputs.order, changes); return;
+    case AuditFormat::JsonLines: return;  // each row went out as it was complete
     case AuditFormat::Table: break;
   }
   TableOptions table;
