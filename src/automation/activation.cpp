@@ -215,4 +215,16 @@ Ref<IDispatch> createObject(std::string_view progIdOrClassId) {
 
 void freeUnusedLibraries() { ActivationState::instance().freeUnused(); }
 
+bool isActivationFailure(HResult failure) noexcept {
+  switch (failure) {
+    case code::kClassNotRegistered:
+    case code::kInvalidClassString:
+    case code::kModuleNotFound:
+    case code::kProcedureNotFound:
+    case code::kClassNotAvailable:
+    case code::kRegistryReadFailed: return true;
+    default: return false;
+  }
+}
+
 }  // namespace tevrak::automation

@@ -29,4 +29,9 @@ TEVRAK_EXPORT Ref<IDispatch> createObject(std::string_view progIdOrClassId);
 // Unloads every loaded library whose DllCanUnloadNow answers yes.
 TEVRAK_EXPORT void freeUnusedLibraries();
 
+// Whether a failure means that the object could not be created at all (not
+// registered, its library missing or broken, the registry unreadable): a
+// set-up problem, not an error of a call.
+TEVRAK_EXPORT bool isActivationFailure(HResult failure) noexcept;
+
 }  // namespace tevrak::automation

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "automation/activation.h"
 #include "automation/text_compare.h"
 #include "calljson/page_outcome.h"
 #include "calljson/variant_json.h"
@@ -56,18 +57,6 @@ std::optional<Json> jsonBody(const httplib::Request& request, httplib::Response&
   return std::nullopt;
 }
 
-bool isActivationFailure(automation::HResult failure) {
-  switch (failure) {
-    case code::kClassNotRegistered:
-    case code::kInvalidClassString:
-    case code::kModuleNotFound:
-    case code::kProcedureNotFound:
-    case code::kClassNotAvailable:
-    case code::kRegistryReadFailed: return true;
-    default: return false;
-  }
-}
-
 int statusForCallError(automation::HResult failure) {
   switch (failure) {
     case code::kUnknownName:
@@ -78,7 +67,7 @@ int statusForCallError(automation::HResult failure) {
     case code::kInvalidArgument:
     case code::kInvalidProcedureCall:
     case code::kSubscriptOutOfRange: return 400;
-    default: return isActivationFailure(failure) ? 503 : 500;
+    default: return automation::isActivationFailure(failure) ? 503 : 500;
   }
 }
 
@@ -134,7 +123,7 @@ void answerPage(const host::WebApplication& application, const httplib::Request&
   } catch (const BadRequest& bad) {
     answerApiError(response, 400, code::kInvalidArgument, bad.description);
   } catch (const AutomationError& error) {
-    answerApiError(response, isActivationFailure(error.code()) ? 503 : 500, error);
+    answerApiError(response, automation::isActivationFailure(error.code()) ? 503 : 500, error);
   }
 }
 
