@@ -1,6 +1,9 @@
 #include "distributed/task_payload.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "automation/automation_error.h"
@@ -32,16 +35,29 @@ Json parse(std::string_view text, const char* what) {
   return json;
 }
 
+// A whole number must be one, and fit: converting 1e21 or 2.5 to an int
+// is undefined, not an error.
+template <typename T>
+T valueOf(const Json& value, const char* name) {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    const bool fits = value.is_number_unsigned()  ? std::in_range<T>(value.get<std::uint64_t>())
+                      : value.is_number_integer() ? std::in_range<T>(value.get<std::int64_t>())
+                                                  : false;
+    if (!fits) throw AutomationError::invalidArgument(std::string(name) + " is not a whole number in range");
+  }
+  return value.get<T>();
+}
+
 template <typename T>
 T read(const Json& object, const char* name) {
-  return object.at(name).get<T>();
+  return valueOf<T>(object.at(name), name);
 }
 
 template <typename T>
 std::optional<T> readOptional(const Json& object, const char* name) {
   const auto found = object.find(name);
   if (found == object.end() || found->is_null()) return std::nullopt;
-  return found->get<T>();
+  return valueOf<T>(*found, name);
 }
 
 template <typename T>

@@ -89,11 +89,15 @@ TEST(TaskPayloadTest, NewerAndMalformedPayloadsAreRefused) {
     EXPECT_NE(error.description().find("upgrade the worker"), std::string::npos) << error.description();
   }
   for (const char* text : {"", "[]", "{\"v\":1}", "{\"v\":1,\"run\":\"r\",\"id\":\"i\",\"kind\":\"page\"}",
-                           "{\"v\":\"1\",\"run\":\"r\",\"id\":\"i\"}", "{\"v\":1,\"task\":\"t\",\"page\":{}}"}) {
+                           "{\"v\":\"1\",\"run\":\"r\",\"id\":\"i\"}", "{\"v\":1,\"task\":\"t\",\"page\":{}}",
+                           // numbers that are no int: refused, not converted
+                           "{\"v\":1e21,\"run\":\"r\",\"id\":\"i\"}", "{\"v\":2.5,\"run\":\"r\",\"id\":\"i\"}",
+                           "{\"v\":99999999999,\"run\":\"r\",\"id\":\"i\"}"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(decodeTask(text), automation::AutomationError);
     EXPECT_THROW(decodeResult(text), automation::AutomationError);
   }
+  EXPECT_THROW(readTaskHeader("{\"v\":1e21,\"run\":\"r\",\"id\":\"i\"}"), automation::AutomationError);
 }
 
 }  // namespace
