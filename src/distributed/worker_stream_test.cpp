@@ -141,9 +141,14 @@ TEST(WorkerStreamTest, TheRunnerHandsEachAnswerOverOnceAndLeavesNothingBehind) {
       const TaskEnvelope task = decodeTask(entries[i][1][1].text());
       MetricAnswer answer;
       answer.value = std::get<MetricTask>(task.task).host.substr(0, 1);
+      // Both copies at once: once the last task is answered the runner
+      // removes the run's keys, and a copy written after that would make
+      // the result stream again.
+      redis.command({"MULTI"});
       for (int twice = 0; twice < 2; ++twice) {
         redis.command({"XADD", resultStream(task.run), "*", kResultField, encodeResult({task.id, answer})});
       }
+      redis.command({"EXEC"});
       ++answered;
     }
   }
