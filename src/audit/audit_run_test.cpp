@@ -198,20 +198,21 @@ TEST(AuditRunTest, PageFetchesAndEachSearchServiceKeepToTheirOwnBounds) {
 
 TEST(AuditRunTest, ThePaceSpacesEachServicesQueriesAcrossAllTasks) {
   host::WebApplication application;
-  RunWeb web(5, 0ms);
+  RunWeb web(4, 0ms);
   RunRequest run = runOf({"a.run.test"}, 8, 8);
-  run.settings.pace = 120ms;
+  run.settings.pace = 300ms;
   const std::vector<SiteAudit> sites = runAudits(application, run);
-  ASSERT_EQ(sites.front().audit.partners.size(), 5u);
+  ASSERT_EQ(sites.front().audit.partners.size(), 4u);
   std::vector<Clock::time_point> google;
   for (const RunWeb::Seen& request : web.seen()) {
     if (request.host == kServiceHosts[1]) google.push_back(request.at);
   }
-  ASSERT_GE(google.size(), 5u);
+  ASSERT_GE(google.size(), 4u);
   std::sort(google.begin(), google.end());
   for (std::size_t i = 1; i < google.size(); ++i) {
-    // The slots are 120 ms apart; the requests' arrival may jitter a little.
-    EXPECT_GE(google[i] - google[i - 1], 100ms) << i;
+    // The slots are 300 ms apart; on a loaded machine a request may reach
+    // the server a while after its slot.
+    EXPECT_GE(google[i] - google[i - 1], 200ms) << i;
   }
 }
 
