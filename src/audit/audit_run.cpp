@@ -64,7 +64,7 @@ std::optional<std::string> homePage(PageRunner& page, const std::string& domain,
 // A site's home page read: its partners to check, or why there are none.
 // When getLinks finds no link at all, the home page is fetched once more to
 // tell an unreachable site (homePageFailure) from a page without links.
-void harvestSite(PageRunner& page, const AuditRequest& settings, AuditResult& result) {
+std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& settings, AuditResult& result) {
   PartnerList list = harvestPartners(page, result.domain);
   std::optional<std::string> failure;
   std::optional<std::string> text;
@@ -83,9 +83,7 @@ void harvestSite(PageRunner& page, const AuditRequest& settings, AuditResult& re
     (isIgnored(link.host, settings.ignoredHosts) ? result.ignored : partners).push_back(std::move(link));
   }
   result.partnerCount = partners.size();
-  // Kept in notReached until each row is done; what is left there at the
-  // end was not reached.
-  result.notReached = std::move(partners);
+  return partners;
 }
 
 void preparePage(PageRunner& page, const AuditRequest& settings) {
@@ -93,9 +91,11 @@ void preparePage(PageRunner& page, const AuditRequest& settings) {
   page.page().requestSettings().watchRetryAfter = true;
 }
 
-// Every site's home page, read on up to jobs pages side by side.
+// Every site's home page, read on up to jobs pages side by side; each
+// site's partners to check in toCheck.
 void harvestAll(const host::WebApplication& application, const AuditRequest& settings, unsigned jobs,
-                std::vector<SiteAudit>& sites) {
+                std::vector<SiteAudit>& sites, std::vector<std::vector<PartnerLink>>& toCheck) {
+  toCheck.resize(sites.size());
   std::atomic<std::size_t> next{0};
   const auto harvestSome = [&] {
     std::optional<PageRunner> page;
@@ -106,7 +106,7 @@ void harvestAll(const host::WebApplication& application, const AuditRequest& set
           page.emplace(application, component::kProgId, Binding::Bound);
           preparePage(*page, settings);
         }
-        harvestSite(*page, settings, site.audit);
+        toCheck[index] = harvestSite(*page, settings, site.audit);
       } catch (const AutomationError& error) {
         site.error = error;
       }
@@ -135,13 +135,14 @@ struct RowState {
 // The tasks of a run and the rows waiting on them.
 class RunAssembly {
  public:
-  RunAssembly(std::vector<SiteAudit>& sites, const AuditRequest& settings, const RunObserver& observer)
-      : sites_(sites), settings_(settings), observer_(observer) {
+  RunAssembly(std::vector<SiteAudit>& sites, std::vector<std::vector<PartnerLink>> toCheck,
+              const AuditRequest& settings, const RunObserver& observer)
+      : sites_(sites), toCheck_(std::move(toCheck)), settings_(settings), observer_(observer) {
+    results_.resize(sites_.size());
     for (std::size_t s = 0; s < sites_.size(); ++s) {
-      AuditResult& audit = sites_[s].audit;
-      if (sites_[s].error || audit.homePageFailure) continue;
-      for (std::size_t p = 0; p < audit.notReached.size(); ++p) addRow(s, p);
-      results_.emplace(s, std::vector<std::optional<PartnerResult>>(audit.notReached.size()));
+      if (sites_[s].error || sites_[s].audit.homePageFailure) continue;
+      results_[s].resize(toCheck_[s].size());
+      for (std::size_t p = 0; p < toCheck_[s].size(); ++p) addRow(s, p);
     }
     progress_.calls = pageTasks_.size() + hosts_.size() * kMetricCount;
   }
@@ -166,19 +167,18 @@ class RunAssembly {
     }
   }
 
-  // Moves the finished rows into each site's result, in page order.
+  // Moves the finished rows into each site's result, in page order; the
+  // partners left without one were not reached.
   void close() {
-    for (auto& [s, rows] : results_) {
+    for (std::size_t s = 0; s < sites_.size(); ++s) {
       AuditResult& audit = sites_[s].audit;
-      std::vector<PartnerLink> notReached;
-      for (std::size_t p = 0; p < rows.size(); ++p) {
-        if (rows[p]) {
-          audit.partners.push_back(std::move(*rows[p]));
+      for (std::size_t p = 0; p < results_[s].size(); ++p) {
+        if (results_[s][p]) {
+          audit.partners.push_back(std::move(*results_[s][p]));
         } else {
-          notReached.push_back(std::move(audit.notReached[p]));
+          audit.notReached.push_back(std::move(toCheck_[s][p]));
         }
       }
-      audit.notReached = std::move(notReached);
       audit.interrupted = !audit.notReached.empty();
     }
   }
@@ -191,7 +191,7 @@ class RunAssembly {
 
   void addRow(std::size_t s, std::size_t p) {
     const AuditResult& audit = sites_[s].audit;
-    const PartnerLink& link = audit.notReached[p];
+    const PartnerLink& link = toCheck_[s][p];
     RowState row{s, p};
     const auto [pageFound, newPage] = pageIndex_.emplace(link.address, pageTasks_.size());
     if (newPage) {
@@ -230,7 +230,7 @@ class RunAssembly {
     for (std::size_t id : pageUsers_[index]) {
       const RowState& row = allRows_[id];
       if (!page.notRun && observer_.pageJudged && row.domainIndex < page.judgments.size()) {
-        observer_.pageJudged(row.site, sites_[row.site].audit.notReached[row.partner], page.judgments[row.domainIndex]);
+        observer_.pageJudged(row.site, toCheck_[row.site][row.partner], page.judgments[row.domainIndex]);
       }
       arrived(id, page.notRun);
     }
@@ -253,17 +253,18 @@ class RunAssembly {
     row.notRun = row.notRun || notRun;
     if (--row.missing > 0 || row.notRun) return;
     const AuditResult& audit = sites_[row.site].audit;
-    const PartnerLink& link = audit.notReached[row.partner];
+    const PartnerLink& link = toCheck_[row.site][row.partner];
     PartnerResult result =
         assemblePartner(link, *pageAnswers_[row.pageTask], row.domainIndex, hostAnswers_[row.hostIndex]);
     judgePartner(result, settings_.rules, localDay(audit.startedAt));
     ++progress_.partnersDone;
-    auto& slot = results_.at(row.site)[row.partner];
+    auto& slot = results_[row.site][row.partner];
     slot = std::move(result);
     if (observer_.partnerDone) observer_.partnerDone(row.site, *slot, progress_);
   }
 
   std::vector<SiteAudit>& sites_;
+  std::vector<std::vector<PartnerLink>> toCheck_;  // per site
   const AuditRequest& settings_;
   const RunObserver& observer_;
 
@@ -279,20 +280,11 @@ class RunAssembly {
 
   std::vector<Step> steps_;
   std::vector<RowState> allRows_;
-  std::map<std::size_t, std::vector<std::optional<PartnerResult>>> results_;
+  std::vector<std::vector<std::optional<PartnerResult>>> results_;  // per site, per partner to check
 
   std::mutex mutex_;
   RunProgress progress_;
 };
-
-std::vector<std::string> distinct(const std::vector<std::string>& domains) {
-  std::vector<std::string> kept;
-  std::set<std::string> seen;
-  for (const std::string& domain : domains) {
-    if (seen.insert(automation::toLowerAscii(domain)).second) kept.push_back(domain);
-  }
-  return kept;
-}
 
 }  // namespace
 
@@ -303,7 +295,7 @@ std::vector<SiteAudit> runAudits(const host::WebApplication& application, const 
   const unsigned jobs = std::clamp<unsigned>(settings.jobs, 1, kMaxJobs);
   std::vector<SiteAudit> sites;
   const auto startedAt = std::chrono::system_clock::now();
-  for (const std::string& domain : distinct(request.domains)) {
+  for (const std::string& domain : distinctDomains(request.domains)) {
     SiteAudit site;
     site.audit.domain = domain;
     site.audit.startedAt = startedAt;
@@ -311,9 +303,10 @@ std::vector<SiteAudit> runAudits(const host::WebApplication& application, const 
     site.audit.jobs = jobs;
     sites.push_back(std::move(site));
   }
-  harvestAll(application, settings, jobs, sites);
+  std::vector<std::vector<PartnerLink>> toCheck;
+  harvestAll(application, settings, jobs, sites, toCheck);
 
-  RunAssembly assembly(sites, settings, observer);
+  RunAssembly assembly(sites, std::move(toCheck), settings, observer);
   const bool anyToCheck = std::any_of(sites.begin(), sites.end(), [](const SiteAudit& site) {
     return !site.error && !site.audit.homePageFailure;
   });
@@ -335,6 +328,16 @@ std::vector<SiteAudit> runAudits(const host::WebApplication& application, const 
   for (SiteAudit& site : sites) site.audit.elapsed = elapsed;
   return sites;
 }
+
+std::vector<std::string> distinctDomains(const std::vector<std::string>& domains) {
+  std::vector<std::string> kept;
+  std::set<std::string> seen;
+  for (const std::string& domain : domains) {
+    if (seen.insert(automation::toLowerAscii(domain)).second) kept.push_back(domain);
+  }
+  return kept;
+}
+
 
 unsigned fetchesWithin(std::size_t memoryMiB, std::size_t maxPageMiB) noexcept {
   const std::size_t perFetch = std::max<std::size_t>(1, 2 * maxPageMiB);

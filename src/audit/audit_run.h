@@ -56,6 +56,10 @@ struct RunObserver {
 std::vector<SiteAudit> runAudits(const host::WebApplication& application, const RunRequest& request,
                                  const RunObserver& observer = {}, TaskRunner* runner = nullptr);
 
+// The domains in order, each once (ASCII case ignored): the sites of a run,
+// as the results of runAudits list them.
+std::vector<std::string> distinctDomains(const std::vector<std::string>& domains);
+
 // How many fetches may be in flight within memoryMiB, when each may hold a
 // page of maxPageMiB twice (its body and its decoded text); at least one.
 unsigned fetchesWithin(std::size_t memoryMiB, std::size_t maxPageMiB) noexcept;

@@ -257,8 +257,10 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_EQ(document["summary"]["sites"], 3);
   EXPECT_EQ(document["summary"]["failedSites"], 1);
 
-  // Each row a line, written as it is complete; nothing else on stdout.
-  const auto lines = tevrak({"audit", "chayuan.example", "--jsonl", "--fail-on", "none"});
+  // Each row a line, written as it is complete; nothing else on stdout. A
+  // site named twice is audited once, and the rows name their own site.
+  const auto lines = tevrak({"audit", "no-such-site.example", "NO-SUCH-SITE.example", "chayuan.example", "--jsonl",
+                             "--fail-on", "none"});
   EXPECT_EQ(lines.exitCode, 0) << lines.errors;
   std::istringstream in(lines.output);
   std::size_t rows = 0;

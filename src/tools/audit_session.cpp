@@ -15,7 +15,6 @@
 #include "audit/report/batch_reports.h"
 #include "audit/report/change_report.h"
 #include "audit/report/report_language.h"
-#include "automation/variant_coerce.h"
 #include "automation/visible_text.h"
 #include "distributed/redis_task_runner.h"
 #include "history/session_history.h"
@@ -279,8 +278,10 @@ distributed::RedisRunOptions redisRunOptions(const AuditRequest& request, const 
 
 }  // namespace
 
-int runAuditSession(const std::vector<std::string>& domains, const AuditRequest& request, const AuditOutputs& outputs,
+int runAuditSession(const std::vector<std::string>& listed, const AuditRequest& request, const AuditOutputs& outputs,
                     const TaskPlace& place) {
+  // Each site once, so that a site's place in the run is its place here.
+  const std::vector<std::string> domains = audit::distinctDomains(listed);
   std::vector<std::optional<history::SessionHistory>> histories(domains.size());
   for (std::size_t i = 0; i < domains.size(); ++i) {
     if (!openHistory(domains[i], outputs.history, histories[i])) return kExitUsage;
@@ -322,11 +323,7 @@ int runAuditSession(const std::vector<std::string>& domains, const AuditRequest&
   }
   std::vector<SiteOutcome> outcomes;
   for (std::size_t i = 0; i < sites.size(); ++i) {
-    // runAudits keeps the order of the list and drops repeated domains.
-    const auto at = std::find_if(domains.begin(), domains.end(), [&](const std::string& domain) {
-      return automation::toLowerAscii(domain) == automation::toLowerAscii(sites[i].audit.domain);
-    });
-    outcomes.push_back(finishSite(sites[i], request, outputs, histories[static_cast<std::size_t>(at - domains.begin())], started));
+    outcomes.push_back(finishSite(sites[i], request, outputs, histories[i], started));
   }
   if (outputs.batch && !finishBatch(sites, outcomes, outputs)) return kExitUsage;
   if (redisLost) {
