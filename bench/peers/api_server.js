@@ -10,32 +10,10 @@
 const http = require('http');
 const path = require('path');
 const { harvestLinks } = require(path.join(__dirname, '..', '..', 'src', 'links', 'testdata', 'link_harvest.js'));
+const { fetchPageText } = require(path.join(__dirname, 'proxy_page.js'));
 
 const [port, proxyOrigin] = process.argv.slice(2);
-const proxy = new URL(proxyOrigin);
 const agent = new http.Agent({ keepAlive: true, maxSockets: 256 });
-
-function charsetOf(contentType, bodyText, hint) {
-  const header = /charset=(.+)/i.exec(contentType || '');
-  if (header) return header[1].replace(/^ +| +$/g, '');
-  const markup = /charset=([^><"']+)/im.exec(bodyText);
-  return markup ? markup[1].replace(/^ +| +$/g, '') : hint;
-}
-
-function fetchThroughProxy(address) {
-  const target = new URL(address);
-  return new Promise((resolve, reject) => {
-    const request = http.get(
-      { host: proxy.hostname, port: proxy.port, path: target.href, headers: { Host: target.host }, agent },
-      (response) => {
-        const chunks = [];
-        response.on('data', (chunk) => chunks.push(chunk));
-        response.on('end', () => resolve({ type: response.headers['content-type'], body: Buffer.concat(chunks) }));
-        response.on('error', reject);
-      });
-    request.on('error', reject);
-  });
-}
 
 function answer(response, status, value) {
   const body = JSON.stringify(value) + '\n';
@@ -54,9 +32,7 @@ const server = http.createServer((request, response) => {
         return;
       }
       const dm = String(call.args[0]);
-      const page = await fetchThroughProxy('http://' + dm);
-      const charset = charsetOf(page.type, page.body.toString('latin1'), 'gb2312');
-      const text = charset.toLowerCase() === 'utf-8' ? page.body.toString('utf8') : new TextDecoder(charset).decode(page.body);
+      const text = await fetchPageText(proxyOrigin, 'http://' + dm, agent, 'gb2312');
       answer(response, 200, harvestLinks(text, dm));
     } catch (error) {
       answer(response, 500, { error: { code: '0x80004005', description: String(error) } });

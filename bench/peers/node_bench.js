@@ -20,6 +20,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const { harvestLinks } = require(path.join(__dirname, '..', '..', 'src', 'links', 'testdata', 'link_harvest.js'));
+const { fetchPageText } = require(path.join(__dirname, 'proxy_page.js'));
 
 const kLinkPattern = '<a[\\s\\S]+?href=(\'|")?(http:\\/\\/[^\\1\\t> ]+)\\1[^>]*>([\\s\\S]+?)<\\/a>';
 const minTime = Number(process.env.BENCH_MIN_TIME || '0.2');
@@ -51,31 +52,7 @@ function readText(file, charset) {
   return new TextDecoder(charset || 'utf-8').decode(fs.readFileSync(file));
 }
 
-// The charset as getHTML finds it: the content type first, then the markup.
-function charsetOf(contentType, bodyText, hint) {
-  const header = /charset=(.+)/i.exec(contentType || '');
-  if (header) return header[1].replace(/^ +| +$/g, '');
-  const markup = /charset=([^><"']+)/im.exec(bodyText);
-  return markup ? markup[1].replace(/^ +| +$/g, '') : hint;
-}
-
 const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
-
-function fetchThroughProxy(origin, address) {
-  const proxy = new URL(origin);
-  const target = new URL(address);
-  return new Promise((resolve, reject) => {
-    const request = http.get(
-      { host: proxy.hostname, port: proxy.port, path: target.href, headers: { Host: target.host }, agent },
-      (response) => {
-        const chunks = [];
-        response.on('data', (chunk) => chunks.push(chunk));
-        response.on('end', () => resolve({ type: response.headers['content-type'], body: Buffer.concat(chunks) }));
-        response.on('error', reject);
-      });
-    request.on('error', reject);
-  });
-}
 
 async function main() {
   const [what, ...args] = process.argv.slice(2);
@@ -104,10 +81,7 @@ async function main() {
     const [origin, dm] = args;
     let count = 0;
     const page = async () => {
-      const response = await fetchThroughProxy(origin, 'http://' + dm);
-      const charset = charsetOf(response.type, response.body.toString('latin1'), 'gb2312');
-      const text = charset.toLowerCase() === 'utf-8' ? response.body.toString('utf8')
-                                                     : new TextDecoder(charset).decode(response.body);
+      const text = await fetchPageText(origin, 'http://' + dm, agent, 'gb2312');
       count = harvestLinks(text, dm)[1];
     };
     result = { seconds: await measure(page), count };

@@ -36,6 +36,20 @@ MetricAnswer unrunMetric(const CallFailure* setupFailure) {
   return answer;
 }
 
+// A task's two ways to end, on a page or without one, each handing its
+// answer to done under doneMutex, so that answers go out one at a time.
+template <typename Task, typename Answer, typename Run, typename Skip>
+std::pair<std::function<void(PageRunner&)>, std::function<void(const CallFailure*)>> endsOf(
+    Task task, std::function<void(Answer)> done, std::mutex& doneMutex, Run run, Skip skip) {
+  auto shared = std::make_shared<std::pair<Task, std::function<void(Answer)>>>(std::move(task), std::move(done));
+  const auto answer = [shared, &doneMutex](Answer value) {
+    const std::lock_guard lock(doneMutex);
+    shared->second(std::move(value));
+  };
+  return {[shared, answer, run](PageRunner& page) { answer(run(page, shared->first)); },
+          [shared, answer, skip](const CallFailure* failure) { answer(skip(shared->first, failure)); }};
+}
+
 }  // namespace
 
 LocalTaskRunner::LocalTaskRunner(const host::WebApplication& application, LocalBounds bounds,
@@ -48,48 +62,29 @@ LocalTaskRunner::~LocalTaskRunner() {
   std::vector<std::jthread> workers;
   {
     const std::lock_guard lock(mutex_);
-    closing_ = true;
-    stopRequested_ = nullptr;
-    for (auto& worker : pages_.workers) workers.push_back(std::move(worker));
-    for (auto& [name, lane] : services_) {
-      for (auto& worker : lane.workers) workers.push_back(std::move(worker));
-    }
+    workers = closeLocked();
   }
   changed_.notify_all();
   workers.clear();  // joins; the workers answer what is left as not run
 }
 
 void LocalTaskRunner::submit(PageTask task, PageDone done) {
-  auto shared = std::make_shared<std::pair<PageTask, PageDone>>(std::move(task), std::move(done));
-  Job job{[this, shared](PageRunner& page) {
-            PageAnswer answer = runPageTask(page, shared->first);
-            const std::lock_guard lock(doneMutex_);
-            shared->second(std::move(answer));
-          },
-          [this, shared](const CallFailure* failure) {
-            PageAnswer answer = unrunPage(shared->first, failure);
-            const std::lock_guard lock(doneMutex_);
-            shared->second(std::move(answer));
-          }};
+  auto [run, skip] = endsOf(std::move(task), std::move(done), doneMutex_, runPageTask, unrunPage);
   const std::lock_guard lock(mutex_);
-  enqueue(pages_, std::move(job));
+  enqueue(pages_, Job{std::move(run), std::move(skip)});
 }
 
 void LocalTaskRunner::submit(MetricTask task, MetricDone done) {
-  auto shared = std::make_shared<std::pair<MetricTask, MetricDone>>(std::move(task), std::move(done));
-  const char* service = serviceOf(shared->first.method);
-  Job job{[this, shared, service](PageRunner& page) {
-            pacer_.waitTurn(service);
-            MetricAnswer answer = runMetricTask(page, shared->first);
-            const std::lock_guard lock(doneMutex_);
-            shared->second(std::move(answer));
-          },
-          [this, shared](const CallFailure* failure) {
-            MetricAnswer answer = unrunMetric(failure);
-            const std::lock_guard lock(doneMutex_);
-            shared->second(std::move(answer));
-          }};
+  const char* service = serviceOf(task.method);
+  auto [run, skip] = endsOf(
+      std::move(task), std::move(done), doneMutex_,
+      [this, service](PageRunner& page, const MetricTask& metric) {
+        pacer_.waitTurn(service);
+        return runMetricTask(page, metric);
+      },
+      [](const MetricTask&, const CallFailure* failure) { return unrunMetric(failure); });
   const std::lock_guard lock(mutex_);
+  Job job{std::move(run), std::move(skip)};
   auto found = services_.find(service);
   if (found == services_.end()) {
     found = services_.emplace(service, Lane{}).first;
@@ -165,14 +160,21 @@ void LocalTaskRunner::finish(const std::function<bool()>& stopRequested) {
     std::unique_lock lock(mutex_);
     stopRequested_ = &stopRequested;
     changed_.wait(lock, [&] { return unanswered_ == 0; });
-    stopRequested_ = nullptr;
-    closing_ = true;
-    for (auto& worker : pages_.workers) workers.push_back(std::move(worker));
-    for (auto& [name, lane] : services_) {
-      for (auto& worker : lane.workers) workers.push_back(std::move(worker));
-    }
+    workers = closeLocked();
   }
   changed_.notify_all();
+}
+
+// With mutex_ held: no task is taken from now on, and the workers, which
+// the caller joins once it has let go of the lock.
+std::vector<std::jthread> LocalTaskRunner::closeLocked() {
+  closing_ = true;
+  stopRequested_ = nullptr;
+  std::vector<std::jthread> workers = std::move(pages_.workers);
+  for (auto& [name, lane] : services_) {
+    for (auto& worker : lane.workers) workers.push_back(std::move(worker));
+  }
+  return workers;
 }
 
 }  // namespace tevrak::audit

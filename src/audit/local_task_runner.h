@@ -61,6 +61,7 @@ class LocalTaskRunner final : public TaskRunner {
   };
 
   void enqueue(Lane& lane, Job job);
+  std::vector<std::jthread> closeLocked();
   void work(Lane& lane);
   bool stopping();
   void answered();

@@ -1,14 +1,16 @@
 #include "web/api_error.h"
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 namespace tevrak::web {
 
+nlohmann::json apiErrorJson(automation::HResult code, std::string_view description) {
+  return {{"error", {{"code", automation::formatCode(code)}, {"description", std::string(description)}}}};
+}
+
 void answerApiError(httplib::Response& response, int httpStatus, automation::HResult code,
                     std::string_view description) {
-  const nlohmann::json body = {
-      {"error", {{"code", automation::formatCode(code)}, {"description", std::string(description)}}}};
+  const nlohmann::json body = apiErrorJson(code, description);
   response.status = httpStatus;
   // Descriptions may quote what the web sent: replace broken bytes rather
   // than fail the answer.

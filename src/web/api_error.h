@@ -5,11 +5,15 @@
 
 #include <httplib.h>
 
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "automation/automation_error.h"
 
 namespace tevrak::web {
+
+// {"error":{"code","description"}}, for an answer or an event.
+nlohmann::json apiErrorJson(automation::HResult code, std::string_view description);
 
 void answerApiError(httplib::Response& response, int httpStatus, automation::HResult code,
                     std::string_view description);

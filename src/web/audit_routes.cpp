@@ -33,10 +33,6 @@ std::string jsonText(const Json& json, int indent = -1) {
   return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-Json errorJson(const AutomationError& error) {
-  return {{"error", {{"code", automation::formatCode(error.code())}, {"description", error.description()}}}};
-}
-
 void answerJson(httplib::Response& response, const std::string& text) {
   response.set_header("Cache-Control", "no-store");
   response.set_content(text, "application/json");
@@ -138,7 +134,7 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   try {
     result = audit::runAudit(server_.application(), request, observer);
   } catch (const AutomationError& error) {
-    events.send("failure", errorJson(error));
+    events.send("failure", apiErrorJson(error.code(), error.description()));
     return events.finish();
   }
   if (events.departed()) {

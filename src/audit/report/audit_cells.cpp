@@ -86,13 +86,18 @@ std::string verdictMeaning(Verdict verdict, const VerdictRules& rules) {
 
 std::string causeLabel(const PartnerResult& partner) {
   if (!partner.cause) return "";
-  switch (*partner.cause) {
+  if (*partner.cause == FailureCause::HttpStatus) return "HTTP " + statusCell(partner);
+  return causeLabel(*partner.cause);
+}
+
+std::string causeLabel(FailureCause cause) {
+  switch (cause) {
     case FailureCause::Refused: return tr("refused");
     case FailureCause::TimeOut: return tr("time-out");
     case FailureCause::Reset: return tr("reset");
     case FailureCause::Dns: return tr("DNS");
     case FailureCause::Tls: return tr("TLS");
-    case FailureCause::HttpStatus: return "HTTP " + statusCell(partner);
+    case FailureCause::HttpStatus: return "HTTP";
     case FailureCause::Undecodable: return tr("undecodable charset");
     case FailureCause::Oversize: return tr("too large");
     case FailureCause::Other: break;

@@ -21,6 +21,8 @@ std::string verdictMeaning(Verdict verdict, const VerdictRules& rules);
 std::string verdictCell(const PartnerResult& partner);
 // The cause in a few words: "refused", "time-out", "HTTP 404", ...
 std::string causeLabel(const PartnerResult& partner);
+// The same words for a cause alone; an HTTP status cause reads "HTTP".
+std::string causeLabel(FailureCause cause);
 
 // "yes", "no", or "?" when there is no verdict.
 std::string backLinkCell(const PartnerResult& partner);

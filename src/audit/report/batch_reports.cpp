@@ -54,13 +54,13 @@ std::string totalsLine(const Totals& totals) {
 // A site's failure in a few words, as a partner's failure cell words it:
 // "reset", "DNS", or the description itself when it says nothing known.
 std::string failureWords(const BatchSite& site) {
-  PartnerResult stand;
-  stand.fetch.outcome = FetchOutcome::RequestFailed;
-  stand.fetch.failure = *site.failure;
-  const FailureCause cause = failureCauseOf(stand.fetch);
-  if (cause == FailureCause::Other || !site.audit->homePageFailure) return *site.failure;
-  stand.cause = cause;
-  return fill(tr("home page failed: %1"), {causeLabel(stand)});
+  if (!site.audit->homePageFailure) return *site.failure;
+  PageFetch fetch;
+  fetch.outcome = FetchOutcome::RequestFailed;
+  fetch.failure = *site.failure;
+  const FailureCause cause = failureCauseOf(fetch);
+  if (cause == FailureCause::Other) return *site.failure;
+  return fill(tr("home page failed: %1"), {causeLabel(cause)});
 }
 
 std::string siteLine(const BatchSite& site) {
