@@ -255,18 +255,56 @@
     cards.hidden = false;
   };
 
-  const showChanges = (changes) => {
+  // A moment of the history as the visitor's calendar shows it.
+  const localDate = (iso) => {
+    const when = new Date(iso);
+    if (Number.isNaN(when.getTime())) return String(iso);
+    const two = (n) => String(n).padStart(2, "0");
+    return `${when.getFullYear()}-${two(when.getMonth() + 1)}-${two(when.getDate())}`;
+  };
+
+  // The changes in the page's language, worded as the reports word them;
+  // the server's own text for a kind this page does not know.
+  const changeSentence = (change) => {
+    const host = change.host;
+    switch (change.kind) {
+      case "new": return fill(tr("%1 is new on the home page"), host);
+      case "gone": return fill(tr("%1 is gone from the home page"), host);
+      case "lost": return fill(tr("%1 lost the link back"), host);
+      case "regained": return fill(tr("%1 links back again"), host);
+      case "nofollow": return fill(tr("%1 turned %2"), host, change.after);
+      case "followed": return fill(tr("%1 is followed again"), host);
+      case "failed":
+        return change.failingSince ? fill(tr("%1 is dead since %2"), host, localDate(change.failingSince)) : fill(tr("%1 is dead"), host);
+      case "recovered": return fill(tr("%1 answers again"), host);
+      case "outbound": return fill(tr("%1's outbound links jumped from %2 to %3"), host, change.before, change.after);
+      case "baidu": return fill(tr("%1's Baidu count went from %2 to %3"), host, change.before, change.after);
+      case "google": return fill(tr("%1's Google count went from %2 to %3"), host, change.before, change.after);
+      case "stale": return fill(tr("%1's Baidu snapshot is older than seven days (%2)"), host, change.after);
+      default: return change.text;
+    }
+  };
+
+  const changeHeadline = (changes, site) => {
+    if (!changes.since) return fill(tr("the first audit of %1 in the history"), site);
+    const since = localDate(changes.since.started);
+    const count = changes.list.length;
+    if (count === 0) return fill(tr("no changes since %1"), since);
+    return fill(tr(count === 1 ? "%1 change since %2" : "%1 changes since %2"), count, since);
+  };
+
+  const showChanges = (changes, site) => {
     const section = byId("changes");
     if (!changes || !changes.headline) {
       section.hidden = true;
       return;
     }
-    byId("changes-headline").textContent = changes.headline;
+    byId("changes-headline").textContent = changeHeadline(changes, site);
     const list = byId("changes-list");
     list.replaceChildren();
     for (const change of changes.list) {
       const item = element("li");
-      item.append(element("span", "kind " + change.kind, change.kind), " " + change.text);
+      item.append(element("span", "kind " + change.kind, tr(change.kind, "change")), " " + changeSentence(change));
       list.append(item);
       const row = table.querySelector(`tr.row[data-index="${Number(change.position)}"]`);
       if (row && row.dataset.host === change.host) row.dataset.changes = ((row.dataset.changes || "") + " " + change.kind).trim();
@@ -294,7 +332,7 @@
     finish();
     rules = summary.rules || rules;
     showCards(summary);
-    showChanges(summary.changes);
+    showChanges(summary.changes, summary.domain);
     showLegend();
     const problems = [];
     if (summary.homePageFailure) problems.push(tr("The home page could not be fetched: ") + summary.homePageFailure);

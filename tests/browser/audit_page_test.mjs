@@ -234,6 +234,12 @@ const run = async () => {
     await chinese.goto(origin + "/?lang=zh", { waitUntil: "load" });
     const words = await chinese.evaluate(() => [document.getElementById("start").textContent, document.getElementById("partners-head").cells[1].textContent]);
     check(words[0] === "检查" && words[1] === "结论", "Chinese words for a Chinese browser: " + words.join(", "));
+    // The second audit of the site in this server's history: its headline
+    // says so in the page's language.
+    await chinese.goto(origin + "/?lang=zh&domain=chayuan.example", { waitUntil: "load" });
+    await chinese.waitForSelector("body[data-audit=done], body[data-audit=failed]", { timeout: 60000 });
+    const headline = await chinese.$eval("#changes-headline", (h) => h.textContent);
+    check(/^自 \d{4}-\d{2}-\d{2} 以来(没有变化|有 \d+ 处变化)$/.test(headline), "the changes' headline in Chinese: " + headline);
   } finally {
     await browser.close();
     server.kill("SIGTERM");
