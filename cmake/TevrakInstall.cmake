@@ -25,8 +25,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/tevrak.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tevrak)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/tevrak.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/doc/copyright
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tevrak)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tevrak)
 
 # The manual pages, from the program's help (help2man; scripts/package
 # installs it). Not part of every build.

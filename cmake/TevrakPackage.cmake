@@ -8,13 +8,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
 set(CPACK_PACKAGE_CONTACT "${TEVRAK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "audit the friend links that web sites exchange")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "audit the friend links that web sites exchange
- TevrakExt lists the outbound partner links on a site's home page, checks
- that each partner's page links back, and reads each partner domain's
- standing in the search engines. The tevrak program prints the audit as a
- table, JSON, CSV or an HTML report, keeps its history, serves an audit page
- and API, and spreads audits over workers through Redis. systemd units run
- the server, the workers and a nightly audit of a site.")
+# The extended description (CPack puts the summary above it).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "TevrakExt lists the outbound partner links on a site's home page, checks
+that each partner's page links back, and reads each partner domain's
+standing in the search engines. The tevrak program prints the audit as a
+table, JSON, CSV or an HTML report, keeps its history, serves an audit page
+and API, and spreads audits over workers through Redis. systemd units run
+the server, the workers and a nightly audit of a site.")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -29,7 +29,8 @@ file(WRITE ${conffiles} "")
 foreach(setting serve.conf worker.conf audit.conf config.toml)
   file(APPEND ${conffiles} "/etc/tevrak/${setting}\n")
 endforeach()
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${conffiles})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${conffiles}
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/TevrakCPackVersion.cmake)
 file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "
