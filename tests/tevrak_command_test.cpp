@@ -104,7 +104,7 @@ TEST(TevrakCommandTest, FindsTheComponentThroughTheUsersRegistryThenTheInstalled
   };
   ProcessOptions options;
   options.environment = {{"TEVRAK_REGISTRY", ""}, {"XDG_DATA_HOME", data.string()}};
-  const std::vector<std::string> call = {"call", "bianma", "abc", "utf-8"};
+  const std::vector<std::string> call = {"call", "wl", "example.com", "x"};
   // No registry of the user's.
   ProcessResult result = tevrak(call, options);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
