@@ -5,7 +5,8 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tevrak)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
+# scripts/package moves the package to dist/.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/out)
 set(CPACK_PACKAGE_CONTACT "${TEVRAK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "audit the friend links that web sites exchange")
 # The extended description (CPack puts the summary above it).
