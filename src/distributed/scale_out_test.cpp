@@ -155,6 +155,25 @@ class ScaleOutTest : public ::testing::Test {
     return std::make_unique<RunningProcess>(tevrakProgram(), arguments, environment_);
   }
 
+  // Whether the worker's threads (consumers "NAME/i") hold claimed tasks
+  // not yet answered, asked until they do or the time is up.
+  bool waitUntilHolding(const std::string& worker, std::chrono::milliseconds limit) {
+    ConnectionOptions options;
+    options.url = parseRedisUrl(redis_->url());
+    options.wait = 5s;
+    RedisConnection connection(options);
+    const auto deadline = Clock::now() + limit;
+    do {
+      const auto pending = connection.command({"XPENDING", kTaskStream, kWorkerGroup});
+      const auto consumers = pending.view()[3];
+      for (std::size_t i = 0; i < consumers.size(); ++i) {
+        if (consumers[i][0].text().starts_with(worker + "/") && consumers[i][1].text() != "0") return true;
+      }
+      std::this_thread::sleep_for(5ms);
+    } while (Clock::now() < deadline);
+    return false;
+  }
+
   // What the run left in Redis once it is done.
   void expectNothingLeft() {
     ConnectionOptions options;
@@ -229,6 +248,8 @@ TEST_F(ScaleOutTest, AWorkerKilledMidRunLosesNoPartnerAndDoublesNone) {
   // twice would show.
   const auto audit = startAudit(kSlowHome, {}, "--jsonl");
   ASSERT_TRUE(audit->waitForErrors("[3/36]", 30s));
+  // Killed while it holds tasks, so that there is something to take over.
+  ASSERT_TRUE(waitUntilHolding("w1", 30s)) << "w1 never held a task";
   const auto killedAt = Clock::now();
   workers[0]->signal(SIGKILL);
   const auto result = audit->finish(60s);
@@ -309,16 +330,13 @@ TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
   EXPECT_GE(gaps[gaps.size() / 2], 120ms);
   EXPECT_GE(asked.back() - asked.front(), 15 * 150ms * 8 / 10);
 
-  // Each worker on its own pace: the three together ask faster than it.
-  const auto apart = startAudit(kSlowHome, {"--pace", "150", "--pace-per-worker"})->finish(60s);
-  ASSERT_EQ(apart.exitCode, 0) << apart.errors;
-  const auto askedApart = web.asked("baidu.slow.test");
-  ASSERT_EQ(askedApart.size(), 32u);
-  std::chrono::milliseconds closest = 1h;
-  for (std::size_t i = 17; i < askedApart.size(); ++i) {
-    closest = std::min(closest, std::chrono::duration_cast<std::chrono::milliseconds>(askedApart[i] - askedApart[i - 1]));
-  }
-  EXPECT_LT(closest, 100ms);
+  // Each worker on its own pace: with a pace of 20 s, a shared pace lets
+  // one query through in 15 s, while workers on their own each ask at once.
+  const std::size_t before = web.asked("baidu.slow.test").size();
+  const auto apart = startAudit(kSlowHome, {"--pace", "20000", "--pace-per-worker"});
+  const auto deadline = Clock::now() + 15s;
+  while (web.asked("baidu.slow.test").size() < before + 2 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(web.asked("baidu.slow.test").size(), before + 2);
 }
 
 }  // namespace
