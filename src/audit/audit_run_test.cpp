@@ -211,6 +211,7 @@ TEST(AuditRunTest, ThePaceSpacesEachServicesQueriesAcrossAllTasks) {
   RunWeb web(4, 0ms);
   RunRequest run = runOf({"a.run.test"}, 8, 8);
   run.settings.pace = 300ms;
+  const auto started = Clock::now();
   const std::vector<SiteAudit> sites = runAudits(application, run);
   ASSERT_EQ(sites.front().audit.partners.size(), 4u);
   std::vector<Clock::time_point> google;
@@ -219,10 +220,12 @@ TEST(AuditRunTest, ThePaceSpacesEachServicesQueriesAcrossAllTasks) {
   }
   ASSERT_GE(google.size(), 4u);
   std::sort(google.begin(), google.end());
+  // The slots are 300 ms apart from the first, so the i-th query to reach
+  // the server cannot come before i slots have passed. A loaded machine
+  // only delays a query past its slot, so this bound holds under any load,
+  // where the gap between two arrivals would not.
   for (std::size_t i = 1; i < google.size(); ++i) {
-    // The slots are 300 ms apart; on a loaded machine a request may reach
-    // the server a while after its slot.
-    EXPECT_GE(google[i] - google[i - 1], 200ms) << i;
+    EXPECT_GE(google[i] - started, static_cast<int>(i) * 300ms) << i;
   }
 }
 

@@ -314,21 +314,18 @@ TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
   SlowWeb web(8, 0ms);
   useWeb(web.origin(), "slow.test");
   const auto workers = startWorkers();
+  const auto started = Clock::now();
   const auto result = startAudit(kSlowHome, {"--pace", "150"})->finish(60s);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   expectEveryPartnerOnceAndOk(Json::parse(result.output), 8);
   // baidu and kz for each partner: sixteen queries, 150 ms apart however
   // many workers ask. Tasks wait for their turn longer than claim-after,
   // and none is taken over and asked twice: their workers keep them.
+  // The i-th query cannot reach the service before i slots have passed
+  // since the audit started; load only delays a query past its slot.
   const auto asked = web.asked("baidu.slow.test");
   ASSERT_EQ(asked.size(), 16u);
-  std::vector<std::chrono::milliseconds> gaps;
-  for (std::size_t i = 1; i < asked.size(); ++i) {
-    gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(asked[i] - asked[i - 1]));
-  }
-  std::sort(gaps.begin(), gaps.end());
-  EXPECT_GE(gaps[gaps.size() / 2], 120ms);
-  EXPECT_GE(asked.back() - asked.front(), 15 * 150ms * 8 / 10);
+  for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_GE(asked[i] - started, static_cast<int>(i) * 150ms) << i;
 
   // Each worker on its own pace: with a pace of 20 s, a shared pace lets
   // one query through in 15 s, while workers on their own each ask at once.
