@@ -74,7 +74,7 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
 
   // Asked to, it keeps each answer's Retry-After.
   EXPECT_EQ(settings->lastRetryAfter, "");
-  settings->watchRetryAfter = true;
+  settings->watchAnswers = true;
   inner->retryAfter = "7";
   automation::callMethod(object, "send");
   EXPECT_EQ(settings->lastRetryAfter, "7");
