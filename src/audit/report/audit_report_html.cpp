@@ -34,7 +34,7 @@ th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-
 th { background: #f6f8fa; cursor: pointer; }
 td.partner, td.snapshot, td.back { white-space: nowrap; }
 
-td.note { min-width: 9em; }
+td.note { min-width: 9em; overflow-wrap: anywhere; }
 td.number { text-align: right; white-space: nowrap; }
 tr.block-head th { background: #eef2f7; cursor: default; }
 tr.failed { background: #fde7e9; }

@@ -61,7 +61,7 @@ const char* changeLabel(ChangeKind kind) {
     case ChangeKind::Regained: return trIn("change", "regained");
     case ChangeKind::Nofollow: return trIn("change", "nofollow");
     case ChangeKind::Followed: return trIn("change", "followed");
-    case ChangeKind::Failed: return trIn("change", "newly failed");
+    case ChangeKind::Failed: return trIn("change", "failed");
     case ChangeKind::Recovered: return trIn("change", "recovered");
     case ChangeKind::Outbound: return trIn("change", "outbound");
     case ChangeKind::Baidu: return trIn("change", "baidu");
