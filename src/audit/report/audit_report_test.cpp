@@ -166,6 +166,19 @@ TEST(AuditCellsTest, BadgeAddress) {
             "http://a/b?x=\"1\"");
   EXPECT_EQ(badgeAddress(R"(<iframe src=""></iframe>)"), "");
   EXPECT_EQ(badgeAddress("E"), std::nullopt);
+  // The reading every report gives: a PR value, or the badge's address.
+  EXPECT_EQ(prReading(R"(<span><iframe src="http://pr.example/badge/6.html"></iframe></span>)"),
+            "http://pr.example/badge/6.html");
+  EXPECT_EQ(prReading("6"), "6");
+  EXPECT_EQ(prReading("E"), std::nullopt);
+  EXPECT_EQ(prReading(std::nullopt), std::nullopt);
+  const nlohmann::json json = auditToJson(sampleResult());
+  EXPECT_EQ(json["partners"][0]["pr"], "http://prcode.sample.test/badge/4.html");
+  EXPECT_TRUE(json["partners"][0]["answers"]["pr"].get<std::string>().starts_with("<span"));
+  const std::string csv = auditToCsv(sampleResult(), RowOrder::Page);
+  EXPECT_NE(csv.find(",http://prcode.sample.test/badge/4.html,"), std::string::npos);
+  EXPECT_EQ(csv.find("<iframe"), std::string::npos);
+  EXPECT_EQ(csv.find("1970-01-01"), std::string::npos);
 }
 
 TEST(AuditReportHtmlTest, EscapesEveryWebText) {
