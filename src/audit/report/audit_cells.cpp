@@ -192,7 +192,7 @@ std::string anchorCell(const PartnerLink& link) {
 std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
   std::string note;
   const auto add = [&](const std::string& text) {
-    if (!note.empty()) note += "; ";
+    if (!note.empty()) note += tr("; ");
     note += text;
   };
   switch (partner.verdict) {
