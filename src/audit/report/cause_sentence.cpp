@@ -8,7 +8,6 @@
 #include "audit/report/audit_cells.h"
 #include "audit/report/report_language.h"
 #include "automation/automation_error.h"
-#include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
 
 namespace tevrak::audit::report {
