@@ -96,8 +96,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   EXPECT_EQ(json["summary"]["partners"], 21);
   EXPECT_EQ(json["summary"]["linkingBack"], 9);
   EXPECT_EQ(json["summary"]["verdicts"],
-            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 5}, {"link-farm", 1},
-                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
+            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"text-only", 0}, {"script-only", 1}, {"nofollow", 5},
+                            {"link-farm", 1}, {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
   ASSERT_EQ(json["partners"].size(), 21u);
   // The home page's https links, served over TLS by the sample web.
   EXPECT_EQ(json["partners"][19]["source"], "https");
@@ -110,7 +110,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   // JSON keeps the home page's order.
   EXPECT_EQ(json["partners"][1]["anchorText"], "美食天下");
   EXPECT_EQ(json["partners"][1]["snapshot"]["ageDays"], 2);
-  EXPECT_EQ(json["partners"][2]["kz"], "1970-01-01");
+  EXPECT_TRUE(json["partners"][2]["kz"].is_null());  // Baidu has no snapshot
+  EXPECT_EQ(json["partners"][2]["answers"]["kz"], "1970-01-01");
   EXPECT_EQ(json["partners"][2]["snapshot"]["reading"], "none");
   EXPECT_EQ(json["ignored"][0]["host"], "taoci.example");
   EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
@@ -158,8 +159,7 @@ TEST_F(AuditCommandTest, TheTableFitsEightyColumns) {
   EXPECT_LT(table.output.find("shanshui"), table.output.find("yuanyi.example"));
   EXPECT_NE(table.output.find("\n     120 outbound links, more than 100\n"), std::string::npos);
   const auto wide = tevrak({"audit", "chayuan.example", "--wide", "--width", "80"});
-  EXPECT_NE(wide.output.find("page not decoded: Arguments are of the wrong type, are out of acceptable range, or are in "
-                             "conflict with one another"),
+  EXPECT_NE(wide.output.find("the page declares the charset x-no-such-charset, which no browser knows"),
             std::string::npos);
 }
 

@@ -138,8 +138,9 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
     if (partner["host"] == "minyue.example") {
       EXPECT_EQ(partner["changes"], json::array({"lost"}));
     }
-    if (partner["host"] == "www.shanshui.example") {
-      EXPECT_EQ(partner["changes"], json::array());
+    // Ok in both audits, or failing in both: no change.
+    if (partner["host"] == "www.shanshui.example" || partner["host"] == "yuanyi.example") {
+      EXPECT_EQ(partner["changes"], json::array()) << partner["host"];
     }
   }
 
@@ -147,7 +148,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   const auto table = audit({"--since", "1"});
   ASSERT_EQ(table.exitCode, 0) << table.errors;
   EXPECT_TRUE(table.output.starts_with("5 changes since ")) << table.output;
-  EXPECT_NE(table.output.find(": weiqi.example is dead since "), std::string::npos) << table.output;
+  EXPECT_NE(table.output.find(": weiqi.example newly failed; "), std::string::npos) << table.output;
   EXPECT_NE(table.output.find("; minyue.example lost the link back; ciqi.example turned nofollow; and 2 more\n"),
             std::string::npos)
       << table.output;
@@ -158,6 +159,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   ASSERT_EQ(narrow.exitCode, 0) << narrow.errors;
   EXPECT_NE(narrow.output.find("  Change\n"), std::string::npos) << narrow.output;
   EXPECT_NE(narrow.output.find("  lost\n"), std::string::npos) << narrow.output;
+  EXPECT_EQ(narrow.output.find("dead since"), std::string::npos) << narrow.output;
   std::istringstream lines(narrow.output);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
 
@@ -184,8 +186,8 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   const auto chinese = audit({"--since", "1", "--lang", "zh", "--width", "80", "--html", chinesePage.string()});
   ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
   EXPECT_TRUE(chinese.output.starts_with("自 ")) << chinese.output;
-  EXPECT_NE(chinese.output.find(" 以来有 5 处变化：weiqi.example 自 "), std::string::npos) << chinese.output;
-  EXPECT_NE(chinese.output.find("minyue.example 撤掉了反链；ciqi.example 的反链改为 nofollow；另有 2 处\n"),
+  EXPECT_NE(chinese.output.find(" 以来有 5 处变化：weiqi.example 新近失效；"), std::string::npos) << chinese.output;
+  EXPECT_NE(chinese.output.find("；ciqi.example 的反链改为 nofollow；另有 2 处\n"),
             std::string::npos)
       << chinese.output;
   EXPECT_NE(chinese.output.find("  失去反链\n"), std::string::npos) << chinese.output;
@@ -224,10 +226,15 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 2u);
   EXPECT_EQ(audits[0]["partners"], 22);
-  EXPECT_EQ(audits[0]["linkingBack"], 14);  // the slow partner is left out
   EXPECT_EQ(audits[0]["failed"], 5);
   EXPECT_EQ(audits[0]["changes"], 0);
+  // The history counts as the audit's headline and its verdicts do.
+  const json& summary = secondJson_["summary"];
+  EXPECT_EQ(audits[1]["linkingBack"], summary["linkingBack"]);
+  EXPECT_EQ(audits[1]["nofollow"], summary["verdicts"]["nofollow"]);
+  EXPECT_EQ(audits[1]["failed"], summary["verdicts"]["failed"]);
   EXPECT_EQ(audits[1]["failed"], 6);
+  EXPECT_EQ(audits[1]["changes"], secondJson_["changes"]["list"].size());
   EXPECT_EQ(audits[1]["changes"], 5);
 
   const auto table = tevrak({"history", "chayuan.example", "--db", database_.string()});

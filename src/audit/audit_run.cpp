@@ -88,7 +88,7 @@ std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& setti
 
 void preparePage(PageRunner& page, const AuditRequest& settings) {
   page.page().requestSettings().longestTimeout = settings.longestTimeout;
-  page.page().requestSettings().watchRetryAfter = true;
+  page.page().requestSettings().watchAnswers = true;
 }
 
 // Every site's home page, read on up to jobs pages side by side; each

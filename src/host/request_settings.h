@@ -7,8 +7,17 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "automation/error_codes.h"
 
 namespace tevrak::host {
+
+// One answer on the way to a response: a redirect, or the final answer.
+struct AnswerHop {
+  int status = 0;
+  std::string address;
+};
 
 struct RequestSettings {
   // When set, setTimeouts is given time-outs scaled so that the longest of
@@ -17,16 +26,25 @@ struct RequestSettings {
   // When not empty, a User-Agent header set on a request is sent with this
   // value in its place.
   std::string userAgent;
-  // When true, the Retry-After header of each answer is kept in
-  // lastRetryAfter (empty when the answer has none or none came).
-  bool watchRetryAfter = false;
+  // When true, each send notes what came back in the fields below, for a
+  // caller that reads them right after the method that sent.
+  bool watchAnswers = false;
+  // The answer's Retry-After and X-Robots-Tag headers; empty when the
+  // answer has none or none came.
   std::string lastRetryAfter;
+  std::string lastRobotsTag;
+  // The redirects that led to the answer, then the answer itself; empty
+  // when none came.
+  std::vector<AnswerHop> lastTrail;
+  // The request object's error code when the send failed; kOk when it
+  // answered.
+  automation::HResult lastSendFailure = automation::code::kOk;
   // When true, the request objects connect to public addresses only: for a
   // server that runs calls for the public (platform/public_address.h).
   bool publicAddressesOnly = false;
 
   bool changesAnything() const noexcept {
-    return longestTimeout.has_value() || !userAgent.empty() || watchRetryAfter;
+    return longestTimeout.has_value() || !userAgent.empty() || watchAnswers;
   }
 };
 

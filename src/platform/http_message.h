@@ -36,6 +36,12 @@ struct HttpRequest {
   bool publicAddressesOnly = false;
 };
 
+// One answer on the way to the final response: a redirect.
+struct HttpRedirectHop {
+  std::string url;  // the address that answered
+  int status = 0;   // 301, 302, 303, 307 or 308
+};
+
 // The final response after redirects.
 struct HttpResponse {
   int status = 0;
@@ -43,6 +49,9 @@ struct HttpResponse {
   HttpHeaders headers;     // in wire order, values without surrounding spaces
   std::string body;                // the bytes as received: no content decoding
   std::string finalUrl;            // the address that gave this response
+  // The redirects that led to it, from the requested address on; empty when
+  // the requested address answered itself.
+  std::vector<HttpRedirectHop> redirects;
 };
 
 }  // namespace tevrak::platform

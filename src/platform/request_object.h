@@ -17,11 +17,12 @@
 #include "platform/http_exchange.h"
 #include "platform/http_message.h"
 #include "platform/request_address_policy.h"
+#include "platform/response_trail.h"
 
 namespace tevrak::platform {
 
 class RequestObject final
-    : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy> {
+    : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy, IResponseTrail> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
@@ -45,6 +46,8 @@ class RequestObject final
     publicAddressesOnly_ = true;
     return automation::code::kOk;
   }
+
+  automation::HResult responseTrail(automation::Variant* trail) noexcept override;
 
  private:
   HttpTimeouts timeouts_;

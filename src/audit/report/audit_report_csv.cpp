@@ -5,6 +5,7 @@
 
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/change_report.h"
 #include "automation/visible_text.h"
 
@@ -52,8 +53,8 @@ std::string robotsCell(const PartnerResult& partner) {
 
 std::vector<std::string> headerOf(bool siteColumn, bool changes) {
   std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
-               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
-               "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
+               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure",
+               "final_address", "baidu", "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
   if (siteColumn) header.insert(header.begin(), "site");
   if (changes) header.push_back("changes");
   return header;
@@ -76,9 +77,10 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
                  partner.nofollow.value_or(""),
                  partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
-                 std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
-                 optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
+                 std::to_string(partner.fetch.elapsed.count()), inert(causeSentence(partner.fetch, link.address)),
+                 partner.fetch.redirects.empty() ? "" : inert(partner.fetch.redirects.back().address),
+                 optionalText(partner.baidu), optionalText(snapshotDate(partner.kz)), optionalText(partner.guge),
+                 optionalText(prReading(partner.pr)), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
     if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
     if (changesColumn) fields.push_back(site.changes ? changeCellOf(*site.changes, link) : "");
     csv += line(fields);

@@ -107,9 +107,11 @@ const char* rowClass(Verdict verdict) {
   return needsAttention(verdict) ? "warn" : "fine";
 }
 
+// The yes image only for an anchor that links back: a domain written by
+// script or in the text alone is no link to a spider.
 std::string backLinkHtml(const PartnerResult& partner) {
   if (!partner.backLink) return "?";
-  return imageTag(*partner.backLink) + escapeHtml(backLinkCell(partner));
+  return imageTag(linksBackByAnchor(partner)) + escapeHtml(backLinkCell(partner));
 }
 
 std::string badgeHtml(const PartnerResult& partner) {

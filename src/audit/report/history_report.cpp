@@ -1,6 +1,11 @@
 #include "audit/report/history_report.h"
 
+#include <charconv>
+
+#include "audit/report/audit_cells.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/change_report.h"
+#include "audit/report/report_language.h"
 #include "audit/report/terminal_table.h"
 #include "history/change_text.h"
 
@@ -33,8 +38,35 @@ const char* coverageName(history::Coverage coverage) {
 
 std::string backCell(const PartnerRecord& partner) {
   if (!partner.backLink) return "?";
+  if (partner.verdict == "script-only") return "script";
+  if (partner.verdict == "text-only") return "text";
   return *partner.backLink ? "yes" : "no";
 }
+
+// The fetch as the history recorded it, for the words the audit's reports
+// give it.
+audit::PageFetch fetchOf(const PartnerRecord& partner) {
+  audit::PageFetch fetch;
+  fetch.outcome = partner.outcome == "request-failed" ? audit::FetchOutcome::RequestFailed
+                  : partner.outcome == "undecodable"  ? audit::FetchOutcome::Undecodable
+                                                      : audit::FetchOutcome::Page;
+  if (partner.httpStatus) fetch.httpStatus = static_cast<int>(*partner.httpStatus);
+  fetch.failure = partner.failure;
+  if (partner.failureCode) {
+    automation::HResult code = 0;
+    const std::string& text = *partner.failureCode;
+    const char* digits = text.data() + (text.starts_with("0x") ? 2 : 0);
+    const auto [end, error] = std::from_chars(digits, text.data() + text.size(), code, 16);
+    if (error == std::errc() && end == text.data() + text.size()) fetch.failureCode = code;
+  }
+  for (const history::RedirectRecord& hop : partner.redirects) {
+    fetch.redirects.push_back({static_cast<int>(hop.status), hop.address});
+  }
+  return fetch;
+}
+
+// "2024-06-01", "none" for Baidu's "no snapshot", "refused", "error".
+std::string snapshotText(const PartnerRecord& partner) { return snapshotCell(partner.kz); }
 
 std::string relCell(const PartnerRecord& partner) {
   if (partner.nofollow) return *partner.nofollow;
@@ -45,14 +77,25 @@ std::string noteCell(const PartnerMoment& moment) {
   const PartnerRecord& partner = moment.partner;
   if (partner.coverage == history::Coverage::Ignored) return "ignored";
   if (partner.coverage == history::Coverage::NotReached) return "not reached (the audit was stopped)";
-  std::string note = partner.failure.value_or("");
+  const audit::PageFetch fetch = fetchOf(partner);
+  std::string note = causeSentence(fetch, partner.address);
+  if (const std::string redirects = redirectNote(fetch, partner.address); !redirects.empty()) {
+    note += (note.empty() ? "" : "; ") + redirects;
+  }
   if (partner.failingSince && partner.failingSince < moment.started) {
-    note = "dead since " + history::dateOf(*partner.failingSince) + (note.empty() ? "" : "; " + note);
+    note = "failing since " + history::dateOf(*partner.failingSince) + (note.empty() ? "" : "; " + note);
   }
   return note;
 }
 
 Json partnerJson(const PartnerRecord& partner) {
+  const EnglishScope english;
+  const audit::PageFetch fetch = fetchOf(partner);
+  const std::string cause = causeSentence(fetch, partner.address);
+  Json redirects = Json::array();
+  for (const history::RedirectRecord& hop : partner.redirects) {
+    redirects.push_back({{"status", hop.status}, {"address", hop.address}});
+  }
   Json errors = Json::array();
   for (const history::CallFailureRecord& failure : partner.failures) {
     errors.push_back({{"method", failure.method}, {"code", failure.code}, {"description", failure.description}});
@@ -65,16 +108,24 @@ Json partnerJson(const PartnerRecord& partner) {
           {"fetch",
            {{"outcome", partner.outcome},
             {"httpStatus", optionalJson(partner.httpStatus)},
-            {"failure", optionalJson(partner.failure)},
+            {"failure", partner.coverage == history::Coverage::Checked && !cause.empty() ? Json(cause) : Json(nullptr)},
+            {"detail", partner.failure ? Json{{"code", optionalJson(partner.failureCode)}, {"text", *partner.failure}}
+                                       : Json(nullptr)},
+            {"redirects", std::move(redirects)},
             {"milliseconds", partner.milliseconds}}},
           {"backLink", optionalJson(partner.backLink)},
           {"backLinkAnchor", partner.backLinkAnchor},
           {"nofollow", optionalJson(partner.nofollow)},
           {"outboundLinks", optionalJson(partner.outboundLinks)},
           {"baidu", optionalJson(partner.baidu)},
-          {"kz", optionalJson(partner.kz)},
+          {"kz", optionalJson(snapshotDate(partner.kz))},
           {"guge", optionalJson(partner.guge)},
-          {"pr", optionalJson(partner.pr)},
+          {"pr", optionalJson(prReading(partner.pr))},
+          {"answers",
+           {{"baidu", optionalJson(partner.baidu)},
+            {"kz", optionalJson(partner.kz)},
+            {"guge", optionalJson(partner.guge)},
+            {"pr", optionalJson(partner.pr)}}},
           {"errors", std::move(errors)},
           {"failingSince",
            partner.failingSince ? Json(history::isoTimeOf(*partner.failingSince)) : Json(nullptr)}};
@@ -163,7 +214,7 @@ std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
     }
     table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), partner.verdict,
                   numberOr(partner.httpStatus), backCell(partner), relCell(partner), numberOr(partner.outboundLinks),
-                  textOr(partner.baidu, "error"), textOr(partner.kz, "error"), textOr(partner.guge, "error"),
+                  textOr(partner.baidu, "error"), snapshotText(partner), textOr(partner.guge, "error"),
                   noteCell(moment)},
                  partner.failed() ? RowMark::Failure : RowMark::Plain);
   }
