@@ -6,6 +6,7 @@
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_summary_lines.h"
 #include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/html_text.h"
 #include "audit/report/link_images.h"
 #include "audit/report/report_language.h"
@@ -28,6 +29,7 @@ h1 { font-size: 1.4em; margin-bottom: .2em; }
 .cards .warn b { color: #9a6700; }
 .actions li { margin: .2em 0; }
 .notice { background: #fff4e5; border-left: 4px solid #9a6700; padding: .5em 1em; }
+.notice.failed { background: #fde7e9; border-left-color: #b3261e; font-weight: bold; }
 .frame { overflow-x: auto; max-width: 100%; margin-top: 1em; }
 table { border-collapse: collapse; font-size: .9em; width: 100%; }
 th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-align: top; }
@@ -230,8 +232,10 @@ std::string noticesHtml(const AuditResult& result) {
   std::string html;
   const auto notice = [&](const std::string& text) { html += "<p class=\"notice\">" + text + "</p>\n"; };
   if (result.homePageFailure) {
-    notice(escapeHtml(tr("The home page could not be fetched: ")) + escapeHtml(*result.homePageFailure));
+    html += "<p class=\"notice failed\" id=\"home-page-failure\">" +
+            escapeHtml(homePageFailureLine(result.domain, *result.homePageFailure)) + "</p>\n";
   }
+  if (const auto none = noPartnersLine(result)) notice(escapeHtml(*none));
   if (result.interrupted) {
     notice(escapeHtml(fill(tr("Interrupted: %1 of %2 partners were checked."),
                            {std::to_string(result.partners.size()), std::to_string(result.partnerCount)})));

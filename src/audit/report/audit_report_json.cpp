@@ -1,8 +1,10 @@
 #include "audit/report/audit_report_json.h"
 
+#include "audit/home_page.h"
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
 #include "automation/automation_error.h"
 
 namespace tevrak::audit::report {
@@ -53,6 +55,16 @@ const char* readingName(SnapshotReading::Kind kind) {
 
 }  // namespace
 
+Json homePageFailureJson(const AuditResult& result) {
+  if (!result.homePageFailure) return nullptr;
+  const HomePageFailure& failure = *result.homePageFailure;
+  return {{"address", homePageAddress(result.domain)},
+          {"fault", homePageFaultName(failure.fault)},
+          {"cause", homePageCauseName(failure)},
+          {"httpStatus", optionalJson(failure.httpStatus)},
+          {"detail", failure.detail.empty() ? Json(nullptr) : Json(failure.detail)}};
+}
+
 Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay) {
   Json json = linkJson(partner.link);
   json["verdict"] = verdictName(partner.verdict);
@@ -92,7 +104,8 @@ Json auditToJson(const AuditResult& result, const history::AuditChanges* changes
           {"jobs", result.jobs},
           {"elapsedMilliseconds", result.elapsed.count()},
           {"interrupted", result.interrupted},
-          {"homePageFailure", optionalJson(result.homePageFailure)},
+          {"homePageFailure", homePageFailureJson(result)},
+          {"noPartnerLinks", noPartnersLine(result).has_value() && result.ignored.empty()},
           {"linkCount", result.linkCount},
           {"groupCounter", result.groupCounter},
           {"summary",

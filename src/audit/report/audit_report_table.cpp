@@ -7,6 +7,7 @@
 #include "audit/report/change_report.h"
 #include "audit/report/change_words.h"
 #include "audit/report/display_width.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/report_language.h"
 
 namespace tevrak::audit::report {
@@ -107,20 +108,25 @@ std::string wrapped(const std::string& text, std::string_view indent, std::optio
 std::string auditToTable(const AuditResult& result, const TableOptions& options) {
   // The change column only when there is an earlier audit to compare with.
   const history::AuditChanges* changes = options.changes && options.changes->since ? options.changes : nullptr;
-  TerminalTable table(tableColumns(changes != nullptr));
-  for (const PartnerResult* partner : orderedPartners(result, options.order)) {
-    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
-  }
+  const std::string audited = fill(tr("Audited %1 at %2."), {result.domain, auditTimeCell(result)});
+  // A site without rows says why in a line of its own, not as an empty table.
+  std::optional<std::string> instead = noPartnersLine(result);
+  if (result.homePageFailure) instead = homePageFailureLine(result.domain, *result.homePageFailure);
   std::string text;
   if (options.changes) {
     std::string above = changeSummaryBlock(*options.changes, result.domain);
     if (above.ends_with('\n')) above.pop_back();
     text += wrapped(above, "", options.width);
   }
+  if (instead) return text + wrapped(*instead, "", options.width) + wrapped(audited, "", options.width);
+  TerminalTable table(tableColumns(changes != nullptr));
+  for (const PartnerResult* partner : orderedPartners(result, options.order)) {
+    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
+  }
   text += table.render(options.colour, options.width);
   text += wrapped(countsLine(result), "", options.width);
   for (const std::string& line : actionLines(result)) text += wrapped(line, "  ", options.width);
-  text += wrapped(fill(tr("Audited %1 at %2."), {result.domain, auditTimeCell(result)}), "", options.width);
+  text += wrapped(audited, "", options.width);
   return text;
 }
 
