@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audit/partner_verdict.h"
+#include "audit/report/anchor_text.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/change_report.h"
 #include "audit/report/home_page_words.h"
@@ -69,7 +70,7 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
     const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
     std::vector<std::string> fields{std::to_string(link.index),
-                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(link.anchorText),
+                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(decodedText(link.anchorText)),
                  inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
                  verdictName(partner.verdict),
                  partner.cause ? causeName(*partner.cause) : "",

@@ -117,10 +117,9 @@ std::string badgeHtml(const PartnerResult& partner) {
 }
 
 std::string anchorHtml(const PartnerLink& link) {
-  if (link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return "<span class=\"muted\">" + escapeHtml(tr("(image)")) + "</span>";
-  }
-  return escapeHtml(link.anchorText);
+  const std::string text = anchorCell(link);
+  if (text == tr("(image)")) return "<span class=\"muted\">" + escapeHtml(text) + "</span>";
+  return escapeHtml(text);
 }
 
 // The columns and their cells, in one place: the title, the cell's class,

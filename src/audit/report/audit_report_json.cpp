@@ -2,6 +2,7 @@
 
 #include "audit/home_page.h"
 #include "audit/partner_verdict.h"
+#include "audit/report/anchor_text.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/change_report.h"
 #include "audit/report/home_page_words.h"
@@ -34,6 +35,7 @@ Json linkJson(const PartnerLink& link) {
           {"group", https ? Json(nullptr) : Json(groupOf(link.index))},
           {"address", link.address},
           {"anchorText", link.anchorText},
+          {"anchor", decodedText(link.anchorText)},
           {"host", link.host}};
 }
 

@@ -20,33 +20,26 @@ RowMark markOf(Verdict verdict) {
 }
 
 // The columns and their cells, in one place. On a narrow terminal the note
-// goes under its row, the partner and anchor text are cut, and the time,
-// the status and the back-link mark (the verdict says them) go first. The
-// change column, when there is an earlier audit, is cut like the partner.
+// goes under its row, the partner and anchor text are cut (the anchor to no
+// fewer than six Chinese characters), and the columns of least use to a
+// webmaster go first: Google, the snapshot, Baidu, the time, the outbound
+// count, the status. The verdict, the partner, the anchor and the back-link
+// mark stay at every width. The change column, when there is an earlier
+// audit, takes the place of a metric column, never of the back-link mark.
 std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
   std::vector<TerminalTable::Column> columns{{"#", Align::Right},
           {tr("Verdict"), Align::Left, 14, false, 0, 2},
           {tr("Partner"), Align::Left, 14},
-          {tr("Anchor"), Align::Left, 6},
-          {tr("Back"), Align::Left, 0, false, 1},
-          {tr("Out"), Align::Right},
-          {tr("Baidu"), Align::Right},
-          {tr("Snapshot")},
-          {tr("Google"), Align::Right},
-          {"HTTP", Align::Right, 0, false, 2},
+          {tr("Anchor"), Align::Left, 12},
+          {tr("Back")},
+          {tr("Out"), Align::Right, 0, false, 2},
+          {tr("Baidu"), Align::Right, 0, false, 4},
+          {tr("Snapshot"), Align::Left, 0, false, 5},
+          {tr("Google"), Align::Right, 0, false, 6},
+          {"HTTP", Align::Right, 0, false, 1},
           {tr("Time"), Align::Right, 0, false, 3},
           {tr("Note"), Align::Left, 0, true}};
-  if (changeColumn) {
-    // The changes are this audit's news: on a narrow terminal, after the
-    // time, the status and the back-link mark, the Google count and then
-    // the snapshot make room for them.
-    columns[4].dropRank = 3;
-    columns[9].dropRank = 4;
-    columns[10].dropRank = 5;
-    columns[8].dropRank = 2;
-    columns[7].dropRank = 1;
-    columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
-  }
+  if (changeColumn) columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
   return columns;
 }
 
