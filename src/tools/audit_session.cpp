@@ -52,15 +52,25 @@ using audit::report::tr;
 namespace {
 
 // The partner rows as JSON lines, each written whole as soon as it is
-// complete, for a pipe that reads them as they come.
-void printJsonLine(const std::string& domain, const PartnerResult& partner, std::chrono::sys_days auditDay) {
+// complete, for a pipe that reads them as they come; with a history, each
+// with its changes since the last audit, so that the pipe can alert on them.
+void printJsonLine(const std::string& domain, const PartnerResult& partner, std::chrono::sys_days auditDay,
+                   const history::SessionHistory* history) {
   nlohmann::json row = audit::report::partnerToJson(partner, auditDay);
   row["site"] = domain;
+  if (history) {
+    nlohmann::json kinds = nlohmann::json::array();
+    for (history::ChangeKind kind : history->rowChanges(partner, history::millisecondsNow())) {
+      kinds.push_back(history::changeName(kind));
+    }
+    row["changes"] = std::move(kinds);
+  }
   std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush;
 }
 
 std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application, const RunRequest& run,
-                                         const AuditOutputs& outputs, audit::TaskRunner* runner) {
+                                         const AuditOutputs& outputs, audit::TaskRunner* runner,
+                                         const std::vector<std::optional<history::SessionHistory>>& histories) {
   const InterruptFlag interrupt;
   ProgressDisplay progress(std::cerr, isTerminal(STDERR_FILENO) ? ProgressStyle::Bar : ProgressStyle::Lines);
   const bool many = run.domains.size() > 1;
@@ -74,7 +84,9 @@ std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application
   observer.partnerDone = [&](std::size_t site, const PartnerResult& partner, const RunProgress& at) {
     const std::string& domain = run.domains[site];
     progress.partnerDone(partner, at.partnersDone, at.partners, many ? domain : std::string_view());
-    if (outputs.format == AuditFormat::JsonLines) printJsonLine(domain, partner, auditDay);
+    if (outputs.format == AuditFormat::JsonLines) {
+      printJsonLine(domain, partner, auditDay, histories[site] ? &*histories[site] : nullptr);
+    }
   };
   observer.stopRequested = [&] { return interrupt.raised(); };
   std::vector<SiteAudit> sites = runAudits(application, run, observer, runner);
@@ -328,7 +340,7 @@ int runAuditSession(const std::vector<std::string>& listed, const AuditRequest& 
   RunRequest run;
   run.domains = domains;
   run.settings = request;
-  std::vector<SiteAudit> sites = auditWithProgress(application, run, outputs, remote ? &*remote : nullptr);
+  std::vector<SiteAudit> sites = auditWithProgress(application, run, outputs, remote ? &*remote : nullptr, histories);
   const bool redisLost = remote && remote->failure();
   if (redisLost) {
     // Not recorded: the partners without answers would look gone.
