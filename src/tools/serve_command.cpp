@@ -12,6 +12,7 @@
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "web/audit_routes.h"
@@ -19,6 +20,8 @@
 #include "web/web_server.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
@@ -166,7 +169,7 @@ int runServe(const ServeCommandOptions& options) {
 
 CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
-  CLI::App* serve = app.add_subcommand("serve", "Serve the audit page, its API and script pages over HTTP");
+  CLI::App* serve = app.add_subcommand("serve", tr("Serve the audit page, its API and script pages over HTTP"));
   serve->footer(
       "At / the audit page: type a domain and watch its partners come in. The API:\n"
       "GET /api/audit?domain=D (Server-Sent Events), /api/audits/ID[.json|.csv],\n"

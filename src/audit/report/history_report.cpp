@@ -1,6 +1,10 @@
 #include "audit/report/history_report.h"
 
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_cells.h"
 #include "audit/report/change_report.h"
+#include "audit/report/change_words.h"
+#include "audit/report/report_language.h"
 #include "audit/report/terminal_table.h"
 #include "history/change_text.h"
 
@@ -33,7 +37,7 @@ const char* coverageName(history::Coverage coverage) {
 
 std::string backCell(const PartnerRecord& partner) {
   if (!partner.backLink) return "?";
-  return *partner.backLink ? "yes" : "no";
+  return *partner.backLink ? tr("yes") : tr("no");
 }
 
 std::string relCell(const PartnerRecord& partner) {
@@ -43,13 +47,19 @@ std::string relCell(const PartnerRecord& partner) {
 
 std::string noteCell(const PartnerMoment& moment) {
   const PartnerRecord& partner = moment.partner;
-  if (partner.coverage == history::Coverage::Ignored) return "ignored";
-  if (partner.coverage == history::Coverage::NotReached) return "not reached (the audit was stopped)";
+  if (partner.coverage == history::Coverage::Ignored) return tr("ignored");
+  if (partner.coverage == history::Coverage::NotReached) return tr("not reached (the audit was stopped)");
   std::string note = partner.failure.value_or("");
   if (partner.failingSince && partner.failingSince < moment.started) {
-    note = "dead since " + history::dateOf(*partner.failingSince) + (note.empty() ? "" : "; " + note);
+    note = fill(tr("dead since %1"), {history::dateOf(*partner.failingSince)}) + (note.empty() ? "" : "; " + note);
   }
   return note;
+}
+
+// The verdict's words, from the name the history keeps.
+std::string verdictWords(const std::string& name) {
+  const auto verdict = verdictNamed(name);
+  return verdict ? verdictLabel(*verdict) : name;
 }
 
 Json partnerJson(const PartnerRecord& partner) {
@@ -85,25 +95,25 @@ Json auditReference(const history::AuditRecord& audit) {
 }
 
 std::string auditName(const history::AuditRecord& audit) {
-  return "audit " + std::to_string(audit.id) + " (" + history::dateTimeOf(audit.started) + ")";
+  return fill(tr("audit %1 (%2)"), {std::to_string(audit.id), history::dateTimeOf(audit.started)});
 }
 
 }  // namespace
 
 std::string auditsToTable(const std::vector<AuditListing>& audits) {
-  TerminalTable table({{"Audit", Align::Right},
-                       {"Date"},
-                       {"Partners", Align::Right},
-                       {"Link back", Align::Right},
-                       {"Nofollow", Align::Right},
-                       {"Failed", Align::Right},
-                       {"Changes", Align::Right},
-                       {"Note"}});
+  TerminalTable table({{tr("Audit"), Align::Right},
+                       {tr("Date")},
+                       {tr("Partners"), Align::Right},
+                       {tr("Link back"), Align::Right},
+                       {tr("Nofollow"), Align::Right},
+                       {tr("Failed"), Align::Right},
+                       {tr("Changes"), Align::Right},
+                       {tr("Note")}});
   for (const AuditListing& audit : audits) {
     table.addRow({std::to_string(audit.id), history::dateTimeOf(audit.started), std::to_string(audit.tally.partners),
                   std::to_string(audit.tally.linkingBack), std::to_string(audit.tally.nofollow),
                   std::to_string(audit.tally.failed), std::to_string(audit.changes),
-                  audit.interrupted ? "interrupted" : ""});
+                  audit.interrupted ? tr("interrupted") : ""});
   }
   return table.render(Colour::Off);
 }
@@ -143,17 +153,17 @@ Json recordToJson(const history::AuditRecord& audit) {
 }
 
 std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
-  TerminalTable table({{"Audit", Align::Right},
-                       {"Date"},
-                       {"Verdict"},
+  TerminalTable table({{tr("Audit"), Align::Right},
+                       {tr("Date")},
+                       {tr("Verdict")},
                        {"HTTP", Align::Right},
-                       {"Back"},
-                       {"Rel"},
-                       {"Out", Align::Right},
-                       {"Baidu", Align::Right},
-                       {"Snapshot"},
-                       {"Google", Align::Right},
-                       {"Note", Align::Left, 48}});
+                       {tr("Back")},
+                       {tr("Rel")},
+                       {tr("Out"), Align::Right},
+                       {tr("Baidu"), Align::Right},
+                       {tr("Snapshot")},
+                       {tr("Google"), Align::Right},
+                       {tr("Note"), Align::Left, 48}});
   for (const PartnerMoment& moment : timeline) {
     const PartnerRecord& partner = moment.partner;
     if (partner.coverage != history::Coverage::Checked) {
@@ -161,9 +171,9 @@ std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
                     "", noteCell(moment)});
       continue;
     }
-    table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), partner.verdict,
+    table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), verdictWords(partner.verdict),
                   numberOr(partner.httpStatus), backCell(partner), relCell(partner), numberOr(partner.outboundLinks),
-                  textOr(partner.baidu, "error"), textOr(partner.kz, "error"), textOr(partner.guge, "error"),
+                  textOr(partner.baidu, tr("error")), textOr(partner.kz, tr("error")), textOr(partner.guge, tr("error")),
                   noteCell(moment)},
                  partner.failed() ? RowMark::Failure : RowMark::Plain);
   }
@@ -184,11 +194,13 @@ Json timelineToJson(const std::string& domain, const std::string& host, const st
 std::string diffToText(const history::AuditRecord& from, const history::AuditRecord& to,
                        const history::AuditChanges& changes) {
   const std::size_t count = changes.changes.size();
-  std::string text = (count == 0 ? std::string("no changes") : std::to_string(count) + (count == 1 ? " change" : " changes")) +
-                     " from " + auditName(from) + " to " + auditName(to) + (count == 0 ? "\n" : ":\n");
-  TerminalTable table({{"Change"}, {"What"}});
+  std::string text =
+      count == 0 ? fill(tr("no changes from %1 to %2"), {auditName(from), auditName(to)}) + "\n"
+                 : fill(trn("%1 change from %2 to %3:", "%1 changes from %2 to %3:", count),
+                        {std::to_string(count), auditName(from), auditName(to)}) + "\n";
+  TerminalTable table({{tr("Change")}, {tr("What")}});
   for (const history::PartnerChange& change : changes.changes) {
-    table.addRow({history::changeName(change.kind), history::changeSentence(change)});
+    table.addRow({changeLabel(change.kind), changeSentenceText(change)});
   }
   if (count > 0) text += table.render(Colour::Off);
   return text;
