@@ -38,6 +38,7 @@ struct ServeCommandOptions {
   std::string pages = TEVRAK_SAMPLEPAGES_DIR;
   double scriptTimeout = 60;
   bool demo = false;
+  std::string sampleWeb = TEVRAK_SAMPLEWEB_DIR;  // the folder of --demo's web
   std::size_t maxAudits = web::kDefaultMaxAudits;
   std::string databaseFile;  // empty for the default history
   std::string token;
@@ -123,7 +124,7 @@ int runServe(const ServeCommandOptions& options) {
   try {
     values = applicationValues(options);
     if (options.demo) {
-      sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
+      sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(options.sampleWeb) / "routes.txt"));
       // For this process only, before any request is made.
       localweb::useSampleWeb(*sampleWeb);
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
@@ -195,7 +196,10 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run")
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
-  serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  CLI::Option* demo = serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  serve->add_option("--sampleweb", options->sampleWeb, "With --demo: the sample web's folder (holding routes.txt)")
+      ->needs(demo)
+      ->type_name("DIR");
   serve->add_option("--store", options->store,
                     "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
                     "with the other servers of the same --application")
