@@ -115,10 +115,19 @@ void LocalTaskRunner::enqueue(Lane& lane, Job job) {
   }
 }
 
+// Asked before each task, so that a stop takes effect at the next task; it
+// also cancels the fetches that the other workers have in flight.
 bool LocalTaskRunner::stopping() {
   if (*cancelled_) return true;
-  const std::lock_guard lock(mutex_);
-  return closing_;
+  const std::function<bool()>* stop = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    if (closing_) return true;
+    stop = stopRequested_;
+  }
+  if (!stop || !*stop || !(*stop)()) return false;
+  *cancelled_ = true;
+  return true;
 }
 
 void LocalTaskRunner::answered() {
@@ -164,6 +173,7 @@ void LocalTaskRunner::finish(const std::function<bool()>& stopRequested) {
   std::vector<std::jthread> workers;
   {
     std::unique_lock lock(mutex_);
+    stopRequested_ = &stopRequested;
     // A stop cancels the fetches in flight as well as the tasks not begun,
     // so that it takes effect within a second, not after the slowest page.
     while (!changed_.wait_for(lock, kStopLook, [&] { return unanswered_ == 0; })) {
@@ -178,6 +188,7 @@ void LocalTaskRunner::finish(const std::function<bool()>& stopRequested) {
 // the caller joins once it has let go of the lock.
 std::vector<std::jthread> LocalTaskRunner::closeLocked() {
   closing_ = true;
+  stopRequested_ = nullptr;
   std::vector<std::jthread> workers = std::move(pages_.workers);
   for (auto& [name, lane] : services_) {
     for (auto& worker : lane.workers) workers.push_back(std::move(worker));

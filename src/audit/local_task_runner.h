@@ -81,6 +81,7 @@ class LocalTaskRunner final : public TaskRunner {
   std::map<std::string, Lane, std::less<>> services_;
   std::size_t unanswered_ = 0;
   bool closing_ = false;
+  const std::function<bool()>* stopRequested_ = nullptr;
   // Raised by a stop: every worker's request objects watch it.
   const std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
   // Answers are handed out one at a time.
