@@ -246,7 +246,7 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_EQ(csv.exitCode, 1) << csv.errors;
   EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFsite,index,group,anchor_text,")) << csv.output.substr(0, 80);
   EXPECT_NE(csv.output.find("\r\nchayuan.example,10,2,剪纸艺术,http://jianzhi.example/,"), std::string::npos);
-  EXPECT_NE(csv.errors.find("taoci.example could not be fetched"), std::string::npos) << csv.errors;
+  EXPECT_NE(csv.errors.find("http://taoci.example/ could not be fetched"), std::string::npos) << csv.errors;
 
   const auto json = tevrak({"audit", "chayuan.example", "taoci.example", "no-such-site.example", "--json"});
   EXPECT_EQ(json.exitCode, 1) << json.errors;
@@ -256,26 +256,34 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_FALSE(document["sites"][1]["homePageFailure"].is_null());
   EXPECT_EQ(document["sites"][2]["partners"].size(), 0u);
   EXPECT_EQ(document["summary"]["sites"], 3);
-  EXPECT_EQ(document["summary"]["failedSites"], 1);
+  EXPECT_EQ(document["summary"]["failedSites"], 2);  // no-such-site.example answers 404
 
-  // Each row a line, written as it is complete; nothing else on stdout. A
-  // site named twice is audited once, and the rows name their own site.
+  // Each row a line, written as it is complete, and a line for the site
+  // whose home page failed. A site named twice is audited once, and the rows
+  // name their own site.
   const auto lines = tevrak({"audit", "no-such-site.example", "NO-SUCH-SITE.example", "chayuan.example", "--jsonl",
                              "--fail-on", "none"});
-  EXPECT_EQ(lines.exitCode, 0) << lines.errors;
+  EXPECT_EQ(lines.exitCode, 1) << lines.errors;
   std::istringstream in(lines.output);
-  std::size_t rows = 0;
-  for (std::string line; std::getline(in, line); ++rows) {
+  std::size_t rows = 0, failedSites = 0;
+  for (std::string line; std::getline(in, line);) {
     const auto row = nlohmann::json::parse(line);
+    if (row.contains("homePageFailure")) {
+      EXPECT_EQ(row["site"], "no-such-site.example");
+      ++failedSites;
+      continue;
+    }
     EXPECT_EQ(row["site"], "chayuan.example");
     EXPECT_TRUE(row.contains("verdict"));
+    ++rows;
   }
   EXPECT_EQ(rows, 22u);
+  EXPECT_EQ(failedSites, 1u);
 
   const TemporaryFolder folder("audit-batch-html");
   const fs::path reports = folder.path() / "reports";
   const auto html = tevrak({"audit", "chayuan.example", "no-such-site.example", "--html", reports.string()});
-  EXPECT_EQ(html.exitCode, 3) << html.errors;
+  EXPECT_EQ(html.exitCode, 1) << html.errors;
   const std::string index = readFile(reports / "index.html");
   EXPECT_NE(index.find("<a href=\"chayuan.example.html\">chayuan.example</a>"), std::string::npos) << index;
   EXPECT_NE(readFile(reports / "chayuan.example.html").find("jianzhi.example"), std::string::npos);

@@ -14,9 +14,12 @@
   const chinese = wantsChinese();
   document.documentElement.lang = chinese ? "zh-CN" : "en";
 
-  const tr = (text, context) => {
+  // key: the catalogue's key where it is not the text (a plural form is
+  // kept under its singular).
+  const tr = (text, context, key) => {
     if (!chinese) return text;
-    return CHINESE_WORDS[context ? context + "|" + text : text] ?? CHINESE_WORDS[text] ?? text;
+    const wanted = key || text;
+    return CHINESE_WORDS[context ? context + "|" + wanted : wanted] ?? CHINESE_WORDS[wanted] ?? text;
   };
   // "%1", "%2", ... replaced by the values, in order.
   const fill = (text, ...values) => text.replace(/%(\d)/g, (whole, n) => (values[n - 1] === undefined ? whole : String(values[n - 1])));
@@ -165,7 +168,10 @@
   const COLUMNS = [
     ["#", "number", (row) => String(row.index)],
     ["Verdict", "verdict", (row) => verdictCell(row)],
-    ["Anchor text", "anchor", (row) => (row.anchorText.trim() === "" ? element("span", "muted", tr("(image)")) : row.anchorText)],
+    ["Anchor text", "anchor", (row) => {
+      const text = row.anchor ?? row.anchorText;
+      return text.replace(/[\s\u00a0]/g, "") === "" ? element("span", "muted", tr("(image)")) : text;
+    }],
     ["Partner", "partner", (row) => linkTo(row.address, partnerCell(row.address))],
     // The yes image only for an anchor that links back: a domain written by
     // script or in the text alone is no link to a spider.
@@ -229,6 +235,29 @@
   };
 
   const rowClass = (verdict) => (verdict === "failed" ? "failed" : verdict === "ok" ? "fine" : "warn");
+  const verdictRank = (name) => {
+    const at = VERDICTS.findIndex(([known]) => known === name);
+    return at < 0 ? VERDICTS.length : at;
+  };
+  // The rows that need attention stand above the groups of ten, worst
+  // verdict first, as in the report, from the moment they arrive.
+  const attentionBody = () => {
+    let body = byId("attention");
+    if (body) return body;
+    body = element("tbody", "attention");
+    body.id = "attention";
+    const heading = element("tr", "block-head");
+    const cell = element("th", "", tr("Needs attention"));
+    cell.colSpan = COLUMNS.length;
+    heading.append(cell);
+    body.append(heading);
+    table.insertBefore(body, table.tBodies[0] || null);
+    return body;
+  };
+  const comesBefore = (a, b) => {
+    const rank = verdictRank(a.dataset.verdict) - verdictRank(b.dataset.verdict);
+    return rank !== 0 ? rank < 0 : Number(a.dataset.index) < Number(b.dataset.index);
+  };
 
   const addRow = (row) => {
     const line = element("tr", "row " + rowClass(row.verdict));
@@ -243,8 +272,8 @@
       else cell.append(value);
       line.append(cell);
     }
-    const body = blockBody(blockOf(row.index));
-    const after = [...body.rows].find((other) => Number(other.dataset.index) > row.index);
+    const body = row.verdict === "ok" ? blockBody(blockOf(row.index)) : attentionBody();
+    const after = [...body.querySelectorAll("tr.row")].find((other) => comesBefore(line, other));
     body.insertBefore(line, after || null);
     table.hidden = false;
     byId("tools").hidden = false;
@@ -267,6 +296,56 @@
       card(name === "failed" ? "failed" : name === "ok" ? "ok" : "warn", count, verdictLabel(name), name);
     }
     cards.hidden = false;
+  };
+
+  // What to do, one line per verdict that needs attention, as the report's
+  // summary says it.
+  const actionLine = (name, count) => {
+    const plural = (one, many) => fill(tr(count === 1 ? one : many, undefined, one), count, rules.farmLimit);
+    switch (name) {
+      case "failed": return plural("%1 partner failed to answer: try again later, and drop it if it stays down",
+                                   "%1 partners failed to answer: try again later, and drop those that stay down");
+      case "no-back-link": return plural("%1 partner does not link back: ask them or drop them",
+                                         "%1 partners do not link back: ask them or drop them");
+      case "script-only": return plural("%1 partner links back only by script, which spiders do not see: ask for a plain link",
+                                        "%1 partners link back only by script, which spiders do not see: ask for a plain link");
+      case "nofollow": return plural("%1 partner marks the link back nofollow, sponsored or ugc: ask for a followed link",
+                                     "%1 partners mark the link back nofollow, sponsored or ugc: ask for a followed link");
+      case "link-farm": return plural("%1 partner gives out more than %2 links: a link there is worth little, consider dropping it",
+                                      "%1 partners give out more than %2 links: a link there is worth little, consider dropping them");
+      case "stale-snapshot":
+        return fill(tr(count === 1 ? "%1 partner has a Baidu snapshot older than %2 days: a weak site, think twice before keeping it"
+                                   : "%1 partners have a Baidu snapshot older than %2 days: weak sites, think twice before keeping them",
+                       undefined, "%1 partner has a Baidu snapshot older than %2 days: a weak site, think twice before keeping it"),
+                    count, rules.staleDays);
+      case "search-refused": return plural("%1 partner could not be looked up in a search engine: raise --pace and audit again",
+                                           "%1 partners could not be looked up in a search engine: raise --pace and audit again");
+      default: return "";
+    }
+  };
+  const showActions = (summary) => {
+    const list = byId("actions");
+    list.replaceChildren();
+    for (const [name] of VERDICTS) {
+      const count = summary.summary.verdicts[name] || 0;
+      if (name !== "ok" && count > 0) list.append(element("li", "", actionLine(name, count)));
+    }
+    if (!list.children.length && summary.summary.checked > 0) list.append(element("li", "", tr("Every partner checked is fine: nothing to do.")));
+    list.hidden = !list.children.length;
+  };
+
+  // The home page's failure, worded as the reports word it.
+  const HOME_CAUSES = { "http-status": null, empty: "empty page", undecodable: "undecodable charset", "redirect-loop": "redirect loop" };
+  const homePageLine = (failure) => {
+    const address = failure.address;
+    switch (failure.fault) {
+      case "http-status": return fill(tr("The home page %1 answered %2: no partner could be read."), address, "HTTP " + failure.httpStatus);
+      case "empty": return fill(tr("The home page %1 answered with an empty page: no partner could be read."), address);
+      case "undecodable": return fill(tr("The home page %1 could not be decoded (its charset is unknown): no partner could be read."), address);
+      case "redirect-loop": return fill(tr("The home page %1 redirects in a loop: no partner could be read."), address);
+      default: return fill(tr("The home page %1 could not be fetched (%2): no partner could be read."), address,
+                           tr(CAUSES[failure.cause] || HOME_CAUSES[failure.cause] || "error"));
+    }
   };
 
   // A moment of the history as the visitor's calendar shows it.
@@ -346,10 +425,12 @@
     finish();
     rules = summary.rules || rules;
     showCards(summary);
+    showActions(summary);
     showChanges(summary.changes, summary.domain);
     showLegend();
     const problems = [];
-    if (summary.homePageFailure) problems.push(tr("The home page could not be fetched: ") + summary.homePageFailure);
+    if (summary.homePageFailure) problems.push(homePageLine(summary.homePageFailure));
+    else if (summary.noPartnerLinks) problems.push(fill(tr("No partner links found on %1."), "http://" + summary.domain + "/"));
     if (summary.interrupted) problems.push(fill(tr("Interrupted: %1 of %2 partners were checked."), summary.summary.checked, summary.summary.partners));
     if (summary.historyError) problems.push(tr("The audit was not recorded: ") + summary.historyError);
     showProblem(problems.join(" "));
@@ -384,7 +465,7 @@
     done = 0;
     [...table.tBodies].forEach((body) => body.remove());
     table.hidden = true;
-    for (const id of ["cards", "changes", "legend", "downloads", "tools"]) byId(id).hidden = true;
+    for (const id of ["cards", "actions", "changes", "legend", "downloads", "tools"]) byId(id).hidden = true;
     showProblem("");
     byId("start").disabled = true;
     document.body.dataset.audit = "running";

@@ -113,6 +113,24 @@ enum class Mention {
 // Why a partner failed, in a few words.
 enum class FailureCause { Refused, TimeOut, Reset, Dns, Tls, HttpStatus, Undecodable, Oversize, Other };
 
+// Why a site's home page gave no page, so that no partner could be read.
+enum class HomePageFault {
+  NoAnswer,      // the request failed: DNS, refused, time-out, reset, TLS, ...
+  HttpStatus,    // an answer with a status outside 200 to 299
+  Empty,         // an answer whose body is empty or only white space
+  Undecodable,   // an answer whose body no decoder could read
+  RedirectLoop,  // more redirects than a fetch follows
+};
+
+struct HomePageFailure {
+  HomePageFault fault = HomePageFault::NoAnswer;
+  std::optional<int> httpStatus;             // the answer's status, when one came
+  std::optional<FailureCause> requestCause;  // for NoAnswer
+  // The request's or the decoder's own words, for whoever debugs; empty
+  // when the status or the empty body says it all.
+  std::string detail;
+};
+
 struct PartnerResult {
   PartnerLink link;
   // Set by judgePartner once the checks are done.
@@ -165,8 +183,8 @@ struct AuditResult {
   std::vector<PartnerResult> partners;  // those checked, in page order
   std::vector<PartnerLink> notReached;  // those a stop left unchecked
   bool interrupted = false;
-  // Set when the home page itself could not be fetched.
-  std::optional<std::string> homePageFailure;
+  // Set when the home page gave no page; then no partner is checked.
+  std::optional<HomePageFailure> homePageFailure;
   std::chrono::milliseconds elapsed{0};
 };
 

@@ -1,5 +1,6 @@
 #include "audit/call_tasks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -148,11 +149,26 @@ std::optional<MetricMethod> metricMethodNamed(std::string_view name) noexcept {
   return std::nullopt;
 }
 
+namespace {
+
+// The pause before a retry, cut short when the page's requests are
+// cancelled (the retry would fail at once).
+void pauseBeforeRetry(PageRunner& page, std::chrono::milliseconds pause) {
+  const auto& cancelled = page.page().requestSettings().cancelled;
+  const auto until = std::chrono::steady_clock::now() + pause;
+  for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+    if (cancelled && *cancelled) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
+  }
+}
+
+}  // namespace
+
 PageAnswer runPageTask(PageRunner& page, const PageTask& task) {
   PageAnswer answer;
   PageFetch fetch = fetchPage(page, task.link, answer.failures, task.retry.userAgent);
   for (unsigned attempt = 0; attempt < task.retry.retries && isRetryable(fetch); ++attempt) {
-    std::this_thread::sleep_for(retryPause(fetch, page.page().requestSettings().lastRetryAfter, task.retry.pause));
+    pauseBeforeRetry(page, retryPause(fetch, page.page().requestSettings().lastRetryAfter, task.retry.pause));
     fetch = fetchPage(page, task.link, answer.failures, task.retry.userAgent);
     answer.retried = true;
   }

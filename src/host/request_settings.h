@@ -4,7 +4,9 @@
 // request object it creates afterwards, at the moment each call is made.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,9 @@ struct RequestSettings {
   // When true, the request objects connect to public addresses only: for a
   // server that runs calls for the public (platform/public_address.h).
   bool publicAddressesOnly = false;
+  // When set, the request objects stop their sends once it is true: for a
+  // host whose user no longer wants the answers (platform/request_cancellation.h).
+  std::shared_ptr<const std::atomic<bool>> cancelled;
 
   bool changesAnything() const noexcept {
     return longestTimeout.has_value() || !userAgent.empty() || watchAnswers;

@@ -64,6 +64,10 @@ HttpResponse performGet(const HttpRequest& request) {
   const std::string original = prepareUrl(request.url);
   const std::uint64_t bodyLimit = internal::maxBodySize();
   internal::HttpDeadlines deadlines(request.timeouts, internal::HttpDeadlines::Clock::now());
+  if (request.cancelled) {
+    deadlines.watchCancellation(request.cancelled);
+    if (auto cancelled = deadlines.expired(internal::HttpDeadlines::Clock::now())) throw std::move(*cancelled);
+  }
   internal::HttpSession& session = internal::threadSession(request.publicAddressesOnly ? internal::SessionKind::PublicOnly
                                                                                          : internal::SessionKind::Any);
 

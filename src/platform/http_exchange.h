@@ -39,6 +39,8 @@ namespace tevrak::platform {
 //   kHttpRedirectFailed       more than 10 redirects, or one to another scheme
 //   kHttpSecureFailure        TLS handshake or certificate failure
 //   kHttpBodyTooLarge         the body is larger than TEVRAK_MAX_BODY
+//   kHttpCancelled            request.cancelled turned true (looked at
+//                             every tenth of a second or so)
 // Descriptions say what failed, then libcurl's own detail where it has one.
 HttpResponse performGet(const HttpRequest& request);
 

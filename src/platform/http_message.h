@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,9 @@ struct HttpRequest {
   // server that makes requests for the public, so that they cannot reach
   // this machine or its networks.
   bool publicAddressesOnly = false;
+  // When set and true, the exchange stops with the cancelled error: for a
+  // host whose user no longer wants the answer.
+  std::shared_ptr<const std::atomic<bool>> cancelled = nullptr;
 };
 
 // One answer on the way to the final response: a redirect.

@@ -66,6 +66,7 @@ void RequestObject::send() {
   if (!request_) throw AutomationError::withCode(code::kHttpNotOpen, "send must come after open");
   request_->timeouts = timeouts_;
   request_->publicAddressesOnly = publicAddressesOnly_;
+  request_->cancelled = cancelled_;
   response_.reset();
   responseBody_ = Variant();
   responseText_.reset();

@@ -18,11 +18,14 @@ AutomationError configError(const std::filesystem::path& file, const std::string
   return AutomationError::invalidArgument(file.string() + ": " + what);
 }
 
+// stated: the least value the error names, as the command line's option
+// states it (jobs: 1).
 std::optional<unsigned> whole(const toml::node& node, const std::filesystem::path& file, std::string_view key,
-                              unsigned largest) {
+                              unsigned largest, unsigned stated = 0) {
   const auto value = node.value<std::int64_t>();
   if (!node.is_integer() || !value || *value < 0 || *value > static_cast<std::int64_t>(largest)) {
-    throw configError(file, std::string(key) + " must be a whole number from 0 to " + std::to_string(largest));
+    throw configError(file, std::string(key) + " must be a whole number from " + std::to_string(stated) + " to " +
+                                std::to_string(largest));
   }
   return static_cast<unsigned>(*value);
 }
@@ -67,7 +70,7 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
   for (const auto& [name, node] : table) {
     const std::string_view key = name.str();
     if (key == "jobs") {
-      config.jobs = whole(node, file, key, 256);
+      config.jobs = whole(node, file, key, 256, 1);
     } else if (key == "service-jobs") {
       config.serviceJobs = whole(node, file, key, 64);
     } else if (key == "max-page") {

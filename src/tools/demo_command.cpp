@@ -85,7 +85,7 @@ int runDemo(const DemoOptions& options) {
 
 CommandRunner addDemoCommand(CLI::App& app) {
   auto options = std::make_shared<DemoOptions>();
-  CLI::App* demo = app.add_subcommand("demo", "Audit the bundled sample web, served on 127.0.0.1");
+  CLI::App* demo = app.add_subcommand("demo", tr("Audit the bundled sample web, served on 127.0.0.1"));
   demo->footer(
       "Starts a local server for the sample web (a home site in gb2312 with partner sites in\n"
       "several charsets, and stand-ins for the search engines and the PR-code service), makes\n"

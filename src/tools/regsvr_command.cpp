@@ -6,9 +6,12 @@
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 #include "interface/version_info.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 namespace {
 
@@ -55,7 +58,7 @@ int runRegsvr(const RegsvrOptions& options) {
 
 CommandRunner addRegsvrCommand(CLI::App& app) {
   auto options = std::make_shared<RegsvrOptions>();
-  CLI::App* regsvr = app.add_subcommand("regsvr", "Register or unregister an in-process server library");
+  CLI::App* regsvr = app.add_subcommand("regsvr", tr("Register or unregister an in-process server library"));
   regsvr->footer(
       "Registers into TEVRAK_REGISTRY, or the default registry under the user's data folder.\n"
       "Objects are looked up in TEVRAK_REGISTRY alone when it is set; else in the user's\n"

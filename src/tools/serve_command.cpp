@@ -13,6 +13,7 @@
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "tools/bundled_data.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "web/audit_routes.h"
@@ -20,6 +21,8 @@
 #include "web/web_server.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
@@ -36,6 +39,7 @@ struct ServeCommandOptions {
   std::string pages;  // empty for the bundled script pages
   double scriptTimeout = 60;
   bool demo = false;
+  std::string sampleWeb;  // the folder of --demo's web; empty for the bundled one
   std::size_t maxAudits = web::kDefaultMaxAudits;
   std::string databaseFile;  // empty for the default history
   std::string token;
@@ -122,7 +126,8 @@ int runServe(const ServeCommandOptions& options) {
   try {
     values = applicationValues(options);
     if (options.demo) {
-      sampleWeb.emplace(SampleWebRoutes::load(bundledData("sampleweb") / "routes.txt"));
+      sampleWeb.emplace(SampleWebRoutes::load(
+          (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) / "routes.txt"));
       // For this process only, before any request is made.
       localweb::useSampleWeb(*sampleWeb);
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
@@ -168,7 +173,7 @@ int runServe(const ServeCommandOptions& options) {
 
 CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
-  CLI::App* serve = app.add_subcommand("serve", "Serve the audit page, its API and script pages over HTTP");
+  CLI::App* serve = app.add_subcommand("serve", tr("Serve the audit page, its API and script pages over HTTP"));
   serve->footer(
       "At / the audit page: type a domain and watch its partners come in. The API:\n"
       "GET /api/audit?domain=D (Server-Sent Events), /api/audits/ID[.json|.csv],\n"
@@ -194,7 +199,10 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run")
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
-  serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  CLI::Option* demo = serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  serve->add_option("--sampleweb", options->sampleWeb, "With --demo: the sample web's folder (holding routes.txt)")
+      ->needs(demo)
+      ->type_name("DIR");
   serve->add_option("--store", options->store,
                     "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
                     "with the other servers of the same --application")

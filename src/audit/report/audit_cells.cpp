@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "audit/partner_verdict.h"
+#include "audit/report/anchor_text.h"
 #include "audit/report/cause_sentence.h"
 #include "audit/report/report_language.h"
 #include "automation/automation_error.h"
@@ -186,7 +187,8 @@ std::string partnerCell(const PartnerLink& link) {
 }
 
 std::string anchorCell(const PartnerLink& link) {
-  return link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos ? tr("(image)") : link.anchorText;
+  const std::string text = decodedText(link.anchorText);
+  return text.find_first_not_of(" \xC2\xA0") == std::string::npos ? tr("(image)") : text;
 }
 
 std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {

@@ -1,9 +1,12 @@
 #include "audit/report/audit_report_json.h"
 
+#include "audit/home_page.h"
 #include "audit/partner_verdict.h"
+#include "audit/report/anchor_text.h"
 #include "audit/report/audit_cells.h"
 #include "audit/report/cause_sentence.h"
 #include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 
@@ -34,6 +37,7 @@ Json linkJson(const PartnerLink& link) {
           {"group", https ? Json(nullptr) : Json(groupOf(link.index))},
           {"address", link.address},
           {"anchorText", link.anchorText},
+          {"anchor", decodedText(link.anchorText)},
           {"host", link.host}};
 }
 
@@ -72,6 +76,16 @@ const char* readingName(SnapshotReading::Kind kind) {
 }
 
 }  // namespace
+
+Json homePageFailureJson(const AuditResult& result) {
+  if (!result.homePageFailure) return nullptr;
+  const HomePageFailure& failure = *result.homePageFailure;
+  return {{"address", homePageAddress(result.domain)},
+          {"fault", homePageFaultName(failure.fault)},
+          {"cause", homePageCauseName(failure)},
+          {"httpStatus", optionalJson(failure.httpStatus)},
+          {"detail", failure.detail.empty() ? Json(nullptr) : Json(failure.detail)}};
+}
 
 Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay) {
   const EnglishScope english;
@@ -121,7 +135,8 @@ Json auditToJson(const AuditResult& result, const history::AuditChanges* changes
           {"jobs", result.jobs},
           {"elapsedMilliseconds", result.elapsed.count()},
           {"interrupted", result.interrupted},
-          {"homePageFailure", optionalJson(result.homePageFailure)},
+          {"homePageFailure", homePageFailureJson(result)},
+          {"noPartnerLinks", noPartnersLine(result).has_value() && result.ignored.empty()},
           {"linkCount", result.linkCount},
           {"groupCounter", result.groupCounter},
           {"summary",

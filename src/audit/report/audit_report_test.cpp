@@ -201,28 +201,43 @@ TEST(BatchReportsTest, IndexSummaryAndFileNames) {
   const AuditResult audited = sampleResult();
   AuditResult unreachable;
   unreachable.domain = "taoci.example";
-  unreachable.homePageFailure = "The connection was reset";
+  unreachable.homePageFailure = HomePageFailure{HomePageFault::NoAnswer, std::nullopt, FailureCause::Reset,
+                                               "The connection was reset"};
+  AuditResult missing;
+  missing.domain = "gone.example";
+  missing.homePageFailure = HomePageFailure{HomePageFault::HttpStatus, 404, std::nullopt, ""};
   AuditResult broken;
   broken.domain = "broken.example";
   std::vector<BatchSite> sites{{&audited, std::nullopt, nullptr, "chayuan.example.html"},
-                               {&unreachable, unreachable.homePageFailure, nullptr, ""},
+                               {&unreachable, std::string("reset"), nullptr, ""},
+                               {&missing, std::string("404"), nullptr, "gone.example.html"},
                                {&broken, std::string("charset \"<script>x</script>\" unknown"), nullptr, ""}};
   const std::string index = batchIndexHtml(sites);
   EXPECT_NE(index.find("<a href=\"chayuan.example.html\">chayuan.example</a>"), std::string::npos);
   EXPECT_NE(index.find("home page failed: reset"), std::string::npos);
+  // A home page that answers an HTTP error is a failed site: a red row, with
+  // its report linked.
+  EXPECT_NE(index.find("<tr class=\"failed\"><td><a href=\"gone.example.html\">gone.example</a></td><td colspan=\"3\">"
+                       "home page failed: HTTP 404</td></tr>"),
+            std::string::npos)
+      << index;
   EXPECT_EQ(index.find("<script>x"), std::string::npos);
   EXPECT_NE(index.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
 
   const std::string summary = batchSummaryText(sites);
-  EXPECT_TRUE(summary.starts_with("3 sites, 5 partners, 4 need attention, 2 sites could not be read\n")) << summary;
+  EXPECT_TRUE(summary.starts_with("4 sites, 5 partners, 4 need attention, 3 sites could not be read\n")) << summary;
   EXPECT_NE(summary.find("  chayuan.example: 4 of 5 need attention, 1 with a followed link back\n"), std::string::npos)
       << summary;
 
   const nlohmann::json json = batchToJson(sites);
   EXPECT_EQ(json["sites"][0]["partners"].size(), 5u);
-  EXPECT_EQ(json["sites"][1]["homePageFailure"], "The connection was reset");
-  EXPECT_EQ(json["sites"][2]["error"], "charset \"<script>x</script>\" unknown");
-  EXPECT_EQ(json["summary"]["failedSites"], 2);
+  EXPECT_EQ(json["sites"][1]["homePageFailure"]["cause"], "reset");
+  EXPECT_EQ(json["sites"][1]["homePageFailure"]["detail"], "The connection was reset");
+  EXPECT_EQ(json["sites"][2]["homePageFailure"]["fault"], "http-status");
+  EXPECT_EQ(json["sites"][2]["homePageFailure"]["httpStatus"], 404);
+  EXPECT_EQ(json["sites"][2]["homePageFailure"]["address"], "http://gone.example/");
+  EXPECT_EQ(json["sites"][3]["error"], "charset \"<script>x</script>\" unknown");
+  EXPECT_EQ(json["summary"]["failedSites"], 3);
 
   for (const auto& [domain, file] : std::vector<std::pair<std::string, std::string>>{
            {"chayuan.example", "chayuan.example.html"}, {"../etc", "site.._etc.html"}, {"a/b", "a_b.html"}}) {

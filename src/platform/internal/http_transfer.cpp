@@ -260,7 +260,7 @@ int waitMilliseconds(const CurlMulti& multi, const HttpDeadlines& deadlines, Clo
   constexpr std::chrono::milliseconds kLongestWait{1000};
   Clock::time_point wake = now + kLongestWait;
   if (const auto due = multi.timerDue(); due && *due < wake) wake = *due;
-  if (const auto deadline = deadlines.nextDeadline(); deadline && *deadline < wake) wake = *deadline;
+  if (const auto deadline = deadlines.nextDeadline(now); deadline && *deadline < wake) wake = *deadline;
   if (wake <= now) return 0;
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
 }
