@@ -10,7 +10,7 @@
 #include <sstream>
 #include <nlohmann/json.hpp>
 
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 #include "testing/browser_fonts.h"
@@ -20,7 +20,7 @@ namespace tevrak::tools {
 
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
-using audit::report::displayWidth;
+using report::displayWidth;
 using localweb::SampleWebServer;
 namespace {
 

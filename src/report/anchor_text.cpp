@@ -1,11 +1,11 @@
-#include "audit/report/anchor_text.h"
+#include "report/anchor_text.h"
 
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::string decodedText(std::string_view text) {
   return out;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

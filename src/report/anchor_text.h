@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 // The text with its character references decoded: decimal and hexadecimal
 // ones, and the named ones that pages write in link texts (amp, lt, gt,
@@ -18,4 +18,4 @@ namespace tevrak::audit::report {
 // HTML, and made safe for a terminal or a CSV cell where it goes there.
 std::string decodedText(std::string_view text);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

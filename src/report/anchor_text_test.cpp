@@ -1,8 +1,8 @@
-#include "audit/report/anchor_text.h"
+#include "report/anchor_text.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 namespace {
 
 TEST(AnchorTextTest, CharacterReferencesAreDecodedAndControlsDropped) {
@@ -19,4 +19,4 @@ TEST(AnchorTextTest, CharacterReferencesAreDecodedAndControlsDropped) {
 }
 
 }  // namespace
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

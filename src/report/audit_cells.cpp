@@ -1,17 +1,32 @@
-#include "audit/report/audit_cells.h"
+#include "report/audit_cells.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "audit/partner_verdict.h"
-#include "audit/report/anchor_text.h"
-#include "audit/report/cause_sentence.h"
-#include "audit/report/report_language.h"
+#include "report/anchor_text.h"
+#include "report/cause_sentence.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::CallFailure;
+using audit::FailureCause;
+using audit::LinkSource;
+using audit::Mention;
+using audit::PartnerLink;
+using audit::PartnerResult;
+using audit::SnapshotReading;
+using audit::Verdict;
+using audit::VerdictRules;
+using audit::isSearchRefusal;
+using audit::localDay;
+using audit::readSnapshot;
+using audit::snapshotAgeDays;
 
 namespace {
 
@@ -272,4 +287,4 @@ std::string linkBlockLabel(int block) {
   return fill(tr("links %1"), {std::to_string((block - 1) * 10 + 1) + "–" + std::to_string(block * 10)});
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -1,17 +1,27 @@
-#include "audit/report/audit_report_csv.h"
+#include "report/audit_report_csv.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "audit/partner_verdict.h"
-#include "audit/report/anchor_text.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/cause_sentence.h"
-#include "audit/report/change_report.h"
-#include "audit/report/home_page_words.h"
+#include "report/anchor_text.h"
+#include "report/audit_cells.h"
+#include "report/cause_sentence.h"
+#include "report/change_report.h"
+#include "report/home_page_words.h"
 #include "automation/visible_text.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::HomePageFailure;
+using audit::LinkSource;
+using audit::PartnerLink;
+using audit::PartnerResult;
+using audit::Verdict;
+using audit::causeName;
+using audit::groupOf;
+using audit::verdictName;
 
 namespace {
 
@@ -125,4 +135,4 @@ std::string sitesToCsv(const std::vector<CsvSite>& sites, RowOrder order) {
   return csv;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

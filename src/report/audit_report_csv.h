@@ -9,23 +9,23 @@
 #include <vector>
 
 #include "audit/audit_result.h"
-#include "audit/report/audit_cells.h"
+#include "report/audit_cells.h"
 #include "history/audit_changes.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 // Rows in the given order (the table's by default). With changes, a last
 // column "changes" holds each partner's change names.
-std::string auditToCsv(const AuditResult& result, RowOrder order = RowOrder::Verdict,
+std::string auditToCsv(const audit::AuditResult& result, RowOrder order = RowOrder::Verdict,
                        const history::AuditChanges* changes = nullptr);
 
 // Many sites' audits in one CSV, each site's rows in turn, with the site
 // as the first column; the changes column is there when any site has
 // changes.
 struct CsvSite {
-  const AuditResult* result = nullptr;
+  const audit::AuditResult* result = nullptr;
   const history::AuditChanges* changes = nullptr;
 };
 std::string sitesToCsv(const std::vector<CsvSite>& sites, RowOrder order = RowOrder::Verdict);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

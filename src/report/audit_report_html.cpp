@@ -1,19 +1,29 @@
-#include "audit/report/audit_report_html.h"
+#include "report/audit_report_html.h"
 
 #include <map>
 #include <vector>
 
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_summary_lines.h"
-#include "audit/report/change_report.h"
-#include "audit/report/home_page_words.h"
-#include "audit/report/html_text.h"
-#include "audit/report/link_images.h"
-#include "audit/report/report_language.h"
+#include "report/audit_summary_lines.h"
+#include "report/change_report.h"
+#include "report/home_page_words.h"
+#include "report/html_text.h"
+#include "report/link_images.h"
+#include "report/report_language.h"
 #include "automation/base64.h"
 #include "automation/variant_coerce.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::AuditSummary;
+using audit::PartnerLink;
+using audit::PartnerResult;
+using audit::Verdict;
+using audit::kVerdicts;
+using audit::needsAttention;
+using audit::summarize;
+using audit::verdictName;
 
 using automation::encodeBase64;
 
@@ -287,4 +297,4 @@ std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
   return html + "</body>\n</html>\n";
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "audit/audit_result.h"
-#include "audit/report/audit_cells.h"
+#include "report/audit_cells.h"
 #include "history/audit_changes.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 struct HtmlOptions {
   RowOrder order = RowOrder::Verdict;
@@ -23,6 +23,6 @@ struct HtmlOptions {
   const history::AuditChanges* changes = nullptr;
 };
 
-std::string auditToHtml(const AuditResult& result, const HtmlOptions& options = {});
+std::string auditToHtml(const audit::AuditResult& result, const HtmlOptions& options = {});
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

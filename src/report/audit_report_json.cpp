@@ -1,16 +1,40 @@
-#include "audit/report/audit_report_json.h"
+#include "report/audit_report_json.h"
 
 #include "audit/home_page.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/anchor_text.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/cause_sentence.h"
-#include "audit/report/change_report.h"
-#include "audit/report/home_page_words.h"
-#include "audit/report/report_language.h"
+#include "report/anchor_text.h"
+#include "report/audit_cells.h"
+#include "report/cause_sentence.h"
+#include "report/change_report.h"
+#include "report/home_page_words.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::AuditSummary;
+using audit::CallFailure;
+using audit::FetchOutcome;
+using audit::HomePageFailure;
+using audit::LinkSource;
+using audit::Mention;
+using audit::PageFetch;
+using audit::PartnerLink;
+using audit::PartnerResult;
+using audit::RedirectHop;
+using audit::SnapshotReading;
+using audit::Verdict;
+using audit::causeName;
+using audit::finalAddressOf;
+using audit::groupOf;
+using audit::homePageFaultName;
+using audit::kVerdicts;
+using audit::localDay;
+using audit::readSnapshot;
+using audit::snapshotAgeDays;
+using audit::summarize;
+using audit::verdictName;
 
 using Json = nlohmann::json;
 
@@ -150,4 +174,4 @@ Json auditToJson(const AuditResult& result, const history::AuditChanges* changes
   return audit;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -1,16 +1,21 @@
-#include "audit/report/audit_report_table.h"
+#include "report/audit_report_table.h"
 
 #include <algorithm>
 
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_summary_lines.h"
-#include "audit/report/change_report.h"
-#include "audit/report/change_words.h"
-#include "audit/report/display_width.h"
-#include "audit/report/home_page_words.h"
-#include "audit/report/report_language.h"
+#include "report/audit_summary_lines.h"
+#include "report/change_report.h"
+#include "report/change_words.h"
+#include "report/display_width.h"
+#include "report/home_page_words.h"
+#include "report/report_language.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::PartnerResult;
+using audit::Verdict;
+using audit::needsAttention;
 
 namespace {
 
@@ -123,4 +128,4 @@ std::string auditToTable(const AuditResult& result, const TableOptions& options)
   return text;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

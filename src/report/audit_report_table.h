@@ -9,11 +9,11 @@
 #include <string>
 
 #include "audit/audit_result.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/terminal_table.h"
+#include "report/audit_cells.h"
+#include "report/terminal_table.h"
 #include "history/audit_changes.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 struct TableOptions {
   Colour colour = Colour::Off;
@@ -25,6 +25,6 @@ struct TableOptions {
   const history::AuditChanges* changes = nullptr;
 };
 
-std::string auditToTable(const AuditResult& result, const TableOptions& options);
+std::string auditToTable(const audit::AuditResult& result, const TableOptions& options);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

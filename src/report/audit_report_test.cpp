@@ -6,18 +6,31 @@
 #include <iterator>
 
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/audit_report_csv.h"
-#include "audit/report/audit_report_html.h"
-#include "audit/report/audit_report_json.h"
-#include "audit/report/audit_report_table.h"
-#include "audit/report/audit_summary_lines.h"
-#include "audit/report/batch_reports.h"
-#include "audit/report/display_width.h"
-#include "audit/report/link_images.h"
+#include "report/audit_cells.h"
+#include "report/audit_report_csv.h"
+#include "report/audit_report_html.h"
+#include "report/audit_report_json.h"
+#include "report/audit_report_table.h"
+#include "report/audit_summary_lines.h"
+#include "report/batch_reports.h"
+#include "report/display_width.h"
+#include "report/link_images.h"
 #include "automation/base64.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::AuditSummary;
+using audit::FailureCause;
+using audit::FetchOutcome;
+using audit::HomePageFailure;
+using audit::HomePageFault;
+using audit::PartnerResult;
+using audit::Verdict;
+using audit::judgePartner;
+using audit::kVerdicts;
+using audit::localDay;
+using audit::summarize;
 
 using automation::encodeBase64;
 namespace {
@@ -438,4 +451,4 @@ TEST(LinkImagesTest, TheProgramCarriesTheImagesOfTheSourceTree) {
 }
 
 }  // namespace
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -1,10 +1,18 @@
-#include "audit/report/audit_summary_lines.h"
+#include "report/audit_summary_lines.h"
 
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/report_language.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::AuditSummary;
+using audit::Verdict;
+using audit::VerdictRules;
+using audit::kVerdicts;
+using audit::needsAttention;
+using audit::summarize;
 
 namespace {
 
@@ -77,4 +85,4 @@ std::vector<std::string> actionLines(const AuditResult& audit) {
   return lines;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -8,15 +8,15 @@
 
 #include "audit/audit_result.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 // "18 partners, 9 with a followed link back (1.64 s)", with a note when the
 // audit was interrupted.
-std::string countsLine(const AuditResult& audit);
+std::string countsLine(const audit::AuditResult& audit);
 
 // One line per verdict that some partner got, worst first, saying what to
 // do: "3 partners do not link back: ask them or drop them". A single line
 // saying so when nothing needs attention.
-std::vector<std::string> actionLines(const AuditResult& audit);
+std::vector<std::string> actionLines(const audit::AuditResult& audit);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

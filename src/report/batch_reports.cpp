@@ -1,17 +1,23 @@
-#include "audit/report/batch_reports.h"
+#include "report/batch_reports.h"
 
 #include <cstddef>
 
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/audit_report_json.h"
-#include "audit/report/display_width.h"
-#include "audit/report/home_page_words.h"
-#include "audit/report/html_text.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/audit_report_json.h"
+#include "report/display_width.h"
+#include "report/home_page_words.h"
+#include "report/html_text.h"
+#include "report/report_language.h"
 #include "automation/visible_text.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::AuditSummary;
+using audit::PartnerResult;
+using audit::needsAttention;
+using audit::summarize;
 
 using Json = nlohmann::json;
 
@@ -152,4 +158,4 @@ Json batchToJson(const std::vector<BatchSite>& sites) {
             {"needingAttention", totals.attention}}}};
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -13,10 +13,10 @@
 #include "automation/automation_error.h"
 #include "history/audit_changes.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 struct BatchSite {
-  const AuditResult* audit = nullptr;
+  const audit::AuditResult* audit = nullptr;
   // Why the site has no rows: getLinks failed, or the home page could not
   // be fetched; nullopt when it was audited.
   std::optional<std::string> failure;
@@ -39,4 +39,4 @@ nlohmann::json batchToJson(const std::vector<BatchSite>& sites);
 // name ("xn--fiq.example.html").
 std::string reportFileName(const std::string& domain);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

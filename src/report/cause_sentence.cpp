@@ -1,16 +1,22 @@
-#include "audit/report/cause_sentence.h"
+#include "report/cause_sentence.h"
 
 #include <charconv>
 #include <string_view>
 
 #include "audit/page_links.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::FailureCause;
+using audit::FetchOutcome;
+using audit::PageFetch;
+using audit::failureCauseOf;
+using audit::hostOfAddress;
 
 namespace code = automation::code;
 
@@ -207,4 +213,4 @@ std::optional<FetchDetail> fetchDetail(const PageFetch& fetch) {
   return detail;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

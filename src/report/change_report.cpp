@@ -1,11 +1,14 @@
-#include "audit/report/change_report.h"
+#include "report/change_report.h"
 
-#include "audit/report/change_words.h"
-#include "audit/report/display_width.h"
-#include "audit/report/html_text.h"
-#include "history/change_text.h"
+#include "report/change_words.h"
+#include "report/display_width.h"
+#include "report/html_text.h"
+#include "report/report_dates.h"
+#include "report/report_language.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::PartnerLink;
 
 namespace {
 
@@ -18,13 +21,14 @@ constexpr std::size_t kChangesInTheSummary = 3;
 }  // namespace
 
 nlohmann::json changeToJson(const PartnerChange& change) {
+  const EnglishScope english;
   return {{"kind", history::changeName(change.kind)},
           {"host", change.host},
           {"position", change.position},
           {"before", change.before},
           {"after", change.after},
-          {"failingSince", change.failingSince ? nlohmann::json(history::isoTimeOf(*change.failingSince)) : nlohmann::json()},
-          {"text", history::changeSentence(change)}};
+          {"failingSince", change.failingSince ? nlohmann::json(isoTimeOf(*change.failingSince)) : nlohmann::json()},
+          {"text", changeSentenceText(change)}};
 }
 
 const char* const kChangesStyle = R"css(
@@ -40,14 +44,19 @@ std::string changeSummaryBlock(const AuditChanges& changes, const std::string& d
 }
 
 std::string changeCellOf(const AuditChanges& changes, const PartnerLink& link) {
-  return history::changeCell(changes.of(link.host));
+  std::string cell;
+  for (const PartnerChange* change : changes.of(link.host)) {
+    if (!cell.empty()) cell += ", ";
+    cell += history::changeName(change->kind);
+  }
+  return cell;
 }
 
 void addChangesToJson(nlohmann::json& audit, const AuditChanges& changes) {
   nlohmann::json list = nlohmann::json::array();
   for (const PartnerChange& change : changes.changes) list.push_back(changeToJson(change));
   nlohmann::json since;
-  if (changes.since) since = {{"id", changes.since->id}, {"started", history::isoTimeOf(changes.since->started)}};
+  if (changes.since) since = {{"id", changes.since->id}, {"started", isoTimeOf(changes.since->started)}};
   audit["changes"] = {{"since", since}, {"list", std::move(list)}};
   for (nlohmann::json& partner : audit["partners"]) {
     nlohmann::json kinds = nlohmann::json::array();
@@ -59,7 +68,8 @@ void addChangesToJson(nlohmann::json& audit, const AuditChanges& changes) {
 }
 
 nlohmann::json changeNotice(const AuditChanges& changes, const std::string& domain) {
-  nlohmann::json notice = {{"domain", domain}, {"summary", history::changeSummary(changes, domain)}};
+  const EnglishScope english;
+  nlohmann::json notice = {{"domain", domain}, {"summary", changeSummaryText(changes, domain, changes.changes.size())}};
   addChangesToJson(notice, changes);
   notice.erase("partners");
   return notice;
@@ -80,4 +90,4 @@ std::string changesHtml(const AuditChanges& changes, const std::string& domain) 
   return html + "</section>\n";
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

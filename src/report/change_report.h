@@ -10,7 +10,7 @@
 #include "audit/audit_result.h"
 #include "history/audit_changes.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 // The summary line for a terminal, at most a few changes long, made
 // terminal-safe, ending in "\n".
@@ -18,7 +18,7 @@ std::string changeSummaryBlock(const history::AuditChanges& changes, const std::
 
 // The partner's changes as a cell: "lost", "nofollow, baidu"; empty
 // without changes (a partner that failed in both audits among them).
-std::string changeCellOf(const history::AuditChanges& changes, const PartnerLink& link);
+std::string changeCellOf(const history::AuditChanges& changes, const audit::PartnerLink& link);
 
 // One change: its kind, host, position, before, after, failingSince and text.
 nlohmann::json changeToJson(const history::PartnerChange& change);
@@ -38,4 +38,4 @@ std::string changesHtml(const history::AuditChanges& changes, const std::string&
 // The style of that section.
 extern const char* const kChangesStyle;
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

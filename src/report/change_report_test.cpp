@@ -1,13 +1,12 @@
-#include "audit/report/change_report.h"
-#include "audit/report/change_words.h"
-#include "history/change_text.h"
+#include "report/change_report.h"
+#include "report/change_words.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <ctime>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 namespace {
 
 history::AuditChanges hostileChanges() {
@@ -50,9 +49,9 @@ TEST(ChangeReportTest, TheNoticeHoldsTheSummaryAndTheList) {
   EXPECT_FALSE(notice.contains("partners"));
 }
 
-// The reports' words for the changes are the history's own in English, so
-// the JSON report and the hook say what the terminal and the page say.
-TEST(ChangeWordsTest, InEnglishTheyAreTheHistorysWords) {
+// The labels of the change column are the change names in English; a
+// partner that failed in both audits has no label and no clause.
+TEST(ChangeLabelsTest, FailingInBothAuditsIsNoChange) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   history::AuditChanges changes;
@@ -63,29 +62,13 @@ TEST(ChangeWordsTest, InEnglishTheyAreTheHistorysWords) {
   }
   changes.changes.push_back({history::ChangeKind::Failed, "dead.example", 2, "", "", 86400000});
   changes.stillFailing.push_back({"still.example", 2 * 86400000});
-  for (const history::PartnerChange& change : changes.changes) {
-    EXPECT_EQ(changeSentenceText(change), history::changeSentence(change));
-  }
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{3}, changes.changes.size()}) {
-    EXPECT_EQ(changeSummaryText(changes, "chayuan.example", limit),
-              history::changeSummary(changes, "chayuan.example", limit));
-  }
-  const history::AuditChanges one{changes.since, {changes.changes.front()}, {}};
-  EXPECT_EQ(changeHeadlineText(one, "chayuan.example"), history::changeHeadline(one, "chayuan.example"));
-  const history::AuditChanges none{changes.since, {}, {}};
-  EXPECT_EQ(changeHeadlineText(none, "chayuan.example"), history::changeHeadline(none, "chayuan.example"));
-  const history::AuditChanges first;
-  EXPECT_EQ(changeHeadlineText(first, "chayuan.example"), history::changeHeadline(first, "chayuan.example"));
-  // Failing in both audits is no change: no label, no clause.
   EXPECT_EQ(changeLabels(changes, {1, "http://still.example/", "", "still.example"}), "");
   EXPECT_EQ(changeCellOf(changes, {1, "", "", "still.example"}), "");
   EXPECT_EQ(changeSentenceText(changes.changes.back()), "dead.example newly failed");
   EXPECT_EQ(changeSummaryText(changes, "chayuan.example", 100).find("still.example"), std::string::npos);
   EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),
-            history::changeCell(changes.of("p.example")));
-  EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),
             changeCellOf(changes, {1, "", "", "p.example"}));
 }
 
 }  // namespace
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

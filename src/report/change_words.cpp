@@ -1,9 +1,11 @@
-#include "audit/report/change_words.h"
+#include "report/change_words.h"
 
-#include "audit/report/report_language.h"
-#include "history/change_text.h"
+#include "report/report_language.h"
+#include "report/report_dates.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::PartnerLink;
 
 using history::AuditChanges;
 using history::ChangeKind;
@@ -32,7 +34,7 @@ std::string changeSentenceText(const PartnerChange& change) {
 
 std::string changeHeadlineText(const AuditChanges& changes, const std::string& domain) {
   if (!changes.since) return fill(tr("the first audit of %1 in the history"), {domain});
-  const std::string since = history::dateOf(changes.since->started);
+  const std::string since = dateOf(changes.since->started);
   const std::size_t count = changes.changes.size();
   if (count == 0) return fill(tr("no changes since %1"), {since});
   return fill(trn("%1 change since %2", "%1 changes since %2", count), {std::to_string(count), since});
@@ -80,4 +82,4 @@ std::string changeLabels(const AuditChanges& changes, const PartnerLink& link) {
   return cell;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -1,4 +1,4 @@
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 
 #include "automation/visible_text.h"
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::string terminalSafe(std::string_view text) {
   return safe;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

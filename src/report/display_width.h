@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 // Columns of one code point: 0, 1 or 2. Control characters count as 0.
 int codePointWidth(char32_t codePoint) noexcept;
@@ -29,4 +29,4 @@ std::string truncateToWidth(std::string_view text, std::size_t width);
 // controls and broken bytes are shown as automation::visibleText shows them.
 std::string terminalSafe(std::string_view text);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -1,8 +1,8 @@
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 namespace {
 
 TEST(DisplayWidthTest, ColumnsOfText) {
@@ -65,4 +65,4 @@ TEST(DisplayWidthTest, TerminalSafeText) {
 }
 
 }  // namespace
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -12,16 +12,28 @@
 
 #include "audit/audit_runner.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/audit_report_csv.h"
-#include "audit/report/audit_report_html.h"
-#include "audit/report/audit_report_json.h"
-#include "audit/report/cause_sentence.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/audit_report_csv.h"
+#include "report/audit_report_html.h"
+#include "report/audit_report_json.h"
+#include "report/cause_sentence.h"
+#include "report/report_language.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditRequest;
+using audit::AuditResult;
+using audit::AuditSummary;
+using audit::FetchOutcome;
+using audit::PageFetch;
+using audit::PartnerResult;
+using audit::RedirectHop;
+using audit::Verdict;
+using audit::localDay;
+using audit::runAudit;
+using audit::summarize;
 namespace {
 
 using namespace std::chrono_literals;
@@ -339,4 +351,4 @@ TEST_F(FixtureWebReport, AnXRobotsTagNofollowCountsLikeTheRobotsMeta) {
 }
 
 }  // namespace
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

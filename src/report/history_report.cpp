@@ -1,17 +1,19 @@
-#include "audit/report/history_report.h"
+#include "report/history_report.h"
 
 #include <charconv>
 
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/cause_sentence.h"
-#include "audit/report/change_report.h"
-#include "audit/report/change_words.h"
-#include "audit/report/report_language.h"
-#include "audit/report/terminal_table.h"
-#include "history/change_text.h"
+#include "report/audit_cells.h"
+#include "report/cause_sentence.h"
+#include "report/change_report.h"
+#include "report/change_words.h"
+#include "report/report_language.h"
+#include "report/terminal_table.h"
+#include "report/report_dates.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::verdictNamed;
 
 namespace {
 
@@ -85,7 +87,7 @@ std::string noteCell(const PartnerMoment& moment) {
     note += (note.empty() ? "" : "; ") + redirects;
   }
   if (partner.failingSince && partner.failingSince < moment.started) {
-    note = fill(tr("failing since %1"), {history::dateOf(*partner.failingSince)}) + (note.empty() ? "" : "; " + note);
+    note = fill(tr("failing since %1"), {dateOf(*partner.failingSince)}) + (note.empty() ? "" : "; " + note);
   }
   return note;
 }
@@ -136,15 +138,15 @@ Json partnerJson(const PartnerRecord& partner) {
             {"pr", optionalJson(partner.pr)}}},
           {"errors", std::move(errors)},
           {"failingSince",
-           partner.failingSince ? Json(history::isoTimeOf(*partner.failingSince)) : Json(nullptr)}};
+           partner.failingSince ? Json(isoTimeOf(*partner.failingSince)) : Json(nullptr)}};
 }
 
 Json auditReference(const history::AuditRecord& audit) {
-  return {{"id", audit.id}, {"started", history::isoTimeOf(audit.started)}};
+  return {{"id", audit.id}, {"started", isoTimeOf(audit.started)}};
 }
 
 std::string auditName(const history::AuditRecord& audit) {
-  return fill(tr("audit %1 (%2)"), {std::to_string(audit.id), history::dateTimeOf(audit.started)});
+  return fill(tr("audit %1 (%2)"), {std::to_string(audit.id), dateTimeOf(audit.started)});
 }
 
 }  // namespace
@@ -159,7 +161,7 @@ std::string auditsToTable(const std::vector<AuditListing>& audits) {
                        {tr("Changes"), Align::Right},
                        {tr("Note")}});
   for (const AuditListing& audit : audits) {
-    table.addRow({std::to_string(audit.id), history::dateTimeOf(audit.started), std::to_string(audit.tally.partners),
+    table.addRow({std::to_string(audit.id), dateTimeOf(audit.started), std::to_string(audit.tally.partners),
                   std::to_string(audit.tally.linkingBack), std::to_string(audit.tally.nofollow),
                   std::to_string(audit.tally.failed), std::to_string(audit.changes),
                   audit.interrupted ? tr("interrupted") : ""});
@@ -171,8 +173,8 @@ Json auditsToJson(const std::string& domain, const std::vector<AuditListing>& au
   Json list = Json::array();
   for (const AuditListing& audit : audits) {
     list.push_back({{"id", audit.id},
-                    {"started", history::isoTimeOf(audit.started)},
-                    {"ended", history::isoTimeOf(audit.ended)},
+                    {"started", isoTimeOf(audit.started)},
+                    {"ended", isoTimeOf(audit.ended)},
                     {"interrupted", audit.interrupted},
                     {"partners", audit.tally.partners},
                     {"linkingBack", audit.tally.linkingBack},
@@ -193,8 +195,8 @@ Json recordToJson(const history::AuditRecord& audit) {
   Json options = Json::parse(audit.options, nullptr, false);
   return {{"id", audit.id},
           {"domain", audit.domain},
-          {"started", history::isoTimeOf(audit.started)},
-          {"ended", history::isoTimeOf(audit.ended)},
+          {"started", isoTimeOf(audit.started)},
+          {"ended", isoTimeOf(audit.ended)},
           {"interrupted", audit.interrupted},
           {"version", audit.version},
           {"options", options.is_discarded() ? Json(nullptr) : std::move(options)},
@@ -216,11 +218,11 @@ std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
   for (const PartnerMoment& moment : timeline) {
     const PartnerRecord& partner = moment.partner;
     if (partner.coverage != history::Coverage::Checked) {
-      table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), "-", "", "", "", "", "", "",
+      table.addRow({std::to_string(moment.auditId), dateTimeOf(moment.started), "-", "", "", "", "", "", "",
                     "", noteCell(moment)});
       continue;
     }
-    table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), verdictWords(partner.verdict),
+    table.addRow({std::to_string(moment.auditId), dateTimeOf(moment.started), verdictWords(partner.verdict),
                   numberOr(partner.httpStatus), backCell(partner), relCell(partner), numberOr(partner.outboundLinks),
                   textOr(partner.baidu, tr("error")), snapshotText(partner), textOr(partner.guge, tr("error")),
                   noteCell(moment)},
@@ -234,7 +236,7 @@ Json timelineToJson(const std::string& domain, const std::string& host, const st
   for (const PartnerMoment& moment : timeline) {
     Json entry = partnerJson(moment.partner);
     entry["auditId"] = moment.auditId;
-    entry["started"] = history::isoTimeOf(moment.started);
+    entry["started"] = isoTimeOf(moment.started);
     list.push_back(std::move(entry));
   }
   return {{"domain", domain}, {"host", host}, {"timeline", std::move(list)}};
@@ -262,4 +264,4 @@ Json diffToJson(const history::AuditRecord& from, const history::AuditRecord& to
   return {{"domain", to.domain}, {"from", auditReference(from)}, {"to", auditReference(to)}, {"changes", std::move(list)}};
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -10,7 +10,7 @@
 #include "history/audit_changes.h"
 #include "history/history_store.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 std::string auditsToTable(const std::vector<history::AuditListing>& audits);
 nlohmann::json auditsToJson(const std::string& domain, const std::vector<history::AuditListing>& audits);
@@ -30,4 +30,4 @@ std::string diffToText(const history::AuditRecord& from, const history::AuditRec
 nlohmann::json diffToJson(const history::AuditRecord& from, const history::AuditRecord& to,
                           const history::AuditChanges& changes);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

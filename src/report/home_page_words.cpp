@@ -1,11 +1,18 @@
-#include "audit/report/home_page_words.h"
+#include "report/home_page_words.h"
 
 #include "audit/home_page.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/report_language.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::FailureCause;
+using audit::HomePageFailure;
+using audit::HomePageFault;
+using audit::causeName;
+using audit::homePageFaultName;
 
 std::string homePageAddress(const std::string& domain) { return "http://" + domain + "/"; }
 
@@ -54,4 +61,4 @@ std::string homePageCauseName(const HomePageFailure& failure) {
   return homePageFaultName(failure.fault);
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -1,6 +1,6 @@
-#include "audit/report/html_text.h"
+#include "report/html_text.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 std::string escapeHtml(std::string_view text) {
   std::string escaped;
@@ -18,4 +18,4 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 // &, <, >, " and ' as character references.
 std::string escapeHtml(std::string_view text);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 // The GIF bytes; static storage.
 std::string_view yesImage() noexcept;
 std::string_view noImage() noexcept;
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -1,4 +1,4 @@
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 
 #include <libintl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string fill(std::string_view text, std::initializer_list<std::string_view> 
   return out;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 enum class ReportLanguage { English, Chinese };
 
@@ -61,4 +61,4 @@ constexpr const char* trLater(const char* message) noexcept { return message; }
 // text with "%1", "%2", ... replaced by the values, in order.
 std::string fill(std::string_view text, std::initializer_list<std::string_view> values);
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

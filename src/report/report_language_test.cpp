@@ -1,10 +1,10 @@
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 namespace {
 
 TEST(ReportLanguageTest, TheEnvironmentChoosesAsGettextReadsIt) {
@@ -54,4 +54,4 @@ TEST(ReportLanguageTest, EnglishIsTheMessageItselfAndFillPutsTheValuesIn) {
 }
 
 }  // namespace
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

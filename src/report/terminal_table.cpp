@@ -1,12 +1,12 @@
-#include "audit/report/terminal_table.h"
+#include "report/terminal_table.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 namespace {
 
@@ -143,4 +143,4 @@ std::string TerminalTable::render(Colour colour, std::optional<std::size_t> widt
   return text;
 }
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 
 enum class Align { Left, Right };
 
@@ -70,4 +70,4 @@ class TerminalTable {
   std::vector<Row> rows_;
 };
 
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

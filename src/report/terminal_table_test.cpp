@@ -1,10 +1,10 @@
-#include "audit/report/terminal_table.h"
+#include "report/terminal_table.h"
 
 #include <gtest/gtest.h>
 
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 
-namespace tevrak::audit::report {
+namespace tevrak::report {
 namespace {
 
 TEST(TerminalTableTest, ChineseTextTakesTwoColumnsPerCharacter) {
@@ -113,4 +113,4 @@ TEST(TerminalTableTest, EmojiAndCombiningMarksStayAligned) {
 }
 
 }  // namespace
-}  // namespace tevrak::audit::report
+}  // namespace tevrak::report

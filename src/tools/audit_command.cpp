@@ -8,8 +8,8 @@
 
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "tools/audit_config.h"
 #include "tools/audit_session.h"
@@ -27,12 +27,12 @@ using audit::Verdict;
 using audit::VerdictRules;
 using audit::verdictName;
 using audit::verdictNamed;
-using audit::report::chooseLanguage;
-using audit::report::languageNamed;
-using audit::report::RowOrder;
-using audit::report::tr;
-using audit::report::verdictLabel;
-using audit::report::verdictMeaning;
+using report::chooseLanguage;
+using report::languageNamed;
+using report::RowOrder;
+using report::tr;
+using report::verdictLabel;
+using report::verdictMeaning;
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_report_csv.h"
-#include "audit/report/audit_report_html.h"
-#include "audit/report/audit_report_json.h"
-#include "audit/report/audit_report_table.h"
-#include "audit/report/batch_reports.h"
-#include "audit/report/change_report.h"
-#include "audit/report/home_page_words.h"
-#include "audit/report/report_language.h"
+#include "report/audit_report_csv.h"
+#include "report/audit_report_html.h"
+#include "report/audit_report_json.h"
+#include "report/audit_report_table.h"
+#include "report/batch_reports.h"
+#include "report/change_report.h"
+#include "report/home_page_words.h"
+#include "report/report_language.h"
 #include "automation/visible_text.h"
 #include "distributed/redis_task_runner.h"
 #include "history/session_history.h"
@@ -37,17 +37,17 @@ using audit::RunObserver;
 using audit::RunProgress;
 using audit::RunRequest;
 using audit::SiteAudit;
-using audit::report::auditToCsv;
-using audit::report::auditToHtml;
-using audit::report::auditToJson;
-using audit::report::auditToTable;
+using report::auditToCsv;
+using report::auditToHtml;
+using report::auditToJson;
+using report::auditToTable;
 using audit::Verdict;
 using audit::kVerdicts;
-using audit::report::Colour;
-using audit::report::fill;
-using audit::report::HtmlOptions;
-using audit::report::TableOptions;
-using audit::report::tr;
+using report::Colour;
+using report::fill;
+using report::HtmlOptions;
+using report::TableOptions;
+using report::tr;
 
 namespace {
 
@@ -56,7 +56,7 @@ namespace {
 // with its changes since the last audit, so that the pipe can alert on them.
 void printJsonLine(const std::string& domain, const PartnerResult& partner, std::chrono::sys_days auditDay,
                    const history::SessionHistory* history) {
-  nlohmann::json row = audit::report::partnerToJson(partner, auditDay);
+  nlohmann::json row = report::partnerToJson(partner, auditDay);
   row["site"] = domain;
   if (history) {
     nlohmann::json kinds = nlohmann::json::array();
@@ -159,7 +159,7 @@ std::optional<history::AuditChanges> recordAudit(history::SessionHistory& histor
 void notifyChanges(const std::string& url, const AuditResult& result, const history::AuditChanges& changes) {
   if (url.empty() || changes.changes.empty()) return;
   const std::string body =
-      audit::report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (const auto failure = notify::postToWebhook(url, body)) {
     std::cerr << "tevrak: the notice to " << url << " failed: " << *failure << "\n";
   }
@@ -184,7 +184,7 @@ void writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const
                    SiteOutcome& outcome) {
   if (!outputs.htmlFile) return;
   const std::filesystem::path file =
-      outputs.batch ? *outputs.htmlFile / audit::report::reportFileName(result.domain) : *outputs.htmlFile;
+      outputs.batch ? *outputs.htmlFile / report::reportFileName(result.domain) : *outputs.htmlFile;
   if (!writeFile(file, htmlOf(result, outputs, changes))) outcome.status = kExitUsage;
 }
 
@@ -192,7 +192,7 @@ void writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const
 // format; nothing is recorded, since no partner was read.
 SiteOutcome finishFailedSite(const AuditResult& result, const AuditOutputs& outputs) {
   SiteOutcome outcome;
-  const std::string line = audit::report::homePageFailureLine(result.domain, *result.homePageFailure);
+  const std::string line = report::homePageFailureLine(result.domain, *result.homePageFailure);
   outcome.failure = line;
   outcome.status = kExitAutomationError;
   // Standard error says it too, for a run whose output goes elsewhere.
@@ -200,7 +200,7 @@ SiteOutcome finishFailedSite(const AuditResult& result, const AuditOutputs& outp
   if (!error.empty() && error[0] >= 'A' && error[0] <= 'Z') error[0] = static_cast<char>(error[0] - 'A' + 'a');
   std::cerr << "tevrak: " << error << "\n";
   if (outputs.format == AuditFormat::JsonLines) {
-    const nlohmann::json row = {{"site", result.domain}, {"homePageFailure", audit::report::homePageFailureJson(result)}};
+    const nlohmann::json row = {{"site", result.domain}, {"homePageFailure", report::homePageFailureJson(result)}};
     std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else if (!outputs.batch || outputs.format == AuditFormat::Table) {
     printResult(result, outputs);
@@ -248,33 +248,33 @@ SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const Audit
 // tables, the one JSON document or CSV, the index of the HTML reports.
 bool finishBatch(const std::vector<SiteAudit>& sites, const std::vector<SiteOutcome>& outcomes,
                  const AuditOutputs& outputs) {
-  std::vector<audit::report::BatchSite> batch;
+  std::vector<report::BatchSite> batch;
   for (std::size_t i = 0; i < sites.size(); ++i) {
-    audit::report::BatchSite site;
+    report::BatchSite site;
     site.audit = &sites[i].audit;
     site.failure = outcomes[i].failure;
     site.changes = outcomes[i].changes ? &*outcomes[i].changes : nullptr;
-    if (outputs.htmlFile && (!site.failure || site.audit->homePageFailure)) site.reportFile = audit::report::reportFileName(sites[i].audit.domain);
+    if (outputs.htmlFile && (!site.failure || site.audit->homePageFailure)) site.reportFile = report::reportFileName(sites[i].audit.domain);
     batch.push_back(std::move(site));
   }
   switch (outputs.format) {
-    case AuditFormat::Table: std::cout << "\n" << audit::report::batchSummaryText(batch); break;
+    case AuditFormat::Table: std::cout << "\n" << report::batchSummaryText(batch); break;
     case AuditFormat::Json:
-      std::cout << audit::report::batchToJson(batch).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+      std::cout << report::batchToJson(batch).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                 << "\n";
       break;
     case AuditFormat::Csv: {
-      std::vector<audit::report::CsvSite> rows;
-      for (const audit::report::BatchSite& site : batch) {
+      std::vector<report::CsvSite> rows;
+      for (const report::BatchSite& site : batch) {
         if (!site.failure || site.audit->homePageFailure) rows.push_back({site.audit, site.changes});
       }
-      std::cout << audit::report::sitesToCsv(rows, outputs.order);
+      std::cout << report::sitesToCsv(rows, outputs.order);
       break;
     }
     case AuditFormat::JsonLines: break;
   }
   std::cout << std::flush;
-  if (outputs.htmlFile) return writeFile(*outputs.htmlFile / "index.html", audit::report::batchIndexHtml(batch));
+  if (outputs.htmlFile) return writeFile(*outputs.htmlFile / "index.html", report::batchIndexHtml(batch));
   return true;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audit/audit_runner.h"
-#include "audit/report/audit_cells.h"
+#include "report/audit_cells.h"
 #include "history/change_filter.h"
 #include "host/web_application.h"
 #include "tools/history_options.h"
@@ -30,7 +30,7 @@ struct AuditOutputs {
   // Reports of many sites (a site column, a list of sites, a folder of
   // pages), even when the list holds one site.
   bool batch = false;
-  audit::report::RowOrder order = audit::report::RowOrder::Verdict;
+  report::RowOrder order = report::RowOrder::Verdict;
   // The table: whole cells on one line each (--wide), else fitted to
   // width, else to the terminal's width (whole cells into a pipe).
   bool wide = false;

@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
@@ -17,7 +17,7 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
-using audit::report::tr;
+using report::tr;
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
 using localweb::kPrCodeStandIn;

@@ -1,21 +1,21 @@
 // tevrak diff DOMAIN [A [B]]: the changes between two audits of a site.
 #include <iostream>
 
-#include "audit/report/history_report.h"
+#include "report/history_report.h"
 #include "automation/automation_error.h"
 #include "history/since_choice.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 namespace {
 
-using audit::report::diffToJson;
-using audit::report::diffToText;
+using report::diffToJson;
+using report::diffToText;
 
 struct DiffOptions {
   std::string domain;

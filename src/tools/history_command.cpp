@@ -2,22 +2,22 @@
 // partner's timeline through them.
 #include <iostream>
 
-#include "audit/report/history_report.h"
+#include "report/history_report.h"
 #include "automation/automation_error.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 namespace {
 
-using audit::report::auditsToJson;
-using audit::report::auditsToTable;
-using audit::report::timelineToJson;
-using audit::report::timelineToTable;
+using report::auditsToJson;
+using report::auditsToTable;
+using report::timelineToJson;
+using report::timelineToTable;
 
 struct HistoryCommandOptions {
   std::string domain;

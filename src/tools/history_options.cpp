@@ -1,12 +1,12 @@
 #include "tools/history_options.h"
 
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "history/history_location.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 void addHistoryOptions(CLI::App& command, HistoryOptions& options) {
   CLI::Option* database =

@@ -13,7 +13,7 @@
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "tools/bundled_data.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "web/audit_routes.h"
@@ -22,7 +22,7 @@
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;

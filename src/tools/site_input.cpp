@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 
@@ -13,8 +13,8 @@ namespace tevrak::tools {
 
 namespace {
 
-using audit::report::fill;
-using audit::report::tr;
+using report::fill;
+using report::tr;
 using automation::AutomationError;
 
 struct Idn2Free {

@@ -11,14 +11,14 @@
 #include "distributed/redis_url.h"
 #include "distributed/redis_worker.h"
 #include "interface/friend_link_identity.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
 #include "web/shutdown_signals.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 namespace {
 

@@ -6,11 +6,12 @@
 
 #include "audit/audit_result.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_report_csv.h"
-#include "audit/report/audit_report_json.h"
-#include "audit/report/history_report.h"
+#include "report/audit_report_csv.h"
+#include "report/audit_report_json.h"
+#include "report/change_words.h"
+#include "report/history_report.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
-#include "history/change_text.h"
 #include "history/history_store.h"
 #include "history/session_history.h"
 #include "log_text.h"
@@ -125,7 +126,7 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   audit::AuditObserver observer;
   observer.started = [&](std::size_t total) { events.send("started", {{"site", site}, {"partners", total}}); };
   observer.partnerDone = [&](const audit::PartnerResult& partner, std::size_t, std::size_t) {
-    Json row = audit::report::partnerToJson(partner, auditDay);
+    Json row = report::partnerToJson(partner, auditDay);
     row["site"] = site;
     events.send("row", row);
   };
@@ -153,20 +154,23 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
       logLine("serve: " + historyError);
     }
   }
-  Json document = audit::report::auditToJson(result, changes ? &*changes : nullptr);
+  Json document = report::auditToJson(result, changes ? &*changes : nullptr);
   Json summary = document;
   summary.erase("partners");
   summary["site"] = site;
   summary["id"] = nullptr;
   if (!historyError.empty()) summary["historyError"] = historyError;
   if (changes) {
-    summary["changes"]["headline"] = history::changeHeadline(*changes, site);
+    {
+      const report::EnglishScope english;
+      summary["changes"]["headline"] = report::changeHeadlineText(*changes, site);
+    }
     const std::int64_t id = streamed.history->recordedId();
     summary["id"] = id;
     const std::string base = "/api/audits/" + std::to_string(id);
     summary["downloads"] = {{"json", base + ".json"}, {"csv", base + ".csv"}};
     recent_.keep({id, jsonText(document, 2) + "\n",
-                  audit::report::auditToCsv(result, audit::report::RowOrder::Verdict, &*changes)});
+                  report::auditToCsv(result, report::RowOrder::Verdict, &*changes)});
   }
   events.send("summary", summary);
   return events.finish();
@@ -208,7 +212,7 @@ void AuditRoutes::answerRecordedAudit(const httplib::Request& request, httplib::
                          name + ".json");
       return;
     }
-    answerJson(response, jsonText(audit::report::recordToJson(*audit), 2) + "\n");
+    answerJson(response, jsonText(report::recordToJson(*audit), 2) + "\n");
   } catch (const AutomationError& failure) {
     answerApiError(response, 500, failure);
   }
@@ -223,12 +227,12 @@ void AuditRoutes::answerHistory(const httplib::Request& request, httplib::Respon
     return;
   }
   if (!options_.historyFile) {
-    answerJson(response, jsonText(audit::report::auditsToJson(domain, {})));
+    answerJson(response, jsonText(report::auditsToJson(domain, {})));
     return;
   }
   try {
     history::HistoryStore store = history::HistoryStore::open(*options_.historyFile);
-    answerJson(response, jsonText(audit::report::auditsToJson(domain, store.audits(domain))));
+    answerJson(response, jsonText(report::auditsToJson(domain, store.audits(domain))));
   } catch (const AutomationError& error) {
     answerApiError(response, 500, error);
   }
