@@ -148,7 +148,7 @@ void notifyChanges(const std::string& url, const AuditResult& result, const hist
   const std::string body =
       audit::report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (const auto failure = notify::postToWebhook(url, body)) {
-    std::cerr << "tevrak: the notice to " << url << " failed: " << *failure << "\n";
+    std::cerr << "tevrak: the notice to " << notify::redactedWebhookUrl(url) << " failed: " << *failure << "\n";
   }
 }
 

@@ -371,10 +371,11 @@ TEST_F(HistoryCommandTest, NotifyPostsTheChangesAndAFailedHookIsNotFatal) {
     EXPECT_TRUE(notice["summary"].get<std::string>().starts_with("5 changes since ")) << notice;
     EXPECT_EQ(kindsAndHosts(notice["changes"]["list"]), kChangesToState2);
   }
-  const auto unheard = audit({"--since", "1", "--notify", "http://127.0.0.1:1/hook"});
+  const auto unheard = audit({"--since", "1", "--notify", "http://hook:s3cret@127.0.0.1:1/hook"});
   EXPECT_EQ(unheard.exitCode, 0);
-  EXPECT_NE(unheard.errors.find("the notice to http://127.0.0.1:1/hook failed: "), std::string::npos)
+  EXPECT_NE(unheard.errors.find("the notice to http://***@127.0.0.1:1/hook failed: "), std::string::npos)
       << unheard.errors;
+  EXPECT_EQ(unheard.errors.find("s3cret"), std::string::npos) << unheard.errors;
 }
 
 // Bytes that must survive every attempt to use them as the history.
