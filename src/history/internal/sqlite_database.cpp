@@ -9,6 +9,23 @@ namespace tevrak::history::internal {
 
 namespace {
 
+// "file:PATH?immutable=1", with the characters a URI gives a meaning to
+// escaped.
+std::string immutableUri(const std::filesystem::path& file) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (char c : std::filesystem::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 int flagsOf(OpenMode mode) {
   switch (mode) {
     case OpenMode::ReadOnly: return SQLITE_OPEN_READONLY;
@@ -21,8 +38,24 @@ int flagsOf(OpenMode mode) {
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, OpenMode mode) : file_(file) {
+  openConnection(file.string(), flagsOf(mode));
+  if (mode != OpenMode::ReadOnly) return;
+  // A reader of a history in WAL mode needs the shared-memory file beside
+  // it. When it is absent, no connection has the history open and its log
+  // is empty; a reader who may not create that file (the folder is not
+  // theirs) then reads the file as it stands.
+  try {
+    execute("SELECT count(*) FROM sqlite_schema");
+  } catch (const automation::AutomationError&) {
+    const int status = sqlite3_extended_errcode(handle());
+    if ((status & 0xff) != SQLITE_READONLY && (status & 0xff) != SQLITE_CANTOPEN) throw;
+    openConnection(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  }
+}
+
+void SqliteDatabase::openConnection(const std::string& name, int flags) {
   sqlite3* connection = nullptr;
-  const int status = sqlite3_open_v2(file.c_str(), &connection, flagsOf(mode) | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int status = sqlite3_open_v2(name.c_str(), &connection, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   // Even a failed open hands back a connection that holds the message.
   connection_.reset(connection);
   if (status != SQLITE_OK) throw errorOf("sqlite3_open_v2", status);

@@ -17,7 +17,7 @@
 namespace tevrak::history::internal {
 
 enum class OpenMode {
-  ReadOnly,   // never writes the file
+  ReadOnly,   // never writes the file, nor needs to write beside it
   ReadWrite,  // the file must exist
   Create,     // read and write, creating the file when it is missing
 };
@@ -49,6 +49,7 @@ class SqliteDatabase {
 
  private:
   static void close(sqlite3* connection) noexcept { sqlite3_close_v2(connection); }
+  void openConnection(const std::string& name, int flags);
 
   std::filesystem::path file_;
   automation::UniqueHandle<sqlite3*, &SqliteDatabase::close, 0> connection_;
