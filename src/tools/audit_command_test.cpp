@@ -234,6 +234,16 @@ TEST_F(AuditCommandTest, TheConfigFileHoldsTheSameOptionsAndAnIgnoreList) {
   EXPECT_NE(tevrak({"audit", "chayuan.example", "--config", broken.string()}).errors.find("no setting is called job"),
             std::string::npos);
   EXPECT_EQ(tevrak({"audit", "chayuan.example", "--config", (folder.path() / "none.toml").string()}).exitCode, 2);
+  // The file takes the command line's ranges.
+  std::ofstream(broken) << "jobs = 0\n";
+  const auto noJobs = tevrak({"audit", "chayuan.example", "--config", broken.string()});
+  EXPECT_EQ(noJobs.exitCode, 2);
+  EXPECT_NE(noJobs.errors.find("jobs must be a whole number from 1 to 256"), std::string::npos) << noJobs.errors;
+  // A folder is no settings file, not an empty one.
+  const auto aFolder = tevrak({"audit", "chayuan.example", "--config", folder.path().string()});
+  EXPECT_EQ(aFolder.exitCode, 2);
+  EXPECT_NE(aFolder.errors.find(folder.path().string() + ": is a folder, not a settings file"), std::string::npos)
+      << aFolder.errors;
 }
 
 // Many sites in one run: the site leads every row, a site that cannot be
