@@ -293,6 +293,20 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_NE(html.output.find("\n2 sites, 22 partners, "), std::string::npos) << html.output;
 }
 
+// /dev/full fails every write as a full disk does: the report that could
+// not be written says so, and names where it was going.
+TEST_F(AuditCommandTest, AFullDiskIsSaidSoWithTheFile) {
+  const auto html = tevrak({"audit", "chayuan.example", "--fail-on", "none", "--html", "/dev/full"});
+  EXPECT_EQ(html.exitCode, 2);
+  EXPECT_NE(html.errors.find("tevrak: cannot write /dev/full: the disk is full\n"), std::string::npos) << html.errors;
+  const auto json = runProcess("/bin/sh", {"-c", "exec \"$0\" audit chayuan.example --fail-on none --json > /dev/full",
+                                           tevrakProgram().string()},
+                               options_);
+  EXPECT_EQ(json.exitCode, 2);
+  EXPECT_NE(json.errors.find("tevrak: cannot write the standard output: the disk is full\n"), std::string::npos)
+      << json.errors;
+}
+
 TEST_F(AuditCommandTest, FailuresAndUsage) {
   const auto unreachable = tevrak({"audit", "taoci.example"});
   EXPECT_EQ(unreachable.exitCode, 1);

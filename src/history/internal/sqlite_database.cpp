@@ -1,5 +1,6 @@
 #include "sqlite_database.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include "automation/automation_error.h"
@@ -88,7 +89,14 @@ std::int64_t SqliteDatabase::lastInsertRowId() const noexcept { return sqlite3_l
 
 automation::AutomationError SqliteDatabase::errorOf(std::string_view call, int status) const {
   const char* message = handle() ? sqlite3_errmsg(handle()) : sqlite3_errstr(status);
-  return automation::AutomationError::failure(std::string(call) + ": " + message + " (" + file_.string() + ")");
+  const std::string detail = std::string(call) + ": " + message;
+  // SQLite tells of a full disk as "disk I/O error" when the write that
+  // failed was its log's or its shared memory's; the errno says which.
+  const int systemError = handle() ? sqlite3_system_errno(handle()) : 0;
+  if ((status & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT) {
+    return automation::AutomationError::failure("the disk is full: cannot write " + file_.string() + " (" + detail + ")");
+  }
+  return automation::AutomationError::failure(detail + " (" + file_.string() + ")");
 }
 
 }  // namespace tevrak::history::internal
