@@ -328,7 +328,10 @@ int runAuditSession(const std::vector<std::string>& listed, const AuditRequest& 
       remote.emplace(redisRunOptions(request, place));
     } catch (const automation::AutomationError& error) {
       std::cerr << "tevrak: " << error.description() << "\n";
-      return error.code() == automation::code::kInvalidArgument ? kExitUsage : kExitAutomationError;
+      // An address that cannot be used or a refused login: set-up errors.
+      const bool setUp = error.code() == automation::code::kInvalidArgument ||
+                         error.code() == automation::code::kAccessDenied;
+      return setUp ? kExitUsage : kExitAutomationError;
     }
   }
   RunRequest run;
