@@ -30,8 +30,7 @@ std::int64_t inspectExisting(const std::filesystem::path& file) {
   const std::string name = file.string();
   std::int64_t applicationId = 0, version = 0, objects = 0;
   try {
-    SqliteDatabase database(file, OpenMode::ReadOnly);
-    database.setBusyTimeout(kBusyTimeout);
+    SqliteDatabase database(file, OpenMode::ReadOnly, kBusyTimeout);
     // One statement, so one read: another program may be creating the
     // history this moment, and its schema and marks come in one commit.
     SqliteStatement marks(database,
@@ -116,8 +115,7 @@ HistoryStore HistoryStore::openForReading(const std::filesystem::path& file) {
   if (std::filesystem::file_size(file, error) == 0) return open(file);
   // An older history is brought up to date first, which writes.
   if (inspectExisting(file) < internal::kSchemaVersion) return open(file);
-  auto database = std::make_unique<SqliteDatabase>(file, OpenMode::ReadOnly);
-  database->setBusyTimeout(kBusyTimeout);
+  auto database = std::make_unique<SqliteDatabase>(file, OpenMode::ReadOnly, kBusyTimeout);
   return HistoryStore(std::move(database));
 }
 

@@ -38,8 +38,10 @@ int flagsOf(OpenMode mode) {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, OpenMode mode) : file_(file) {
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, OpenMode mode, std::chrono::milliseconds busyTimeout)
+    : file_(file) {
   openConnection(file.string(), flagsOf(mode));
+  setBusyTimeout(busyTimeout);
   if (mode != OpenMode::ReadOnly) return;
   // A reader of a history in WAL mode needs the shared-memory file beside
   // it. When it is absent, no connection has the history open and its log
@@ -51,6 +53,7 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, OpenMode mode)
     const int status = sqlite3_extended_errcode(handle());
     if ((status & 0xff) != SQLITE_READONLY && (status & 0xff) != SQLITE_CANTOPEN) throw;
     openConnection(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    setBusyTimeout(busyTimeout);
   }
 }
 

@@ -25,8 +25,11 @@ enum class OpenMode {
 class SqliteDatabase {
  public:
   // Throws AutomationError when SQLite cannot open the file. SQLite reads
-  // lazily, so a file that is not a database fails at its first statement.
-  SqliteDatabase(const std::filesystem::path& file, OpenMode mode);
+  // lazily, so a file that is not a database fails at its first statement
+  // (for ReadOnly, at the first read, made here). busyTimeout as
+  // setBusyTimeout, from the start.
+  SqliteDatabase(const std::filesystem::path& file, OpenMode mode,
+                 std::chrono::milliseconds busyTimeout = std::chrono::milliseconds(0));
 
   // Runs SQL text that the program holds as a constant (one statement or
   // several); values always go through SqliteStatement's bindings.
