@@ -104,6 +104,22 @@ bool RunningProcess::waitForErrors(std::string_view text, std::chrono::milliseco
   return true;
 }
 
+std::optional<std::string> RunningProcess::waitForPattern(const std::regex& pattern,
+                                                         std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::smatch match;
+  while (!std::regex_search(result_.errors, match, pattern)) {
+    if (!readSome(deadline)) return std::nullopt;
+  }
+  return match.size() > 1 ? match[1].str() : match[0].str();
+}
+
+std::optional<int> RunningProcess::waitForListeningPort(std::chrono::milliseconds limit) {
+  const auto port = waitForPattern(std::regex(R"(at http://127\.0\.0\.1:(\d+)/)"), limit);
+  if (!port) return std::nullopt;
+  return std::stoi(*port);
+}
+
 void RunningProcess::signal(int number) { ::kill(child_, number); }
 
 ProcessResult RunningProcess::finish(std::chrono::milliseconds limit) {

@@ -7,6 +7,7 @@
 
 #include "audit/report/report_language.h"
 #include "tools/commands.h"
+#include "tools/version_text.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   app.add_option("--lang", language, "The language of labels, verdicts, notes and help: zh or en (default: from "
                                      "LANGUAGE, LC_ALL, LC_MESSAGES or LANG)")
       ->check(CLI::IsMember({"zh", "en"}));
+  app.set_version_flag("--version", versionText, "Print the version, the commit and the libraries' versions");
   app.require_subcommand(1);
   // --lang may stand after the command's name too.
   app.fallthrough();

@@ -12,6 +12,7 @@
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "web/audit_routes.h"
@@ -32,7 +33,7 @@ namespace {
 struct ServeCommandOptions {
   std::string listen = "127.0.0.1:8080";
   unsigned jobs = 16;
-  std::string pages = TEVRAK_SAMPLEPAGES_DIR;
+  std::string pages;  // empty for the bundled script pages
   double scriptTimeout = 60;
   bool demo = false;
   std::size_t maxAudits = web::kDefaultMaxAudits;
@@ -80,8 +81,9 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   serve.jobs = options.jobs;
-  serve.pages = options.pages;
-  serve.linkImages = TEVRAK_LINKIMG_DIR;
+  const std::filesystem::path pages = options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
+  serve.pages = pages;
+  serve.linkImages = bundledData("linkimg");
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
   serve.token = options.token;
   if (serve.token.empty()) {
@@ -105,7 +107,7 @@ int runServe(const ServeCommandOptions& options) {
   std::optional<SampleWebServer> sampleWeb;
   std::optional<web::AuditRoutes> auditRoutes;
   web::AuditRouteOptions audits;
-  audits.pageFolder = TEVRAK_WEBPAGE_DIR;
+  audits.pageFolder = bundledData("webpage");
   // Each audit holds a request worker for as long as it streams: leave one
   // for the page, the API and the 503 answers.
   audits.maxAudits = std::max<std::size_t>(1, std::min<std::size_t>(options.maxAudits, options.jobs - 1));
@@ -120,7 +122,7 @@ int runServe(const ServeCommandOptions& options) {
   try {
     values = applicationValues(options);
     if (options.demo) {
-      sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
+      sampleWeb.emplace(SampleWebRoutes::load(bundledData("sampleweb") / "routes.txt"));
       // For this process only, before any request is made.
       localweb::useSampleWeb(*sampleWeb);
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
@@ -132,7 +134,7 @@ int runServe(const ServeCommandOptions& options) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << options.pages << " at "
+  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << pages.string() << " at "
             << server->origin() << "/pages/\n";
   if (audits.historyFile) {
     std::cerr << "serve: audits are recorded in " << audits.historyFile->string() << "\n";
@@ -188,7 +190,7 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
-  serve->add_option("--pages", options->pages, "The folder of script pages")->capture_default_str();
+  serve->add_option("--pages", options->pages, "The folder of script pages (default: the bundled ones)");
   serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run")
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();

@@ -27,6 +27,17 @@ if (!existsSync(chromium)) {
   console.log(`SKIP: no Chromium at ${chromium} (scripts/test installs Debian's chromium)`);
   process.exit(SKIP);
 }
+// The fonts Chromium may use: a fontconfig file of the tests' own, so that
+// the layout measured here is the same on every machine (see fonts/).
+const fontSet = process.env.TEVRAK_TEST_FONTS || "dejavu-wqy";
+const fontConfig = path.join(source, "tests", "browser", "fonts", `${fontSet}.conf`);
+const missingFonts = existsSync(fontConfig)
+  ? [...readFileSync(fontConfig, "utf8").matchAll(/<dir>([^<]+)<\/dir>/g)].map((m) => m[1]).filter((dir) => !existsSync(dir))
+  : [fontConfig];
+if (missingFonts.length) {
+  console.log(`SKIP: the browser tests' fonts are not installed (${missingFonts.join(", ")}; scripts/test installs them)`);
+  process.exit(SKIP);
+}
 let puppeteer;
 try {
   puppeteer = createRequire(import.meta.url)("puppeteer-core");
@@ -141,6 +152,7 @@ const run = async () => {
     executablePath: chromium,
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--no-proxy-server", "--lang=en-US"],
+    env: { ...process.env, FONTCONFIG_FILE: fontConfig },
   });
   try {
     const page = await browser.newPage();
@@ -220,6 +232,17 @@ const run = async () => {
     check(dialogs.length === 0 && (await page.title()) !== "1" && pageErrors.length === 0,
           "no script of the web ran, and the page raised nothing: " + JSON.stringify([dialogs, pageErrors]));
 
+    const wide = await page.evaluate(() => {
+      const frame = document.querySelector(".frame");
+      const table = document.getElementById("partners");
+      return {
+        table: table.scrollWidth - frame.clientWidth,
+        cells: [...table.querySelectorAll("td")].filter((cell) => cell.scrollWidth > cell.clientWidth + 1).map((cell) => cell.className),
+      };
+    });
+    check(wide.table <= 0 && wide.cells.length === 0,
+          `at 1400 px the table fits its frame and no cell is wider than its column (${JSON.stringify(wide)})`);
+
     if (screenshots) {
       await page.screenshot({ path: path.join(screenshots, "audit-page-1400.png"), fullPage: true });
       await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
@@ -227,8 +250,13 @@ const run = async () => {
       await page.screenshot({ path: path.join(screenshots, "audit-page-390.png"), clip: { x: 0, y: 0, width: 390, height: 1500 } });
     }
     await page.setViewport({ width: 390, height: 844 });
-    const narrow = await page.evaluate(() => ({ page: document.documentElement.scrollWidth, form: document.getElementById("domain").getBoundingClientRect().right }));
-    check(narrow.page <= 390 && narrow.form <= 390, `usable at 390 px: nothing wider than the screen (${narrow.page} px)`);
+    const narrow = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      form: document.getElementById("domain").getBoundingClientRect().right - document.documentElement.clientWidth,
+      cells: [...document.querySelectorAll("#partners td")].filter((cell) => cell.scrollWidth > cell.clientWidth + 1).map((cell) => cell.className),
+    }));
+    check(narrow.page <= 0 && narrow.form <= 0 && narrow.cells.length === 0,
+          `usable at 390 px: nothing wider than the screen, no cell wider than its card (${JSON.stringify(narrow)})`);
 
     const chinese = await browser.newPage();
     await chinese.goto(origin + "/?lang=zh", { waitUntil: "load" });

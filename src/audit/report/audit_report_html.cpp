@@ -30,11 +30,16 @@ h1 { font-size: 1.4em; margin-bottom: .2em; }
 .notice { background: #fff4e5; border-left: 4px solid #9a6700; padding: .5em 1em; }
 .frame { overflow-x: auto; max-width: 100%; margin-top: 1em; }
 table { border-collapse: collapse; font-size: .9em; width: 100%; }
+/* Web text (anchors, addresses, notes) breaks anywhere it must, so the
+   table fits its frame whatever the fonts make of it. */
 th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-align: top; }
+td.anchor, td.partner, td.note { overflow-wrap: anywhere; }
 th { background: #f6f8fa; cursor: pointer; }
-td.partner, td.snapshot, td.back { white-space: nowrap; }
+td.snapshot, td.back { white-space: nowrap; }
 
 td.note { min-width: 9em; }
+td.partner { min-width: 12em; }
+td.anchor { min-width: 7em; }
 td.number { text-align: right; white-space: nowrap; }
 tr.block-head th { background: #eef2f7; cursor: default; }
 tr.failed { background: #fde7e9; }
@@ -54,7 +59,7 @@ dl.legend dd { margin: 0; }
   td.number { text-align: left; }
   td::before { content: attr(data-label) ": "; color: #666; }
   td:empty { display: none; }
-  td.partner { white-space: normal; overflow-wrap: anywhere; }
+  td.partner, td.anchor { min-width: 0; }
   dl.legend { grid-template-columns: 1fr; }
 }
 )css";

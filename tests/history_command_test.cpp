@@ -284,7 +284,11 @@ TEST_F(HistoryCommandTest, TheDefaultHistoryIsUnderTheDataFolder) {
   EXPECT_EQ(tevrak({"history", "chayuan.example"}).exitCode, 0);
   const auto none = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--no-history", "--fail-on", "none"});
   ASSERT_EQ(none.exitCode, 0) << none.errors;
-  EXPECT_EQ(none.output.find("in the history"), std::string::npos);
+  // Neither recorded nor compared: with history, this second audit would
+  // say "no changes since ..." and where it was recorded.
+  EXPECT_EQ(none.errors.find("recorded in"), std::string::npos) << none.errors;
+  EXPECT_EQ(none.output.find(" since "), std::string::npos) << none.output;
+  EXPECT_EQ(none.output.find("in the history"), std::string::npos) << none.output;
   const auto listing = tevrak({"history", "chayuan.example", "--json"});
   EXPECT_EQ(json::parse(listing.output)["audits"].size(), 1u);
 }

@@ -13,6 +13,7 @@
 #include "audit/report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
+#include "testing/browser_fonts.h"
 #include "testing/process_runner.h"
 
 namespace tevrak::tools {
@@ -431,6 +432,10 @@ window.addEventListener("load", () => {
   const layout = {
     pageOverflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
     frameOverflow: document.querySelector(".frame").scrollWidth - document.querySelector(".frame").clientWidth,
+    tableOverflow: table.scrollWidth - document.querySelector(".frame").clientWidth,
+    // Cells whose content is wider than the cell: text that did not wrap.
+    cellsOverflowing: [...table.querySelectorAll("td")].filter((cell) => cell.scrollWidth > cell.clientWidth + 1)
+                          .map((cell) => cell.className + ": " + cell.textContent.slice(0, 40)),
     rowDisplay: getComputedStyle(firstRow).display,
     firstVerdict: firstRow.dataset.verdict,
   };
@@ -445,7 +450,7 @@ window.addEventListener("load", () => {
     blockHeadsAfterSort: table.querySelectorAll("tr.block-head").length,
     rows: table.querySelectorAll("tr.row").length,
     groups: table.querySelectorAll("tbody.block").length,
-    tableHeight: table.getBoundingClientRect().height,
+    rowsDrawn: [...table.querySelectorAll("tr.row")].filter((row) => row.getBoundingClientRect().height > 0).length,
     images: images.length,
     decoded: images.every((image) => image.complete && image.naturalWidth === 16 && image.naturalHeight === 16),
     colours,
@@ -457,11 +462,11 @@ window.addEventListener("load", () => {
 
 // What a browser makes of the page at a width: the probe's findings.
 nlohmann::json probeInBrowser(const fs::path& chromium, const std::vector<std::string>& flags,
-                              const fs::path& page, int width) {
+                              const ProcessOptions& browser, const fs::path& page, int width) {
   std::vector<std::string> dump = flags;
   dump.insert(dump.end(), {"--window-size=" + std::to_string(width) + ",1000", "--virtual-time-budget=5000",
                            "--dump-dom", "file://" + page.string()});
-  ProcessOptions limit;
+  ProcessOptions limit = browser;
   limit.timeLimit = std::chrono::seconds(90);
   const auto dom = runProcess(chromium, dump, limit);
   EXPECT_EQ(dom.exitCode, 0) << dom.errors;
@@ -477,6 +482,10 @@ nlohmann::json probeInBrowser(const fs::path& chromium, const std::vector<std::s
 TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
   const auto chromium = findChromium();
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup installs Debian's chromium package)";
+  const testing::BrowserFonts fonts = testing::browserFonts();
+  if (!fonts.missing.empty()) GTEST_SKIP() << "the browser tests' fonts are not installed: " << fonts.missing;
+  ProcessOptions browser;
+  browser.environment = {{"FONTCONFIG_FILE", fonts.config.string()}};
   const TemporaryFolder folder("browser");
   const fs::path report = folder.path() / "report.html";
   const auto demo = runProcess(tevrakProgram(), {"demo", "--html", report.string()});
@@ -499,11 +508,11 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
                                     "--user-data-dir=" + (folder.path() / "profile").string()};
   if (::geteuid() == 0) flags.push_back("--no-sandbox");
 
-  const nlohmann::json wide = probeInBrowser(*chromium, flags, probed, 1400);
+  const nlohmann::json wide = probeInBrowser(*chromium, flags, browser, probed, 1400);
   ASSERT_FALSE(wide.is_null());
   EXPECT_EQ(wide["rows"], 22);
   EXPECT_EQ(wide["groups"], 3);
-  EXPECT_GT(wide["tableHeight"].get<double>(), 22 * 10.0);
+  EXPECT_EQ(wide["rowsDrawn"], 22);
   EXPECT_GT(wide["images"].get<int>(), 10);
   EXPECT_EQ(wide["decoded"], true);
   EXPECT_EQ(wide["colours"]["yes"], "46,160,67,255");
@@ -511,6 +520,8 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
   // Nothing cut off at 1400 pixels: the page and the table fit.
   EXPECT_LE(wide["layout"]["pageOverflow"].get<int>(), 0) << wide;
   EXPECT_LE(wide["layout"]["frameOverflow"].get<int>(), 0) << wide;
+  EXPECT_LE(wide["layout"]["tableOverflow"].get<int>(), 0) << wide;
+  EXPECT_EQ(wide["layout"]["cellsOverflowing"], nlohmann::json::array()) << wide;
   EXPECT_EQ(wide["layout"]["rowDisplay"], "table-row");
   EXPECT_EQ(wide["layout"]["firstVerdict"], "failed");
   EXPECT_EQ(wide["sortedOutbound"], (nlohmann::json{"6", "120"}));
@@ -518,21 +529,25 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
 
   // On a phone each row is a card, and the page is no wider than the screen
   // (a headless window may be wider than asked, but stays under 700 pixels).
-  const nlohmann::json phone = probeInBrowser(*chromium, flags, probed, 390);
+  const nlohmann::json phone = probeInBrowser(*chromium, flags, browser, probed, 390);
   ASSERT_FALSE(phone.is_null());
   EXPECT_EQ(phone["layout"]["rowDisplay"], "block");
   EXPECT_LE(phone["layout"]["pageOverflow"].get<int>(), 0) << phone;
+  EXPECT_EQ(phone["layout"]["cellsOverflowing"], nlohmann::json::array()) << phone;
 
   std::vector<std::string> shot = flags;
   const fs::path screenshot = folder.path() / "report.png";
   shot.insert(shot.end(), {"--window-size=1400,1000", "--screenshot=" + screenshot.string(), "file://" + report.string()});
-  ProcessOptions limit;
+  ProcessOptions limit = browser;
   limit.timeLimit = std::chrono::seconds(90);
   const auto picture = runProcess(*chromium, shot, limit);
   ASSERT_EQ(picture.exitCode, 0) << picture.errors;
+  // A PNG of the window's size: the width is the IHDR chunk's first field.
   const std::string png = readFile(screenshot);
+  ASSERT_GE(png.size(), 24u);
   EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n"));
-  EXPECT_GT(png.size(), 10000u);
+  const auto byte = [&png](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(png[at])); };
+  EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), 1400u);
 }
 
 }  // namespace
