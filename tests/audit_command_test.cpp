@@ -235,6 +235,16 @@ TEST_F(AuditCommandTest, TheConfigFileHoldsTheSameOptionsAndAnIgnoreList) {
   EXPECT_NE(tevrak({"audit", "chayuan.example", "--config", broken.string()}).errors.find("no setting is called job"),
             std::string::npos);
   EXPECT_EQ(tevrak({"audit", "chayuan.example", "--config", (folder.path() / "none.toml").string()}).exitCode, 2);
+  // The file takes the command line's ranges.
+  std::ofstream(broken) << "jobs = 0\n";
+  const auto noJobs = tevrak({"audit", "chayuan.example", "--config", broken.string()});
+  EXPECT_EQ(noJobs.exitCode, 2);
+  EXPECT_NE(noJobs.errors.find("jobs must be a whole number from 1 to 256"), std::string::npos) << noJobs.errors;
+  // A folder is no settings file, not an empty one.
+  const auto aFolder = tevrak({"audit", "chayuan.example", "--config", folder.path().string()});
+  EXPECT_EQ(aFolder.exitCode, 2);
+  EXPECT_NE(aFolder.errors.find(folder.path().string() + ": is a folder, not a settings file"), std::string::npos)
+      << aFolder.errors;
 }
 
 // Many sites in one run: the site leads every row, a site that cannot be
@@ -290,6 +300,20 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   // The tables in turn, then the batch's summary.
   EXPECT_LT(html.output.find("Audited chayuan.example"), html.output.find("Audited no-such-site.example"));
   EXPECT_NE(html.output.find("\n2 sites, 22 partners, "), std::string::npos) << html.output;
+}
+
+// /dev/full fails every write as a full disk does: the report that could
+// not be written says so, and names where it was going.
+TEST_F(AuditCommandTest, AFullDiskIsSaidSoWithTheFile) {
+  const auto html = tevrak({"audit", "chayuan.example", "--fail-on", "none", "--html", "/dev/full"});
+  EXPECT_EQ(html.exitCode, 2);
+  EXPECT_NE(html.errors.find("tevrak: cannot write /dev/full: the disk is full\n"), std::string::npos) << html.errors;
+  const auto json = runProcess("/bin/sh", {"-c", "exec \"$0\" audit chayuan.example --fail-on none --json > /dev/full",
+                                           tevrakProgram().string()},
+                               options_);
+  EXPECT_EQ(json.exitCode, 2);
+  EXPECT_NE(json.errors.find("tevrak: cannot write the standard output: the disk is full\n"), std::string::npos)
+      << json.errors;
 }
 
 TEST_F(AuditCommandTest, FailuresAndUsage) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -382,10 +383,66 @@ TEST_F(HistoryCommandTest, NotifyPostsTheChangesAndAFailedHookIsNotFatal) {
     EXPECT_TRUE(notice["summary"].get<std::string>().starts_with("5 changes since ")) << notice;
     EXPECT_EQ(kindsAndHosts(notice["changes"]["list"]), kChangesToState2);
   }
-  const auto unheard = audit({"--since", "1", "--notify", "http://127.0.0.1:1/hook"});
+  const auto unheard = audit({"--since", "1", "--notify", "http://hook:s3cret@127.0.0.1:1/hook"});
   EXPECT_EQ(unheard.exitCode, 0);
-  EXPECT_NE(unheard.errors.find("the notice to http://127.0.0.1:1/hook failed: "), std::string::npos)
+  EXPECT_NE(unheard.errors.find("the notice to http://***@127.0.0.1:1/hook failed: "), std::string::npos)
       << unheard.errors;
+  EXPECT_EQ(unheard.errors.find("s3cret"), std::string::npos) << unheard.errors;
+}
+
+// A history the user may only read, in a folder they may not write: the
+// reading commands work and leave it as it was. Run as another user when
+// the test runs as root, whom no file mode stops.
+TEST_F(HistoryCommandTest, ReadingCommandsWorkOnAHistoryTheUserCanOnlyRead) {
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  // The other user passes through the test's own folder.
+  fs::permissions(folder_.path(), fs::perms::others_exec, fs::perm_options::add);
+  const fs::path folder = folder_.path() / "readonly";
+  fs::create_directories(folder);
+  const fs::path file = folder / "history.sqlite";
+  fs::copy_file(database_, file);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string bytes = testing::readWholeFile(file);
+  const std::pair<const char*, const char*> commands[] = {{"history", "Audit  Date"},
+                                                          {"diff", "minyue.example lost the link back"}};
+  for (const auto& [command, shown] : commands) {
+    std::vector<std::string> arguments = {command, "chayuan.example", "--db", file.string()};
+    fs::path program = tevrakProgram();
+    if (::geteuid() == 0) {
+      arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program.string()});
+      program = "/usr/bin/setpriv";
+    }
+    testing::ProcessOptions options;
+    options.environment = environment();
+    const auto result = runProcess(program, arguments, options);
+    EXPECT_EQ(result.exitCode, 0) << command << ": " << result.errors;
+    EXPECT_NE(result.output.find(shown), std::string::npos) << command << ": " << result.output;
+  }
+  EXPECT_EQ(testing::readWholeFile(file), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A path that is no regular file is refused before SQLite writes anything
+// beside it (as root, "/dev/null-journal").
+TEST_F(HistoryCommandTest, AHistoryThatIsNoRegularFileIsRefused) {
+  const bool journalBefore = fs::exists("/dev/null-journal");
+  const fs::path folder = folder_.path() / "a-folder";
+  fs::create_directories(folder);
+  for (const fs::path& path : {fs::path("/dev/null"), folder}) {
+    for (const char* command : {"audit", "history", "diff"}) {
+      const auto result = tevrak({command, "chayuan.example", "--db", path.string()});
+      EXPECT_EQ(result.exitCode, 2) << command << " " << path;
+      EXPECT_NE(result.errors.find(path.string() + " is not a regular file"), std::string::npos) << result.errors;
+      EXPECT_EQ(result.errors.find("checking"), std::string::npos) << result.errors;
+    }
+  }
+  if (!journalBefore) {
+    EXPECT_FALSE(fs::exists("/dev/null-journal"));
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 // Bytes that must survive every attempt to use them as the history.

@@ -192,6 +192,21 @@ TEST(HistoryStoreTest, TheTallyCountsFollowedLinksBackAsTheAuditDoes) {
   EXPECT_EQ(tally.failed, 1);
 }
 
+// SQLite's own limit on a file's pages fails a write as a full disk does.
+TEST(HistoryStoreTest, AFullDiskIsSaidSoWithTheFile) {
+  const TemporaryFolder folder("history");
+  const std::filesystem::path file = folder.path() / "full.sqlite";
+  internal::SqliteDatabase database(file, internal::OpenMode::Create);
+  database.execute("CREATE TABLE t (x BLOB); PRAGMA max_page_count = 2");
+  try {
+    database.execute("INSERT INTO t VALUES (zeroblob(100000))");
+    ADD_FAILURE() << "the write went through";
+  } catch (const AutomationError& error) {
+    EXPECT_TRUE(error.description().starts_with("the disk is full: cannot write " + file.string() + " ("))
+        << error.description();
+  }
+}
+
 // The first schema exactly as it was released; a history written then must
 // open with every audit in it.
 constexpr const char* kFirstSchema = R"sql(

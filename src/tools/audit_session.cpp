@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
@@ -112,12 +114,34 @@ void printResult(const AuditResult& result, const AuditOutputs& outputs,
   std::cout << auditToTable(result, table);
 }
 
+// Why a write failed (errno), with a full disk said in so many words; empty
+// when no reason is known.
+std::string writeFailure(int error) {
+  if (error == 0) return "";
+  if (error == ENOSPC || error == EDQUOT) return std::string(": ") + tr("the disk is full");
+  return ": " + std::generic_category().message(error);
+}
+
+// Flushes what was printed; false after saying why when it could not be
+// written (once: later calls only return false). Called right after
+// printing, while errno still tells of the write that failed.
+bool standardOutputWritten() {
+  static bool told = false;
+  if (std::cout.flush()) return true;
+  const int error = errno;
+  if (!told) std::cerr << fill(tr("tevrak: cannot write %1"), {tr("the standard output")}) << writeFailure(error) << "\n";
+  told = true;
+  return false;
+}
+
 bool writeFile(const std::filesystem::path& file, const std::string& text) {
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
   if (!out) {
-    std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << "\n";
+    const int error = errno;
+    std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << writeFailure(error) << "\n";
     return false;
   }
   std::cerr << fill(tr("wrote %1"), {file.string()}) << "\n";
@@ -161,7 +185,7 @@ void notifyChanges(const std::string& url, const AuditResult& result, const hist
   const std::string body =
       report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (const auto failure = notify::postToWebhook(url, body)) {
-    std::cerr << "tevrak: the notice to " << url << " failed: " << *failure << "\n";
+    std::cerr << "tevrak: the notice to " << notify::redactedWebhookUrl(url) << " failed: " << *failure << "\n";
   }
 }
 
@@ -229,8 +253,9 @@ SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const Audit
   if (history) outcome.changes = recordAudit(*history, result, siteRequest, started);
   const history::AuditChanges* found = outcome.changes ? &*outcome.changes : nullptr;
   const bool printedAtTheEnd = outputs.batch && outputs.format != AuditFormat::Table;
+  errno = 0;
   if (outputs.format != AuditFormat::JsonLines && !printedAtTheEnd) printResult(result, outputs, found);
-  std::cout << std::flush;
+  if (!standardOutputWritten()) outcome.status = kExitUsage;
   if (outcome.changes) notifyChanges(outputs.notifyUrl, result, *outcome.changes);
   writeSiteHtml(result, outputs, found, outcome);
   if (history && !outcome.changes) outcome.status = kExitUsage;
@@ -257,6 +282,7 @@ bool finishBatch(const std::vector<SiteAudit>& sites, const std::vector<SiteOutc
     if (outputs.htmlFile && (!site.failure || site.audit->homePageFailure)) site.reportFile = report::reportFileName(sites[i].audit.domain);
     batch.push_back(std::move(site));
   }
+  errno = 0;
   switch (outputs.format) {
     case AuditFormat::Table: std::cout << "\n" << report::batchSummaryText(batch); break;
     case AuditFormat::Json:
@@ -273,7 +299,7 @@ bool finishBatch(const std::vector<SiteAudit>& sites, const std::vector<SiteOutc
     }
     case AuditFormat::JsonLines: break;
   }
-  std::cout << std::flush;
+  if (!standardOutputWritten()) return false;
   if (outputs.htmlFile) return writeFile(*outputs.htmlFile / "index.html", report::batchIndexHtml(batch));
   return true;
 }
@@ -334,7 +360,10 @@ int runAuditSession(const std::vector<std::string>& listed, const AuditRequest& 
       remote.emplace(redisRunOptions(request, place));
     } catch (const automation::AutomationError& error) {
       std::cerr << "tevrak: " << error.description() << "\n";
-      return error.code() == automation::code::kInvalidArgument ? kExitUsage : kExitAutomationError;
+      // An address that cannot be used or a refused login: set-up errors.
+      const bool setUp = error.code() == automation::code::kInvalidArgument ||
+                         error.code() == automation::code::kAccessDenied;
+      return setUp ? kExitUsage : kExitAutomationError;
     }
   }
   RunRequest run;
@@ -358,6 +387,7 @@ int runAuditSession(const std::vector<std::string>& listed, const AuditRequest& 
     outcomes.push_back(finishSite(sites[i], request, outputs, histories[i], started));
   }
   if (outputs.batch && !finishBatch(sites, outcomes, outputs)) return kExitUsage;
+  if (!standardOutputWritten()) return kExitUsage;
   if (redisLost) {
     std::size_t notChecked = 0;
     for (const SiteAudit& site : sites) notChecked += site.audit.notReached.size();

@@ -74,7 +74,8 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
       return kExitUsage;
     }
     std::cerr << "tevrak worker: " << error.description() << "\n";
-    return kExitAutomationError;
+    // A refused login is set-up, as a bad address is.
+    return error.code() == automation::code::kAccessDenied ? kExitUsage : kExitAutomationError;
   }
 }
 
