@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audit/audit_run.h"
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "host/web_application.h"
 #include "bench_web.h"
 #include "localweb/sample_web_server.h"

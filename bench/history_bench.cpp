@@ -14,7 +14,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "bench_web.h"
 #include "history/audit_recording.h"
 #include "history/change_recording.h"
@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
     audit::AuditRequest request;
     request.domain = bench::kBenchHome;
     const auto start = Clock::now();
-    const audit::AuditResult result = audit::runAudit(application, request);
+    std::vector<audit::SiteAudit> sites = audit::runAudits(application, {{request.domain}, request});
+    if (sites.front().error) throw *sites.front().error;
+    const audit::AuditResult result = std::move(sites.front().audit);
     const double auditSeconds = secondsSince(start);
     if (result.partners.size() != static_cast<std::size_t>(partners)) {
       std::cerr << "bench_history: the audit did not check every partner\n";

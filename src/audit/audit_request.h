@@ -1,22 +1,17 @@
-// runAudit: the audit of every friend link of a site, through the
-// component as the pages of one web application would call it: getLinks
-// for the partner list, then each partner's page and its four search
-// queries as call tasks on worker pages, each with its own friendLink
-// object (created, used and released on its thread, as the component's
-// apartment threading requires), all sharing the one application store.
-// runAudits (audit_run.h) does the same for many sites in one run.
+// AuditRequest: how an audit checks the partners of its sites, the same
+// for every site of a run (runAudits, audit_run.h): page fetches and
+// search queries in flight, the pace between queries, the hosts left out,
+// the rules of the verdicts, the retries and the fetches' time-outs.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audit/audit_result.h"
 #include "audit/partner_check.h"
-#include "host/web_application.h"
 
 namespace tevrak::audit {
 
@@ -47,23 +42,5 @@ struct AuditRequest {
   // getLinks' list alone, without the home page's https:// links.
   bool httpOnly = false;
 };
-
-// Hooks for a live display. Each may be empty. partnerDone and started are
-// called one at a time (never concurrently), partnerDone from the worker
-// that gave the partner's last answer; stopRequested from any worker.
-struct AuditObserver {
-  std::function<void(std::size_t total)> started;
-  std::function<void(const PartnerResult& partner, std::size_t done, std::size_t total)> partnerDone;
-  // Polled before each call task: when it answers true, workers take no
-  // new task, finish the ones they hold, and the result is marked
-  // interrupted; partners whose calls did not all run are not reported.
-  std::function<bool()> stopRequested;
-};
-
-// Throws the AutomationError of activation or of getLinks itself; a failure
-// of one partner only marks its own row. The home page is also fetched
-// for its status: one that gives no page (homePageFailure) has no partners.
-AuditResult runAudit(const host::WebApplication& application, const AuditRequest& request,
-                     const AuditObserver& observer = {});
 
 }  // namespace tevrak::audit

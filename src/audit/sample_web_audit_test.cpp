@@ -1,4 +1,4 @@
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,11 @@ class SampleWebAudit : public ::testing::Test {
     useServiceHosts("baidu.sample.test", "google.sample.test", "prcode.sample.test");
   }
 
-  AuditResult audit(AuditRequest request, const AuditObserver& observer = {}) {
-    return runAudit(application_, request, observer);
+  // One site's audit; the error of activation or getLinks thrown.
+  AuditResult audit(const AuditRequest& request, const RunObserver& observer = {}) {
+    std::vector<SiteAudit> sites = runAudits(application_, {{request.domain}, request}, observer);
+    if (sites.front().error) throw *sites.front().error;
+    return std::move(sites.front().audit);
   }
 
   static AuditRequest requestFor(const char* domain, unsigned jobs = kDefaultJobs) {
@@ -159,8 +162,10 @@ TEST_F(SampleWebAudit, OneWorkerALaneFindsTheSameOnWorkerThreads) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
   std::vector<std::size_t> progress;
-  AuditObserver observer;
-  observer.partnerDone = [&](const PartnerResult&, std::size_t done, std::size_t total) {
+  RunObserver observer;
+  observer.partnerDone = [&](std::size_t, const PartnerResult&, const RunProgress& at) {
+    const std::size_t done = at.partnersDone;
+    const std::size_t total = at.partners;
     const std::lock_guard lock(mutex);
     threads.insert(std::this_thread::get_id());
     progress.push_back(done);
@@ -179,8 +184,8 @@ TEST_F(SampleWebAudit, OneWorkerALaneFindsTheSameOnWorkerThreads) {
 
 TEST_F(SampleWebAudit, AStopLetsTheWorkersFinishWhatTheyHold) {
   std::atomic<std::size_t> seen = 0;
-  AuditObserver observer;
-  observer.partnerDone = [&](const PartnerResult&, std::size_t, std::size_t) { ++seen; };
+  RunObserver observer;
+  observer.partnerDone = [&](std::size_t, const PartnerResult&, const RunProgress&) { ++seen; };
   observer.stopRequested = [&] { return seen >= 3; };
   AuditRequest request = requestFor("chayuan.example", 1);
   request.serviceJobs = 1;

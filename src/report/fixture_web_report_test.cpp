@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
 #include "report/audit_cells.h"
 #include "report/audit_report_csv.h"
@@ -32,7 +32,6 @@ using audit::PartnerResult;
 using audit::RedirectHop;
 using audit::Verdict;
 using audit::localDay;
-using audit::runAudit;
 using audit::summarize;
 namespace {
 
@@ -121,7 +120,9 @@ class FixtureWebReport : public ::testing::Test {
     request.domain = kDomain;
     request.retry.retries = 0;
     request.longestTimeout = 1000ms;
-    result_ = new AuditResult(runAudit(application, request));
+    std::vector<audit::SiteAudit> sites = audit::runAudits(application, {{kDomain}, request});
+    ASSERT_FALSE(sites.front().error) << sites.front().error->description();
+    result_ = new AuditResult(std::move(sites.front().audit));
   }
   static void TearDownTestSuite() {
     delete result_;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "report/audit_cells.h"
 #include "history/change_filter.h"
 #include "host/web_application.h"

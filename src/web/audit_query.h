@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_request.h"
 
 namespace tevrak::web {
 

@@ -123,21 +123,22 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   // The audit's own start is only known once it is done; the day is the same.
   const std::chrono::sys_days auditDay = audit::localDay(std::chrono::system_clock::now());
   const history::Milliseconds started = history::millisecondsNow();
-  audit::AuditObserver observer;
-  observer.started = [&](std::size_t total) { events.send("started", {{"site", site}, {"partners", total}}); };
-  observer.partnerDone = [&](const audit::PartnerResult& partner, std::size_t, std::size_t) {
+  audit::RunObserver observer;
+  observer.started = [&](const audit::RunProgress& at) {
+    events.send("started", {{"site", site}, {"partners", at.partners}});
+  };
+  observer.partnerDone = [&](std::size_t, const audit::PartnerResult& partner, const audit::RunProgress&) {
     Json row = report::partnerToJson(partner, auditDay);
     row["site"] = site;
     events.send("row", row);
   };
   observer.stopRequested = [&] { return server_.stopRequested() || events.departed(); };
-  audit::AuditResult result;
-  try {
-    result = audit::runAudit(server_.application(), request, observer);
-  } catch (const AutomationError& error) {
-    events.send("failure", apiErrorJson(error.code(), error.description()));
+  std::vector<audit::SiteAudit> sites = audit::runAudits(server_.application(), {{site}, request}, observer);
+  if (const auto& error = sites.front().error) {
+    events.send("failure", apiErrorJson(error->code(), error->description()));
     return events.finish();
   }
+  audit::AuditResult result = std::move(sites.front().audit);
   if (events.departed()) {
     // Nobody sees it, and half an audit would only blur the next one's changes.
     logLine("serve: the audit of " + site + " stopped, its client gone, after " +

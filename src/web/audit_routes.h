@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "web/audit_slots.h"
 #include "web/page_folder.h"
 #include "web/recent_audits.h"
