@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "automation/text_compare.h"
@@ -13,6 +12,7 @@
 #include "automation/class_factory.h"
 #include "automation/error_info.h"
 #include "automation/file_change_watch.h"
+#include "automation/mutex.h"
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 
@@ -43,7 +43,7 @@ class ActivationState {
   // (ASCII case ignored) or its "{...}" text when classId is null; the
   // registry file is checked for changes once per question.
   std::shared_ptr<const ClassRegistration> findClass(const Guid* classId, std::string_view name = {}) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     refreshSnapshot();
     const std::optional<Guid> named = classId ? std::nullopt : findProgId(name);
     if (!classId && !named) return nullptr;
@@ -56,7 +56,7 @@ class ActivationState {
   // first use. A library already loaded stays in use even if its file has
   // gone from the disk since.
   GetClassObjectFunction classObjectEntry(const Guid& classId, const std::filesystem::path& file) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     LoadedLibrary& loaded = libraries_[file.native()];
     if (!loaded.library) {
       if (!std::filesystem::exists(file)) {
@@ -76,7 +76,7 @@ class ActivationState {
   }
 
   void freeUnused() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto it = libraries_.begin(); it != libraries_.end();) {
       auto canUnload = reinterpret_cast<CanUnloadNowFunction>(trySymbol(*it->second.library, kCanUnloadNowName));
       it = canUnload && canUnload() == code::kOk ? libraries_.erase(it) : std::next(it);
@@ -90,7 +90,7 @@ class ActivationState {
   };
 
   // Called with the lock held, after refreshSnapshot.
-  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const {
+  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const REQUIRES(mutex_) {
     if (!progIdOrClassId.empty() && progIdOrClassId.front() == '{') {
       if (auto guid = parseGuid(progIdOrClassId)) return *guid;
     }
@@ -118,7 +118,7 @@ class ActivationState {
     }
   }
 
-  void refreshSnapshot() {
+  void refreshSnapshot() REQUIRES(mutex_) {
     const std::filesystem::path& path = registryPath();
     // (Paths compared as text: path's own comparison splits them.)
     if (!watch_ || watch_->file().native() != path.native()) watch_.emplace(path);
@@ -142,7 +142,7 @@ class ActivationState {
   // The registry's path, made anew only when a variable it comes from has
   // changed: comparing the variables is cheap, building the path is not.
   // The first variable that is set decides; the rest are not read.
-  const std::filesystem::path& registryPath() {
+  const std::filesystem::path& registryPath() REQUIRES(mutex_) {
     static constexpr const char* kNames[] = {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"};
     bool same = !registryPath_.empty();
     std::size_t decided = std::size(kNames);
@@ -162,12 +162,12 @@ class ActivationState {
     return registryPath_;
   }
 
-  std::mutex mutex_;
-  std::string registryVariables_[3];
-  std::filesystem::path registryPath_;
-  std::optional<FileChangeWatch> watch_;
-  RegistrySnapshot snapshot_;
-  std::map<std::string, LoadedLibrary, std::less<>> libraries_;  // by the library's path
+  Mutex mutex_;
+  std::string registryVariables_[3] GUARDED_BY(mutex_);
+  std::filesystem::path registryPath_ GUARDED_BY(mutex_);
+  std::optional<FileChangeWatch> watch_ GUARDED_BY(mutex_);
+  RegistrySnapshot snapshot_ GUARDED_BY(mutex_);
+  std::map<std::string, LoadedLibrary, std::less<>> libraries_ GUARDED_BY(mutex_);  // by the library's path
 };
 
 AutomationError invalidClassString(std::string_view name) {
