@@ -1,7 +1,7 @@
 #include "testing/browser_fonts.h"
 
 #include <cstdlib>
-#include <regex>
+#include <string_view>
 
 #include "testing/process_runner.h"
 #include "testing/temporary_folder.h"
@@ -21,10 +21,12 @@ BrowserFonts browserFonts() {
   }
   // Every folder the set names must be there, or the browser would fall
   // back to whatever it finds.
-  const std::regex folder("<dir>([^<]+)</dir>");
-  for (std::sregex_iterator it(text.begin(), text.end(), folder), end; it != end; ++it) {
-    if (!fs::is_directory((*it)[1].str())) {
-      fonts.missing = (*it)[1].str();
+  constexpr std::string_view kOpen = "<dir>", kClose = "</dir>";
+  for (std::size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, at)) {
+    at += kOpen.size();
+    const std::string folder = text.substr(at, text.find(kClose, at) - at);
+    if (!fs::is_directory(folder)) {
+      fonts.missing = folder;
       break;
     }
   }
