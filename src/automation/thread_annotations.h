@@ -2,16 +2,16 @@
 // functions take, release or need it. Clang checks them at compile time
 // (-Wthread-safety, an error in this build); other compilers ignore them.
 // The names are those of clang's documentation:
-//   GUARDED_BY(m)       the member is read and written only with m held
-//   PT_GUARDED_BY(m)    the same for what the pointer member points to
-//   REQUIRES(m)         the caller holds m
-//   EXCLUDES(m)         the caller does not hold m (the function takes it)
-//   ACQUIRE/RELEASE     the function takes or releases the capability
-//   TRY_ACQUIRE(r, m)   takes it when the function returns r
-//   CAPABILITY(name)    the class is a lock
-//   SCOPED_CAPABILITY   the class holds a lock for its lifetime
-//   ASSERT_CAPABILITY   the caller holds it from here on (checked at run time
-//                       if at all, never by the analysis)
+//   GUARDED_BY(m)         the member is read and written only with m held
+//   PT_GUARDED_BY(m)      the same for what the pointer member points to
+//   REQUIRES(m)           the caller holds m
+//   EXCLUDES(m)           the caller does not hold m (the function takes it)
+//   ACQUIRE/RELEASE       the function takes or releases the capability
+//   TRY_ACQUIRE(r, m)     takes it when the function returns r
+//   CAPABILITY(name)      the class is a lock
+//   SCOPED_CAPABILITY     the class holds a lock for its lifetime
+//   ASSERT_CAPABILITY(m)  the function checks that m is held; the analysis
+//                         takes it as held after the call
 //   NO_THREAD_SAFETY_ANALYSIS  the function is not checked; say why beside it
 #pragma once
 
