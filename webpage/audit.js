@@ -122,7 +122,7 @@
     const notes = [];
     switch (row.verdict) {
       // The cause in the report's own sentence (the JSON gives it in English).
-      case "failed": if (row.fetch.failure) notes.push(row.fetch.failure); break;
+      case "failed": if (row.fetch.failure) notes.push((chinese && row.words && row.words.failure) || row.fetch.failure); break;
       case "text-only": notes.push(tr("the domain is only written in the page's text, with no link to it")); break;
       case "script-only": notes.push(tr("the link back is written by a script, which spiders do not run")); break;
       case "nofollow": if (row.nofollow) notes.push(nofollowNote(row.nofollow)); break;
@@ -470,7 +470,7 @@
     byId("start").disabled = true;
     document.body.dataset.audit = "running";
     setStatus(fill(tr("Listing the partners of %1…"), domain));
-    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain));
+    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain) + (chinese ? "&lang=zh" : ""));
     source.addEventListener("started", (event) => {
       total = JSON.parse(event.data).partners;
       setStatus(fill(tr("%1 of %2 partners checked…"), done, total));

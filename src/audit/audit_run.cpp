@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "audit/local_task_runner.h"
 #include "audit/partner_list.h"
 #include "audit/partner_verdict.h"
+#include "automation/mutex.h"
 #include "automation/variant_coerce.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
@@ -142,7 +142,10 @@ class RunAssembly {
     progress_.calls = pageTasks_.size() + hosts_.size() * kMetricCount;
   }
 
-  const RunProgress& progress() const { return progress_; }
+  RunProgress progress() const {
+    const automation::MutexLock lock(mutex_);
+    return progress_;
+  }
 
   void submitAll(TaskRunner& runner) {
     // In the order rows were added, so that the first rows finish first.
@@ -165,6 +168,7 @@ class RunAssembly {
   // Moves the finished rows into each site's result, in page order; the
   // partners left without one were not reached.
   void close() {
+    const automation::MutexLock lock(mutex_);
     for (std::size_t s = 0; s < sites_.size(); ++s) {
       AuditResult& audit = sites_[s].audit;
       for (std::size_t p = 0; p < results_[s].size(); ++p) {
@@ -184,7 +188,9 @@ class RunAssembly {
     std::size_t index;
   };
 
-  void addRow(std::size_t s, std::size_t p) {
+  // The constructor calls it, before any task is submitted; the analysis
+  // does not check constructors.
+  void addRow(std::size_t s, std::size_t p) REQUIRES(mutex_) {
     const AuditResult& audit = sites_[s].audit;
     const PartnerLink& link = toCheck_[s][p];
     RowState row{s, p};
@@ -217,7 +223,7 @@ class RunAssembly {
   }
 
   void pageAnswered(std::size_t index, PageAnswer answer) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     ++progress_.callsDone;
     callDone();
     pageAnswers_[index] = std::move(answer);
@@ -232,18 +238,18 @@ class RunAssembly {
   }
 
   void metricAnswered(std::size_t index, std::size_t m, MetricAnswer answer) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     ++progress_.callsDone;
     callDone();
     hostAnswers_[index][m] = std::move(answer);
     for (std::size_t id : hostUsers_[index]) arrived(id, hostAnswers_[index][m].notRun);
   }
 
-  void callDone() {
+  void callDone() REQUIRES(mutex_) {
     if (observer_.callDone) observer_.callDone(progress_);
   }
 
-  void arrived(std::size_t id, bool notRun) {
+  void arrived(std::size_t id, bool notRun) REQUIRES(mutex_) {
     RowState& row = allRows_[id];
     row.notRun = row.notRun || notRun;
     if (--row.missing > 0 || row.notRun) return;
@@ -266,19 +272,20 @@ class RunAssembly {
   std::vector<PageTask> pageTasks_;
   std::map<std::string, std::size_t> pageIndex_;
   std::vector<std::vector<std::size_t>> pageUsers_;
-  std::vector<std::optional<PageAnswer>> pageAnswers_;
+  std::vector<std::optional<PageAnswer>> pageAnswers_ GUARDED_BY(mutex_);
 
   std::vector<std::string> hosts_;
   std::map<std::string, std::size_t> hostIndex_;
   std::vector<std::vector<std::size_t>> hostUsers_;
-  std::vector<MetricAnswers> hostAnswers_;
+  std::vector<MetricAnswers> hostAnswers_ GUARDED_BY(mutex_);
 
   std::vector<Step> steps_;
-  std::vector<RowState> allRows_;
-  std::vector<std::vector<std::optional<PartnerResult>>> results_;  // per site, per partner to check
+  std::vector<RowState> allRows_ GUARDED_BY(mutex_);
+  // per site, per partner to check
+  std::vector<std::vector<std::optional<PartnerResult>>> results_ GUARDED_BY(mutex_);
 
-  std::mutex mutex_;
-  RunProgress progress_;
+  mutable automation::Mutex mutex_;
+  RunProgress progress_ GUARDED_BY(mutex_);
 };
 
 }  // namespace

@@ -42,11 +42,11 @@ MetricAnswer unrunMetric(const CallFailure* setupFailure) {
 // its failure is the stop's, not the partner's.
 template <typename Task, typename Answer, typename Run, typename Skip>
 std::pair<std::function<void(PageRunner&)>, std::function<void(const CallFailure*)>> endsOf(
-    Task task, std::function<void(Answer)> done, std::mutex& doneMutex, const std::atomic<bool>& cancelled, Run run,
-    Skip skip) {
+    Task task, std::function<void(Answer)> done, automation::Mutex& doneMutex, const std::atomic<bool>& cancelled,
+    Run run, Skip skip) {
   auto shared = std::make_shared<std::pair<Task, std::function<void(Answer)>>>(std::move(task), std::move(done));
   const auto answer = [shared, &doneMutex](Answer value) {
-    const std::lock_guard lock(doneMutex);
+    const automation::MutexLock lock(doneMutex);
     shared->second(std::move(value));
   };
   return {[shared, answer, run, skip, &cancelled](PageRunner& page) {
@@ -70,7 +70,7 @@ LocalTaskRunner::LocalTaskRunner(const host::WebApplication& application, LocalB
 LocalTaskRunner::~LocalTaskRunner() {
   std::vector<std::jthread> workers;
   {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     workers = closeLocked();
   }
   changed_.notify_all();
@@ -79,7 +79,7 @@ LocalTaskRunner::~LocalTaskRunner() {
 
 void LocalTaskRunner::submit(PageTask task, PageDone done) {
   auto [run, skip] = endsOf(std::move(task), std::move(done), doneMutex_, *cancelled_, runPageTask, unrunPage);
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   enqueue(pages_, Job{std::move(run), std::move(skip)});
 }
 
@@ -92,7 +92,7 @@ void LocalTaskRunner::submit(MetricTask task, MetricDone done) {
         return runMetricTask(page, metric);
       },
       [](const MetricTask&, const CallFailure* failure) { return unrunMetric(failure); });
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   Job job{std::move(run), std::move(skip)};
   auto found = services_.find(service);
   if (found == services_.end()) {
@@ -121,7 +121,7 @@ bool LocalTaskRunner::stopping() {
   if (*cancelled_) return true;
   const std::function<bool()>* stop = nullptr;
   {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     if (closing_) return true;
     stop = stopRequested_;
   }
@@ -131,7 +131,7 @@ bool LocalTaskRunner::stopping() {
 }
 
 void LocalTaskRunner::answered() {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   --unanswered_;
   changed_.notify_all();
 }
@@ -150,9 +150,9 @@ void LocalTaskRunner::work(Lane& lane) {
   for (;;) {
     std::optional<Job> job;
     {
-      std::unique_lock lock(mutex_);
+      automation::MutexLock lock(mutex_);
       ++lane.idle;
-      changed_.wait(lock, [&] { return closing_ || !lane.queue.empty(); });
+      while (!closing_ && lane.queue.empty()) lock.wait(changed_);
       --lane.idle;
       if (lane.queue.empty()) return;
       job.emplace(std::move(lane.queue.front()));
@@ -172,12 +172,15 @@ void LocalTaskRunner::work(Lane& lane) {
 void LocalTaskRunner::finish(const std::function<bool()>& stopRequested) {
   std::vector<std::jthread> workers;
   {
-    std::unique_lock lock(mutex_);
+    automation::MutexLock lock(mutex_);
     stopRequested_ = &stopRequested;
     // A stop cancels the fetches in flight as well as the tasks not begun,
     // so that it takes effect within a second, not after the slowest page.
-    while (!changed_.wait_for(lock, kStopLook, [&] { return unanswered_ == 0; })) {
-      if (!*cancelled_ && stopRequested && stopRequested()) *cancelled_ = true;
+    while (unanswered_ != 0) {
+      if (lock.waitFor(changed_, kStopLook) == std::cv_status::timeout && !*cancelled_ && stopRequested &&
+          stopRequested()) {
+        *cancelled_ = true;
+      }
     }
     workers = closeLocked();
   }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "automation/class_factory.h"
 #include "automation/error_info.h"
 #include "automation/file_change_watch.h"
+#include "automation/mutex.h"
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 
@@ -56,7 +56,7 @@ class ActivationState {
   // (ASCII case ignored) or its "{...}" text when classId is null; the
   // registry file is checked for changes once per question.
   std::shared_ptr<const ClassRegistration> findClass(const Guid* classId, std::string_view name = {}) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     refreshSnapshot();
     const std::optional<Guid> named = classId ? std::nullopt : findProgId(name);
     if (!classId && !named) return nullptr;
@@ -69,7 +69,7 @@ class ActivationState {
   // first use. A library already loaded stays in use even if its file has
   // gone from the disk since.
   GetClassObjectFunction classObjectEntry(const Guid& classId, const std::filesystem::path& file) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     LoadedLibrary& loaded = libraries_[file.native()];
     if (!loaded.library) {
       if (!std::filesystem::exists(file)) {
@@ -89,7 +89,7 @@ class ActivationState {
   }
 
   void freeUnused() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto it = libraries_.begin(); it != libraries_.end();) {
       auto canUnload = reinterpret_cast<CanUnloadNowFunction>(trySymbol(*it->second.library, kCanUnloadNowName));
       it = canUnload && canUnload() == code::kOk ? libraries_.erase(it) : std::next(it);
@@ -103,7 +103,7 @@ class ActivationState {
   };
 
   // Called with the lock held, after refreshSnapshot.
-  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const {
+  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const REQUIRES(mutex_) {
     if (!progIdOrClassId.empty() && progIdOrClassId.front() == '{') {
       if (auto guid = parseGuid(progIdOrClassId)) return *guid;
     }
@@ -136,7 +136,7 @@ class ActivationState {
   // exists, else the first entry (whose missing library is then reported).
   // A stale entry of the user's registry, left by a build that is gone, so
   // does not hide the installed one.
-  void refreshSnapshot() {
+  void refreshSnapshot() REQUIRES(mutex_) {
     const std::vector<std::filesystem::path>& paths = registryPaths();
     bool changed = registries_.size() != paths.size();
     for (std::size_t i = 0; !changed && i < paths.size(); ++i)
@@ -178,7 +178,7 @@ class ActivationState {
   // The registries' paths, made anew only when a variable they come from has
   // changed: comparing the variables is cheap, building the paths is not.
   // The first variable that is set decides; the rest are not read.
-  const std::vector<std::filesystem::path>& registryPaths() {
+  const std::vector<std::filesystem::path>& registryPaths() REQUIRES(mutex_) {
     static constexpr const char* kNames[] = {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"};
     bool same = !registryPaths_.empty();
     std::size_t decided = std::size(kNames);
@@ -198,12 +198,12 @@ class ActivationState {
     return registryPaths_;
   }
 
-  std::mutex mutex_;
-  std::string registryVariables_[3];
-  std::vector<std::filesystem::path> registryPaths_;
-  std::vector<std::unique_ptr<WatchedRegistry>> registries_;
-  std::map<Guid, std::shared_ptr<const ClassRegistration>> classes_;
-  std::map<std::string, LoadedLibrary, std::less<>> libraries_;  // by the library's path
+  Mutex mutex_;
+  std::string registryVariables_[3] GUARDED_BY(mutex_);
+  std::vector<std::filesystem::path> registryPaths_ GUARDED_BY(mutex_);
+  std::vector<std::unique_ptr<WatchedRegistry>> registries_ GUARDED_BY(mutex_);
+  std::map<Guid, std::shared_ptr<const ClassRegistration>> classes_ GUARDED_BY(mutex_);
+  std::map<std::string, LoadedLibrary, std::less<>> libraries_ GUARDED_BY(mutex_);  // by the library's path
 };
 
 AutomationError invalidClassString(std::string_view name) {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
 #include <optional>
 
+#include "automation/mutex.h"
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
 #include "history/history_location.h"
@@ -77,6 +77,9 @@ std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& op
 }
 
 int runServe(const ServeCommandOptions& options) {
+  // The live page may ask for Chinese whatever the server's own language:
+  // the catalogue is loaded now, before any thread starts.
+  report::loadCatalogue();
   web::ServeOptions serve;
   try {
     serve.listen = web::parseListenAddress(options.listen);
@@ -99,12 +102,12 @@ int runServe(const ServeCommandOptions& options) {
   // The signal's thread stops the server once it is there; a signal that
   // comes before then keeps it from starting.
   std::optional<web::WebServer> server;
-  std::mutex serverMutex;
+  automation::Mutex serverMutex;
   web::WebServer* running = nullptr;
   bool stopRequested = false;
   // Before any thread starts, so that no worker takes the signals.
   web::ShutdownSignals signals([&] {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     stopRequested = true;
     if (running) running->stop();
   });
@@ -157,12 +160,12 @@ int runServe(const ServeCommandOptions& options) {
               << "\n";
   }
   {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     if (!stopRequested) running = &*server;
   }
   if (running) server->run();
   {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     running = nullptr;
   }
   std::cerr << "serve: stopped\n";

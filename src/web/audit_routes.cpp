@@ -8,6 +8,7 @@
 #include "audit/partner_verdict.h"
 #include "report/audit_report_csv.h"
 #include "report/audit_report_json.h"
+#include "report/cause_sentence.h"
 #include "report/change_words.h"
 #include "report/history_report.h"
 #include "report/report_language.h"
@@ -45,6 +46,9 @@ struct AuditRoutes::StreamedAudit {
   std::unique_ptr<AuditSlots::Slot> slot;
   audit::AuditRequest request;
   std::optional<history::SessionHistory> history;
+  // The page's language (?lang=zh): the rows then carry their cause in it
+  // too, beside the JSON's English.
+  bool chinese = false;
 };
 
 AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
@@ -89,6 +93,7 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   auto audit = std::make_shared<StreamedAudit>();
   try {
     audit->request = auditRequestOf(request.get_param_value("domain"), request.get_param_value("jobs"));
+    audit->chinese = request.get_param_value("lang") == "zh";
   } catch (const AutomationError& error) {
     answerApiError(response, 400, error);
     return;
@@ -130,6 +135,11 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   observer.partnerDone = [&](std::size_t, const audit::PartnerResult& partner, const audit::RunProgress&) {
     Json row = report::partnerToJson(partner, auditDay);
     row["site"] = site;
+    if (streamed.chinese) {
+      const report::LanguageScope chinese(report::ReportLanguage::Chinese);
+      const std::string cause = report::causeSentence(partner.fetch, partner.link.address);
+      if (!cause.empty()) row["words"] = {{"failure", cause}};
+    }
     events.send("row", row);
   };
   observer.stopRequested = [&] { return server_.stopRequested() || events.departed(); };

@@ -314,6 +314,9 @@ const run = async () => {
     await chinese.waitForSelector("body[data-audit=done], body[data-audit=failed]", { timeout: 60000 });
     const headline = await chinese.$eval("#changes-headline", (h) => h.textContent);
     check(/^自 \d{4}-\d{2}-\d{2} 以来(没有变化|有 \d+ 处变化)$/.test(headline), "the changes' headline in Chinese: " + headline);
+    // A failed partner's cause in the page's language, not the JSON's English.
+    const cause = await chinese.$eval('tr.row[data-host="yuanyi.example"] td.note', (td) => td.textContent);
+    check(cause.includes("页面不存在（HTTP 404）"), "a failed partner's cause in Chinese: " + cause);
   } finally {
     await browser.close();
     server.kill("SIGTERM");
