@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ namespace tevrak::audit {
 inline constexpr unsigned kDefaultJobs = 64;
 inline constexpr unsigned kMaxJobs = 256;
 inline constexpr unsigned kDefaultServiceJobs = 16;
+// A partner page larger than this fails as too large, so that jobs pages
+// at once stay within memory; the component's own larger limit stays for
+// every other caller.
+inline constexpr std::uint64_t kDefaultMaxPageBytes = std::uint64_t{16} << 20;
 
 struct AuditRequest {
   std::string domain;
@@ -39,6 +44,9 @@ struct AuditRequest {
   // The longest phase time-out of every fetch, the others scaled with it;
   // nullopt for the methods' own.
   std::optional<std::chrono::milliseconds> longestTimeout;
+  // The largest page of every fetch, in bytes; nullopt for the
+  // component's own limit.
+  std::optional<std::uint64_t> maxPageBytes = kDefaultMaxPageBytes;
   // getLinks' list alone, without the home page's https:// links.
   bool httpOnly = false;
 };

@@ -230,6 +230,9 @@ class TaskThread {
 
   TaskOutcome runTask(RedisConnection& connection, host::PageRunner& page, const TaskEnvelope& envelope) {
     page.page().requestSettings().longestTimeout = envelope.settings.longestTimeout;
+    std::optional<std::uint64_t> cap = envelope.settings.maxPageBytes;
+    if (const auto own = shared_.options.maxPageBytes; own && (!cap || *own < *cap)) cap = own;
+    page.page().requestSettings().maxBodyBytes = cap;
     if (const auto* task = std::get_if<audit::PageTask>(&envelope.task)) return audit::runPageTask(page, *task);
     const auto& task = std::get<audit::MetricTask>(envelope.task);
     const char* service = audit::serviceOf(task.method);

@@ -236,6 +236,7 @@ std::string encodeTask(const TaskEnvelope& envelope) {
   json["paceMs"] = envelope.settings.pace.count();
   json["pacePerWorker"] = envelope.settings.pacePerWorker;
   json["timeoutMs"] = envelope.settings.longestTimeout ? Json(envelope.settings.longestTimeout->count()) : Json(nullptr);
+  json["maxPageBytes"] = envelope.settings.maxPageBytes ? Json(*envelope.settings.maxPageBytes) : Json(nullptr);
   if (const auto* page = std::get_if<PageTask>(&envelope.task)) {
     json["kind"] = "page";
     json["link"] = linkJson(page->link);
@@ -276,6 +277,8 @@ TaskEnvelope decodeTask(std::string_view text) {
     if (const auto timeout = readOptional<std::int64_t>(json, "timeoutMs")) {
       envelope.settings.longestTimeout = std::chrono::milliseconds(*timeout);
     }
+    // Tasks of an older runner carry none: the worker's own limit then.
+    if (json.contains("maxPageBytes")) envelope.settings.maxPageBytes = readOptional<std::uint64_t>(json, "maxPageBytes");
     const std::string kind = read<std::string>(json, "kind");
     if (kind == "page") {
       PageTask page;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct RunSettings {
   std::chrono::milliseconds pace{0};  // between two queries to one search service
   bool pacePerWorker = false;         // each worker keeps the pace alone, not all together
   std::optional<std::chrono::milliseconds> longestTimeout;
+  std::optional<std::uint64_t> maxPageBytes = std::nullopt;  // the audit's page cap; nullopt for the component's
 };
 
 using CallTask = std::variant<audit::PageTask, audit::MetricTask>;

@@ -18,13 +18,14 @@
 #include "platform/http_message.h"
 #include "platform/request_address_policy.h"
 #include "platform/response_trail.h"
+#include "platform/request_body_limit.h"
 #include "platform/request_cancellation.h"
 
 namespace tevrak::platform {
 
 class RequestObject final
     : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy, IResponseTrail,
-                                        IRequestCancellation> {
+                                        IRequestCancellation, IRequestBodyLimit> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
@@ -53,12 +54,18 @@ class RequestObject final
     return automation::code::kOk;
   }
 
+  automation::HResult limitBodyTo(std::uint64_t bytes) noexcept override {
+    maxBody_ = bytes;
+    return automation::code::kOk;
+  }
+
   automation::HResult responseTrail(automation::Variant* trail) noexcept override;
 
  private:
   HttpTimeouts timeouts_;
   bool publicAddressesOnly_ = false;
   std::shared_ptr<const std::atomic<bool>> cancelled_;
+  std::optional<std::uint64_t> maxBody_;
   std::optional<HttpRequest> request_;
   std::optional<HttpResponse> response_;
   automation::Variant responseBody_;  // the body, moved out of response_

@@ -1,4 +1,4 @@
-#include "tools/audit_config.h"
+#include "session/audit_config.h"
 
 #include <toml++/toml.h>
 
@@ -8,7 +8,7 @@
 
 #include "automation/automation_error.h"
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
 namespace {
 
@@ -111,4 +111,4 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
   return config;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::session

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
 struct AuditConfig {
   std::optional<unsigned> jobs, serviceJobs, maxPage, pace, farm, retries;
@@ -45,4 +45,4 @@ std::optional<std::filesystem::path> defaultConfigFile();
 // TOML, holds an unknown key or a value of the wrong type or range.
 AuditConfig readAuditConfig(const std::filesystem::path& file);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::session

@@ -1,49 +1,30 @@
-// runAuditSession: an audit of one site or many as the tevrak command runs
-// it, for a person watching: progress on standard error (a bar on a
-// terminal, plain lines elsewhere) and Ctrl-C to stop after the calls in
-// hand. Then the outputs: the table (or JSON, or CSV) on standard output,
-// each site's in turn for many, and, when asked, the HTML report; with
-// JSON lines, each partner's row goes out as soon as it is complete.
+// AuditSession: one audit of one site or many, as every program runs it:
+// the sites read by one rule (site_input.h), the settings, the page cap
+// and where the tasks run (this machine's worker pages, or the workers of
+// a Redis); then it runs the audit, records it in the history (an
+// interrupted audit too, marked so), computes the changes since the last
+// audit, posts them to the web hook and says what it came to as an
+// ExitStatus. Observers see the rows as they finish; what is shown of
+// them, and where, is the caller's.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <string>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "audit/audit_run.h"
-#include "report/audit_cells.h"
+#include "automation/automation_error.h"
+#include "history/audit_changes.h"
 #include "history/change_filter.h"
+#include "history/session_history.h"
 #include "host/web_application.h"
-#include "tools/history_options.h"
+#include "session/exit_status.h"
 
-namespace tevrak::tools {
-
-enum class AuditFormat { Table, Json, Csv, JsonLines };
-
-struct AuditOutputs {
-  AuditFormat format = AuditFormat::Table;
-  // The report's file, or for a batch the folder of the sites' reports and
-  // their index.html.
-  std::optional<std::filesystem::path> htmlFile;
-  // Reports of many sites (a site column, a list of sites, a folder of
-  // pages), even when the list holds one site.
-  bool batch = false;
-  report::RowOrder order = report::RowOrder::Verdict;
-  // The table: whole cells on one line each (--wide), else fitted to
-  // width, else to the terminal's width (whole cells into a pipe).
-  bool wide = false;
-  std::optional<std::size_t> width;
-  // The verdicts that make the exit status kExitAttention.
-  std::vector<audit::Verdict> failOn = defaultFailOn();
-  // The changes since the last audit that do the same.
-  history::ChangeFilter failOnChanges;
-  HistoryOptions history;
-  std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
-
-  static std::vector<audit::Verdict> defaultFailOn();
-};
+namespace tevrak::session {
 
 // Where the call tasks run: this machine's worker pages unless a Redis
 // address is given, then the workers that take tasks from it.
@@ -53,17 +34,84 @@ struct TaskPlace {
   bool pacePerWorker = false;
 };
 
-// Returns the exit code: kExitSuccess when no partner got a verdict of
-// failOn and no change of failOnChanges was found, kExitAttention when one
-// was; kExitAutomationError when getLinks fails or a home page cannot be
-// fetched (for any site of many); kExitUsage when the component cannot be
-// created, an HTML file cannot be written or the history cannot be opened
-// or written; kExitInterrupted after Ctrl-C (what was done is printed all
-// the same). The first that applies in the order interrupted, usage,
-// automation error, attention. When Redis stays away longer than the wait
-// mid-run, the partners done are printed, the rest listed as not checked,
-// nothing is recorded, and the exit code is kExitAutomationError.
-int runAuditSession(const std::vector<std::string>& domains, const audit::AuditRequest& request,
-                    const AuditOutputs& outputs, const TaskPlace& place = {});
+struct SessionRequest {
+  // The sites' domains, each as readSiteInput gives it; a repeated one is
+  // audited once.
+  std::vector<std::string> domains;
+  // The same for every site (its domain is not used); the page cap
+  // (maxPageBytes) among them.
+  audit::AuditRequest settings;
+  TaskPlace place;
+  // The history to record into and compare with; nullopt for none.
+  std::optional<std::filesystem::path> historyFile;
+  std::string since;  // the audit to compare with (since_choice.h); empty for the latest
+  // The verdicts, and the changes since the last audit, that make the
+  // status Attention.
+  std::vector<audit::Verdict> failOn = defaultFailOn();
+  history::ChangeFilter failOnChanges;
+  std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
 
-}  // namespace tevrak::tools
+  // Every verdict that needs attention.
+  static std::vector<audit::Verdict> defaultFailOn();
+};
+
+struct SessionObserver {
+  // The run's progress and rows; a site is its index in domains().
+  audit::RunObserver run;
+  // A line for the person or the log as it is: "recorded in FILE", Redis
+  // waiting; may be empty.
+  std::function<void(const std::string&)> log;
+  // Something that went wrong and did not stop the rest: a history that
+  // could not be written, a notice that failed, Redis that cannot be used.
+  std::function<void(const std::string&)> problem;
+};
+
+// What one site came to.
+struct SiteOutcome {
+  audit::SiteAudit site;
+  // The changes since the audit compared with, once recorded.
+  std::optional<history::AuditChanges> changes;
+  std::int64_t recordedId = 0;  // 0 when not recorded
+  // Why the site failed: getLinks' error, or the home page's failure line.
+  std::optional<std::string> failure;
+  std::string historyError;  // why it could not be recorded
+  ExitStatus status = ExitStatus::Success;
+};
+
+struct SessionOutcome {
+  std::vector<SiteOutcome> sites;  // as domains() lists them
+  ExitStatus status = ExitStatus::Success;
+  // The component could not be made: nothing was checked.
+  std::optional<automation::AutomationError> activationFailure;
+  // Redis went away for longer than its wait: the partners done are in the
+  // rows, the rest in notReached; nothing was recorded.
+  std::optional<automation::AutomationError> runnerFailure;
+  std::size_t notChecked = 0;
+};
+
+class AuditSession {
+ public:
+  // Opens each site's history first, so that a history that cannot be
+  // used stops the audit before any partner is checked: throws its
+  // AutomationError.
+  explicit AuditSession(SessionRequest request);
+  AuditSession(const AuditSession&) = delete;
+  AuditSession& operator=(const AuditSession&) = delete;
+
+  const std::vector<std::string>& domains() const noexcept { return domains_; }
+  const SessionRequest& request() const noexcept { return request_; }
+  // The history of a site, for the rows' changes while the audit runs;
+  // nullptr without one.
+  const history::SessionHistory* history(std::size_t site) const;
+
+  // Runs the audit once, records it, posts the notice; with stopRequested,
+  // what was checked is recorded, marked interrupted.
+  SessionOutcome run(const host::WebApplication& application, const SessionObserver& observer = {});
+
+ private:
+  SessionRequest request_;
+  std::vector<std::string> domains_;
+  std::vector<std::optional<history::SessionHistory>> histories_;
+};
+
+}  // namespace tevrak::session

@@ -1,4 +1,4 @@
-#include "tools/site_input.h"
+#include "session/site_input.h"
 
 #include <idn2.h>
 
@@ -9,7 +9,7 @@
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
 namespace {
 
@@ -85,4 +85,4 @@ SiteInput readSiteInput(std::string_view text) {
   return input;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::session

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
 struct SiteInput {
   std::string domain;
@@ -22,4 +22,4 @@ struct SiteInput {
 // name, or a name that IDNA refuses.
 SiteInput readSiteInput(std::string_view text);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::session

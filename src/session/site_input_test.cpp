@@ -1,10 +1,10 @@
-#include "tools/site_input.h"
+#include "session/site_input.h"
 
 #include <gtest/gtest.h>
 
 #include "automation/automation_error.h"
 
-namespace tevrak::tools {
+namespace tevrak::session {
 namespace {
 
 TEST(SiteInputTest, WhatIsTypedBecomesTheDomain) {
@@ -43,4 +43,4 @@ TEST(SiteInputTest, TextsWithoutAHostAreRefused) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::session

@@ -7,7 +7,8 @@
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
-#include "tools/audit_session.h"
+#include "tools/audit_outputs.h"
+#include "tools/history_options.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
@@ -58,27 +59,29 @@ int runDemo(const DemoOptions& options) {
   std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin()
             << "; auditing " << kSampleHome << "\n";
 
-  AuditRequest request;
-  request.domain = kSampleHome;
-  request.jobs = options.jobs;
+  session::SessionRequest request;
+  request.domains = {kSampleHome};
+  request.settings.domain = kSampleHome;
+  request.settings.jobs = options.jobs;
   AuditOutputs outputs;
   outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
-  outputs.history = options.history;
+  HistoryOptions history = options.history;
   // A demo records into a history of its own run unless --db names one.
   const DemoFolder folder;
-  if (!outputs.history.off && outputs.history.databaseFile.empty()) {
+  if (!history.off && history.databaseFile.empty()) {
     if (folder.path().empty()) {
       std::cerr << "tevrak demo: cannot create a temporary folder for the history\n";
       return kExitUsage;
     }
-    outputs.history.databaseFile = (folder.path() / "history.sqlite").string();
+    history.databaseFile = (folder.path() / "history.sqlite").string();
   }
+  if (!useHistory(history, request)) return kExitUsage;
   outputs.wide = options.wide;
   if (options.width > 0) outputs.width = options.width;
   // The sample web fails on purpose: the demo succeeds when it ran.
-  outputs.failOn.clear();
-  return runAuditSession({request.domain}, request, outputs);
+  request.failOn.clear();
+  return runAuditWithOutputs(request, outputs);
 }
 
 }  // namespace
