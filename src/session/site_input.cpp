@@ -17,6 +17,8 @@ using report::fill;
 using report::tr;
 using automation::AutomationError;
 
+constexpr std::size_t kLongestHostName = 253;
+
 struct Idn2Free {
   void operator()(char* text) const noexcept { idn2_free(text); }
 };
@@ -69,7 +71,7 @@ SiteInput readSiteInput(std::string_view text) {
     host = asciiName(host);
     changes.push_back(tr("the international name written in ASCII"));
   }
-  if (host.empty() || host.starts_with('.') || host.find("..") != std::string::npos) {
+  if (host.empty() || host.size() > kLongestHostName || host.starts_with('.') || host.find("..") != std::string::npos) {
     throw AutomationError::invalidArgument("not a domain: " + std::string(text));
   }
   for (char c : host) {

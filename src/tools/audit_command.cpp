@@ -182,7 +182,8 @@ int runAuditCommand(AuditOptions options) {
   // The cap of every fetch of the audit; a TEVRAK_MAX_BODY set for the
   // component is kept unless --max-page is given.
   request.settings.maxPageBytes = std::uint64_t{std::max(options.maxPageMiB, 1u)} << 20;
-  if (std::getenv("TEVRAK_MAX_BODY") && !options.onCommandLine("--max-page")) request.settings.maxPageBytes.reset();
+  const char* componentCap = std::getenv("TEVRAK_MAX_BODY");
+  if (componentCap && *componentCap && !options.onCommandLine("--max-page")) request.settings.maxPageBytes.reset();
   if (options.memoryMiB > 0) {
     const unsigned fitting = audit::fetchesWithin(options.memoryMiB, options.maxPageMiB);
     if (fitting < request.settings.jobs) {

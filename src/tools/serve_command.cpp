@@ -40,6 +40,7 @@ struct ServeCommandOptions {
   double scriptTimeout = 60;
   bool demo = false;
   std::string sampleWeb;  // the folder of --demo's web; empty for the bundled one
+  std::string notifyUrl;   // --notify: where each audit's changes are posted
   std::size_t maxAudits = web::kDefaultMaxAudits;
   std::string databaseFile;  // empty for the default history
   std::string token;
@@ -125,6 +126,7 @@ int runServe(const ServeCommandOptions& options) {
   std::optional<DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
   audits.historyFile = historyFileOf(options, demoFolder);
+  audits.notifyUrl = options.notifyUrl;
   std::shared_ptr<host::ApplicationValues> values;
   try {
     values = applicationValues(options);
@@ -220,6 +222,9 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{64}))
       ->capture_default_str();
+  serve->add_option("--notify", options->notifyUrl,
+                    "POST each audit's changes since the last, when there\nare any, as JSON to this web hook")
+      ->type_name("URL");
   serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
       ->type_name("FILE");
   serve->add_option("--token", options->token,

@@ -15,6 +15,7 @@
 #include "automation/automation_error.h"
 #include "history/history_store.h"
 #include "history/session_history.h"
+#include "session/audit_session.h"
 #include "log_text.h"
 #include "web/api_error.h"
 #include "web/audit_query.h"
@@ -45,7 +46,7 @@ void answerJson(httplib::Response& response, const std::string& text) {
 struct AuditRoutes::StreamedAudit {
   std::unique_ptr<AuditSlots::Slot> slot;
   audit::AuditRequest request;
-  std::optional<history::SessionHistory> history;
+  std::optional<session::AuditSession> session;
   // The page's language (?lang=zh): the rows then carry their cause in it
   // too, beside the JSON's English.
   bool chinese = false;
@@ -106,14 +107,17 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
                        " audits already; try again in a few seconds");
     return;
   }
-  if (options_.historyFile) {
-    try {
-      audit->history.emplace(*options_.historyFile, "", audit->request.domain);
-    } catch (const AutomationError& error) {
-      logLine("serve: " + error.description());
-      answerApiError(response, 500, error);
-      return;
-    }
+  session::SessionRequest sessionRequest;
+  sessionRequest.domains = {audit->request.domain};
+  sessionRequest.settings = audit->request;
+  sessionRequest.historyFile = options_.historyFile;
+  sessionRequest.notifyUrl = options_.notifyUrl;
+  try {
+    audit->session.emplace(std::move(sessionRequest));
+  } catch (const AutomationError& error) {
+    logLine("serve: " + error.description());
+    answerApiError(response, 500, error);
+    return;
   }
   response.set_header("Cache-Control", "no-store");
   response.set_chunked_content_provider(
@@ -127,12 +131,11 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   const std::string& site = request.domain;
   // The audit's own start is only known once it is done; the day is the same.
   const std::chrono::sys_days auditDay = audit::localDay(std::chrono::system_clock::now());
-  const history::Milliseconds started = history::millisecondsNow();
-  audit::RunObserver observer;
-  observer.started = [&](const audit::RunProgress& at) {
+  session::SessionObserver observer;
+  observer.run.started = [&](const audit::RunProgress& at) {
     events.send("started", {{"site", site}, {"partners", at.partners}});
   };
-  observer.partnerDone = [&](std::size_t, const audit::PartnerResult& partner, const audit::RunProgress&) {
+  observer.run.partnerDone = [&](std::size_t, const audit::PartnerResult& partner, const audit::RunProgress&) {
     Json row = report::partnerToJson(partner, auditDay);
     row["site"] = site;
     if (streamed.chinese) {
@@ -142,29 +145,29 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
     }
     events.send("row", row);
   };
-  observer.stopRequested = [&] { return server_.stopRequested() || events.departed(); };
-  std::vector<audit::SiteAudit> sites = audit::runAudits(server_.application(), {{site}, request}, observer);
-  if (const auto& error = sites.front().error) {
-    events.send("failure", apiErrorJson(error->code(), error->description()));
+  observer.run.stopRequested = [&] { return server_.stopRequested() || events.departed(); };
+  observer.problem = [](const std::string& text) { logLine("serve: " + text); };
+  session::SessionOutcome outcome = streamed.session->run(server_.application(), observer);
+  if (outcome.sites.empty()) {
+    events.send("failure", apiErrorJson(automation::code::kFail, "the audit could not start"));
     return events.finish();
   }
-  audit::AuditResult result = std::move(sites.front().audit);
+  session::SiteOutcome& done = outcome.sites.front();
+  const std::optional<AutomationError>& failure = outcome.activationFailure ? outcome.activationFailure : done.site.error;
+  if (failure) {
+    events.send("failure", apiErrorJson(failure->code(), failure->description()));
+    return events.finish();
+  }
+  const audit::AuditResult& result = done.site.audit;
   if (events.departed()) {
-    // Nobody sees it, and half an audit would only blur the next one's changes.
+    // Recorded all the same, marked interrupted, as the command line does.
     logLine("serve: the audit of " + site + " stopped, its client gone, after " +
-            std::to_string(result.partners.size()) + " of " + std::to_string(result.partnerCount) + " partners");
+            std::to_string(result.partners.size()) + " of " + std::to_string(result.partnerCount) + " partners" +
+            (done.recordedId ? "; recorded as audit " + std::to_string(done.recordedId) : ""));
     return false;
   }
-  std::optional<history::AuditChanges> changes;
-  std::string historyError;
-  if (streamed.history && !result.homePageFailure) {
-    try {
-      changes = streamed.history->record(result, request, started, history::millisecondsNow());
-    } catch (const AutomationError& error) {
-      historyError = error.description();
-      logLine("serve: " + historyError);
-    }
-  }
+  const std::optional<history::AuditChanges>& changes = done.changes;
+  const std::string& historyError = done.historyError;
   Json document = report::auditToJson(result, changes ? &*changes : nullptr);
   Json summary = document;
   summary.erase("partners");
@@ -176,7 +179,7 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
       const report::EnglishScope english;
       summary["changes"]["headline"] = report::changeHeadlineText(*changes, site);
     }
-    const std::int64_t id = streamed.history->recordedId();
+    const std::int64_t id = done.recordedId;
     summary["id"] = id;
     const std::string base = "/api/audits/" + std::to_string(id);
     summary["downloads"] = {{"json", base + ".json"}, {"csv", base + ".csv"}};

@@ -38,13 +38,16 @@ TEST(ServeOptions, ParsesListenAddresses) {
     EXPECT_THROW(parseListenAddress(bad), automation::AutomationError) << bad;
 }
 
-TEST(AuditQuery, TakesAsciiHostNamesAndNothingElse) {
+// The command line's rule for the site to audit: addresses, letter case
+// and international names give the ASCII host; what holds none is refused.
+TEST(AuditQuery, TakesWhatTheCommandLineTakes) {
   EXPECT_EQ(auditDomainOf("Example.COM"), "example.com");
   EXPECT_EQ(auditDomainOf("chayuan.example:8080"), "chayuan.example:8080");
   EXPECT_EQ(auditDomainOf("xn--0tr28b.example"), "xn--0tr28b.example");
-  for (const char* bad : {"", "http://example.com", "example.com/path", "exa mple.com", "茶园.example", ".example.com",
-                          "-x.example", "a..b", "example.com:", "example.com:0", "example.com:65536", "example.com:8o",
-                          "<b>.example", "example.com\n"})
+  EXPECT_EQ(auditDomainOf("http://site.com/"), "site.com");
+  EXPECT_EQ(auditDomainOf("CHAYUAN.EXAMPLE"), "chayuan.example");
+  EXPECT_EQ(auditDomainOf("茶园.example"), "xn--fcs934h.example");
+  for (const char* bad : {"", " ", "exa mple.com", ".example.com", "a..b", "<b>.example", "http://", "a\nb.example"})
     EXPECT_THROW(auditDomainOf(bad), automation::AutomationError) << bad;
   EXPECT_THROW(auditDomainOf(std::string(254, 'a')), automation::AutomationError);
   EXPECT_EQ(auditRequestOf("example.com", "").jobs, audit::kDefaultJobs);
