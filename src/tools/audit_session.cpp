@@ -111,11 +111,24 @@ bool writeFile(const std::filesystem::path& file, const std::string& text) {
   return true;
 }
 
-std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
+std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes,
+                   const history::SiteSeries* trend) {
   HtmlOptions html;
   html.order = outputs.order;
   html.changes = changes;
+  html.trend = trend;
   return auditToHtml(result, html);
+}
+
+// The site's recent audits for the report's chart; none when the history
+// cannot give them (the report goes out without its chart).
+std::optional<history::SiteSeries> trendOf(history::SessionHistory& history, const std::string& domain) {
+  try {
+    return history.store().siteSeries(domain, history::kChartedAudits);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return std::nullopt;
+  }
 }
 
 // Opened before the audit, so that a history that cannot be used stops the
@@ -199,7 +212,8 @@ SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const Audit
   if (outputs.htmlFile) {
     const std::filesystem::path file =
         outputs.batch ? *outputs.htmlFile / audit::report::reportFileName(result.domain) : *outputs.htmlFile;
-    if (!writeFile(file, htmlOf(result, outputs, found))) outcome.status = kExitUsage;
+    const auto trend = history && outcome.changes ? trendOf(*history, result.domain) : std::nullopt;
+    if (!writeFile(file, htmlOf(result, outputs, found, trend ? &*trend : nullptr))) outcome.status = kExitUsage;
   }
   if (history && !outcome.changes) outcome.status = kExitUsage;
   if (outcome.status != kExitSuccess) return outcome;

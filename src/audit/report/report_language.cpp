@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kDomain = "tevrak";
 
 std::atomic<ReportLanguage> chosen{ReportLanguage::English};
+std::atomic<bool> catalogueReady{false};
 
 // The catalogues' folder: share/locale beside the program's own bin/.
 std::optional<std::filesystem::path> catalogueFolder() {
@@ -46,25 +47,29 @@ std::optional<ReportLanguage> languageNamed(std::string_view name) {
   return std::nullopt;
 }
 
+bool prepareCatalogue() {
+  if (catalogueReady.load()) return true;
+  const auto folder = catalogueFolder();
+  // A locale whose name is not "C", so that gettext heeds LANGUAGE, and
+  // that every glibc has built in.
+  if (!folder || (!std::setlocale(LC_ALL, "C.UTF-8") && !std::setlocale(LC_ALL, "C.utf8"))) return false;
+  ::setenv("LANGUAGE", "zh_CN", 1);
+  ::bindtextdomain(kDomain, folder->c_str());
+  ::bind_textdomain_codeset(kDomain, "UTF-8");
+  catalogueReady.store(true);
+  return true;
+}
+
 void chooseLanguage(ReportLanguage language) {
-  if (language == ReportLanguage::Chinese) {
-    const auto folder = catalogueFolder();
-    // A locale whose name is not "C", so that gettext heeds LANGUAGE, and
-    // that every glibc has built in.
-    if (!folder || (!std::setlocale(LC_ALL, "C.UTF-8") && !std::setlocale(LC_ALL, "C.utf8"))) {
-      language = ReportLanguage::English;
-    } else {
-      ::setenv("LANGUAGE", "zh_CN", 1);
-      ::bindtextdomain(kDomain, folder->c_str());
-      ::bind_textdomain_codeset(kDomain, "UTF-8");
-    }
-  }
+  if (language == ReportLanguage::Chinese && !prepareCatalogue()) language = ReportLanguage::English;
   chosen.store(language, std::memory_order_relaxed);
 }
 
-const char* tr(const char* message) {
-  return currentLanguage() == ReportLanguage::Chinese ? ::dgettext(kDomain, message) : message;
+const char* trAs(ReportLanguage language, const char* message) {
+  return language == ReportLanguage::Chinese && catalogueReady.load() ? ::dgettext(kDomain, message) : message;
 }
+
+const char* tr(const char* message) { return trAs(currentLanguage(), message); }
 
 const char* trIn(const char* context, const char* message) {
   if (currentLanguage() != ReportLanguage::Chinese) return message;

@@ -34,9 +34,18 @@ std::optional<ReportLanguage> languageNamed(std::string_view name);
 // other threads start: it sets the locale and the environment.
 void chooseLanguage(ReportLanguage language);
 
+// Makes the Chinese catalogue ready without choosing Chinese for the
+// process, for a server that answers each request in the language it asks
+// for (trAs); false when the catalogue is not there. chooseLanguage(Chinese)
+// does it too. Call it before other threads start, as chooseLanguage.
+bool prepareCatalogue();
+
 // The message in the language in use; the message itself when its
 // catalogue has no translation.
 const char* tr(const char* message);
+// The message in the given language, whatever the process chose; English
+// while the catalogue is not ready.
+const char* trAs(ReportLanguage language, const char* message);
 // The message as context uses it, for a message that stands for different
 // things in different places ("refused").
 const char* trIn(const char* context, const char* message);
