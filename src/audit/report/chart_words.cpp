@@ -21,14 +21,14 @@ ChartWords chartWords(ReportLanguage language) {
   ChartWords words;
   words.language = language;
   words.siteTitle = word("Partners by verdict in the last %1 audits of %2");
-  words.partnersAxis = word("partners");
+  words.partnersAxis = word("number of partners");
   words.dateAxis = word("date of the audit");
   words.followedBack = word("followed links back");
   words.partnerTitle = word("%1 in the audits of %2");
   words.baidu = word("Baidu");
   words.google = word("Google");
   words.outbound = word("Outbound");
-  words.snapshotAge = word("snapshot age");
+  words.snapshotAge = word("Snapshot age");
   words.days = word("days");
   words.failedDay = word("failed");
   words.noAnswer = word("no answer");

@@ -78,7 +78,7 @@ std::string partnerPointsTableHtml(const history::PartnerSeries& series, ReportL
   const std::string missing = trAs(language, "no answer");
   std::string html = "<table class=\"history\" id=\"points\">\n<thead><tr><th>" + word("Audit") + "</th><th>" +
                      word("Date") + "</th><th>" + word("Verdict") + "</th><th>" + word("Baidu") + "</th><th>" +
-                     word("Google") + "</th><th>" + word("Outbound") + "</th><th>" + word("snapshot age") +
+                     word("Google") + "</th><th>" + word("Outbound") + "</th><th>" + word("Snapshot age") +
                      "</th></tr></thead>\n<tbody>\n";
   for (auto point = series.points.rbegin(); point != series.points.rend(); ++point) {
     const std::string verdict = point->checked ? verdictWords(point->verdict, language) : trAs(language, "not checked");

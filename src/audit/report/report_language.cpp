@@ -71,13 +71,15 @@ const char* trAs(ReportLanguage language, const char* message) {
 
 const char* tr(const char* message) { return trAs(currentLanguage(), message); }
 
-const char* trIn(const char* context, const char* message) {
-  if (currentLanguage() != ReportLanguage::Chinese) return message;
+const char* trInAs(ReportLanguage language, const char* context, const char* message) {
+  if (language != ReportLanguage::Chinese || !catalogueReady.load()) return message;
   // gettext keeps a message with a context under "context\4message".
   const std::string key = std::string(context) + '\4' + message;
   const char* found = ::dgettext(kDomain, key.c_str());
   return found == key.c_str() ? message : found;
 }
+
+const char* trIn(const char* context, const char* message) { return trInAs(currentLanguage(), context, message); }
 
 const char* trn(const char* singular, const char* plural, std::size_t count) {
   if (currentLanguage() == ReportLanguage::Chinese) {

@@ -46,6 +46,8 @@ const char* tr(const char* message);
 // The message in the given language, whatever the process chose; English
 // while the catalogue is not ready.
 const char* trAs(ReportLanguage language, const char* message);
+// trIn for the given language.
+const char* trInAs(ReportLanguage language, const char* context, const char* message);
 // The message as context uses it, for a message that stands for different
 // things in different places ("refused").
 const char* trIn(const char* context, const char* message);

@@ -146,7 +146,6 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
       const std::int64_t value = moment.stacks[stack];
       if (value == 0) continue;
       const double y = yOf(bottom + static_cast<double>(value)), h = yOf(bottom) - y;
-      const StackStyle& style = stackStyle(stack);
       svg.element("rect", {{"class", "stack"}, {"data-stack", history::stackName(stack)},
                            {"data-count", std::to_string(value)}, {"x", svgNumber(x)}, {"y", svgNumber(y)},
                            {"width", svgNumber(barWidth)}, {"height", svgNumber(h)},
@@ -155,8 +154,8 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
       if (roomForCounts && h >= 14) {
         svg.textElement("text", std::to_string(value),
                         {{"x", svgNumber(x + barWidth / 2)}, {"y", svgNumber(y + h / 2 + 4)}, {"font-size", "11"},
-                         {"text-anchor", "middle"}, {"fill", style.ink}, {"stroke", style.fill},
-                         {"stroke-width", "3"}, {"paint-order", "stroke"}});
+                         {"text-anchor", "middle"}, {"fill", "#111"}, {"stroke", "#fff"},
+                         {"stroke-width", "3"}, {"paint-order", "stroke"}, {"font-weight", "bold"}});
       }
       bottom += static_cast<double>(value);
     }
