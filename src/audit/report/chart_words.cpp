@@ -21,6 +21,7 @@ ChartWords chartWords(ReportLanguage language) {
   ChartWords words;
   words.language = language;
   words.siteTitle = word("Partners by verdict in the last %1 audits of %2");
+  words.partners = word("partners");
   words.partnersAxis = word("number of partners");
   words.dateAxis = word("date of the audit");
   words.followedBack = word("followed links back");

@@ -14,6 +14,7 @@ namespace tevrak::audit::report {
 struct ChartWords {
   ReportLanguage language = ReportLanguage::English;
   std::string siteTitle;       // "Partners by verdict in the last %1 audits of %2"
+  std::string partners;        // "partners", after a count
   std::string partnersAxis;    // "number of partners"
   std::string dateAxis;        // "date of the audit"
   std::string followedBack;    // "followed links back"

@@ -32,7 +32,7 @@ static_assert(std::size(kStackOrder) == kSeriesStacks);
 
 std::string barTitle(const SiteMoment& moment, const ChartWords& words) {
   std::string title = history::dateTimeOf(moment.started) + ": " + std::to_string(moment.partners) + " " +
-                      words.partnersAxis;
+                      words.partners;
   std::string parts;
   for (std::size_t stack = 0; stack < kSeriesStacks; ++stack) {
     if (moment.stacks[stack] == 0) continue;
