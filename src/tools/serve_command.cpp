@@ -7,7 +7,6 @@
 #include <mutex>
 #include <optional>
 
-#include "audit/report/report_language.h"
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
 #include "history/change_text.h"
@@ -143,8 +142,6 @@ int runServe(const ServeCommandOptions& options) {
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
   audits.historyFile = historyFileOf(options, demoFolder);
   std::shared_ptr<host::ApplicationValues> values;
-  // Each page of the dashboard speaks its reader's language.
-  audit::report::prepareCatalogue();
   try {
     const std::vector<web::ScheduleEntry> schedule = scheduleOf(options);
     values = applicationValues(options);

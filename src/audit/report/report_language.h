@@ -34,17 +34,13 @@ std::optional<ReportLanguage> languageNamed(std::string_view name);
 // other threads start: it sets the locale and the environment.
 void chooseLanguage(ReportLanguage language);
 
-// Makes the Chinese catalogue ready without choosing Chinese for the
-// process, for a server that answers each request in the language it asks
-// for (trAs); false when the catalogue is not there. chooseLanguage(Chinese)
-// does it too. Call it before other threads start, as chooseLanguage.
-bool prepareCatalogue();
-
 // The message in the language in use; the message itself when its
 // catalogue has no translation.
 const char* tr(const char* message);
-// The message in the given language, whatever the process chose; English
-// while the catalogue is not ready.
+// The message in the given language, whatever the process chose, for a
+// server that answers each request in the language it asks for. It needs
+// no change of the process's locale or environment: in an English process
+// the Chinese words come from the compiled catalogue, read once.
 const char* trAs(ReportLanguage language, const char* message);
 // trIn for the given language.
 const char* trInAs(ReportLanguage language, const char* context, const char* message);
