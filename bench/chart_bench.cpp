@@ -49,8 +49,9 @@ history::SiteSeries siteSeriesOf(int audits) {
     }
     std::int64_t others = 0;
     for (std::size_t stack = 0; stack + 1 < history::kSeriesStacks; ++stack) others += moment.stacks[stack];
-    moment.stacks[7] = 100 - others + moment.stacks[7];
-    moment.followedBack = moment.stacks[7] - day % 5;
+    const std::size_t ok = static_cast<std::size_t>(audit::Verdict::Ok);
+    moment.stacks[ok] = 100 - others + moment.stacks[ok];
+    moment.followedBack = moment.stacks[ok] - day % 5;
     series.audits.push_back(moment);
   }
   return series;

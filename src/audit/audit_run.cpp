@@ -8,11 +8,11 @@
 #include <set>
 #include <thread>
 
+#include "audit/home_page.h"
 #include "audit/https_partners.h"
 #include "audit/local_task_runner.h"
 #include "audit/partner_list.h"
 #include "audit/partner_verdict.h"
-#include "audit/status_pair_reading.h"
 #include "automation/variant_coerce.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
@@ -47,32 +47,27 @@ PartnerList harvestPartners(PageRunner& page, const std::string& domain) {
   return readPartnerList(*outcome.value);
 }
 
-// The home page as the fetcher gives it: its text when it is a page, else
-// nothing; the request's failure in failure.
-std::optional<std::string> homePage(PageRunner& page, const std::string& domain, std::optional<std::string>& failure) {
+// The home page's own fetch, as getHTML2 gives it: its status, its text or
+// why there is none. getLinks answers a failed fetch with an empty list, so
+// this fetch is what tells a dead site from a page without links.
+PageFetch fetchHomePage(PageRunner& page, const std::string& domain) {
   CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
-  if (outcome.error) {
-    failure = outcome.error->description();
-    return std::nullopt;
-  }
-  PageFetch fetch = readStatusPair(*outcome.value);
-  if (fetch.outcome == FetchOutcome::RequestFailed) failure = fetch.failure;
-  if (fetch.outcome != FetchOutcome::Page) return std::nullopt;
-  return std::move(fetch.pageText);
+  std::optional<std::string> callError;
+  if (outcome.error) callError = outcome.error->description();
+  return homePageFetch(outcome.value ? &*outcome.value : nullptr, callError);
 }
 
 // A site's home page read: its partners to check, or why there are none.
-// When getLinks finds no link at all, the home page is fetched once more to
-// tell an unreachable site (homePageFailure) from a page without links.
+// The harvest is the home page's harvest only when the home page gave a
+// page; a 404 page's links are not the site's partners.
 std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& settings, AuditResult& result) {
   PartnerList list = harvestPartners(page, result.domain);
-  std::optional<std::string> failure;
-  std::optional<std::string> text;
-  if (list.count < 0 || !settings.httpOnly) text = homePage(page, result.domain, failure);
-  if (list.count < 0) result.homePageFailure = failure;
-  if (!settings.httpOnly && !result.homePageFailure && text) {
+  const PageFetch home = fetchHomePage(page, result.domain);
+  result.homePageFailure = homePageFailureOf(home);
+  if (result.homePageFailure) list = PartnerList{};
+  if (!settings.httpOnly && !result.homePageFailure) {
     const int first = std::max(list.count, 0) + 1;
-    for (PartnerLink& link : httpsPartners(*text, result.domain, list.links, first)) {
+    for (PartnerLink& link : httpsPartners(home.pageText, result.domain, list.links, first)) {
       list.links.push_back(std::move(link));
     }
   }
@@ -88,7 +83,7 @@ std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& setti
 
 void preparePage(PageRunner& page, const AuditRequest& settings) {
   page.page().requestSettings().longestTimeout = settings.longestTimeout;
-  page.page().requestSettings().watchRetryAfter = true;
+  page.page().requestSettings().watchAnswers = true;
 }
 
 // Every site's home page, read on up to jobs pages side by side; each

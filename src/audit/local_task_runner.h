@@ -7,6 +7,7 @@
 // threading requires; all share the one application store.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,6 +39,9 @@ class LocalTaskRunner final : public TaskRunner {
                   std::function<void(host::PageRunner&)> preparePage = {});
   // Tasks not yet started are answered as not run; those in hand finish.
   ~LocalTaskRunner() override;
+  // finish: when stopRequested answers true (looked at ten times a second),
+  // the tasks not begun and those in flight, their fetches cut short, are
+  // answered as not run.
   LocalTaskRunner(const LocalTaskRunner&) = delete;
   LocalTaskRunner& operator=(const LocalTaskRunner&) = delete;
 
@@ -78,6 +82,8 @@ class LocalTaskRunner final : public TaskRunner {
   std::size_t unanswered_ = 0;
   bool closing_ = false;
   const std::function<bool()>* stopRequested_ = nullptr;
+  // Raised by a stop: every worker's request objects watch it.
+  const std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
   // Answers are handed out one at a time.
   std::mutex doneMutex_;
 };

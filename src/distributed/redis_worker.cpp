@@ -143,7 +143,7 @@ class TaskThread {
     connectionOptions.stopRequested = [this] { return shared_.stopping(); };
     RedisConnection connection(connectionOptions);
     host::PageRunner page(shared_.application, component::kProgId, host::Binding::Bound);
-    page.page().requestSettings().watchRetryAfter = true;
+    page.page().requestSettings().watchAnswers = true;
     const std::string consumer = shared_.options.name + "/" + std::to_string(index_);
     TaskStream stream(connection, consumer);
     stream.ensureGroup();

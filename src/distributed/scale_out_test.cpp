@@ -358,5 +358,24 @@ TEST(ScaleOutCommandTest, AnAddressThatCannotBeUsedIsAUsageErrorWithoutThePasswo
   for (const auto* result : {&tls, &port}) EXPECT_EQ(result->errors.find("hunter2"), std::string::npos) << result->errors;
 }
 
+// A login that Redis refuses is set-up too: trying again would not help.
+TEST(ScaleOutCommandTest, AWrongPasswordIsASetUpError) {
+  if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed (scripts/test installs it)";
+  testing::RedisServer server({"--requirepass", "hunter2"});
+  const std::string url = "redis://:letmein@127.0.0.1:" + std::to_string(server.port());
+  const testing::TemporaryFolder data("scale-out-login");
+  testing::ProcessOptions options;
+  options.environment = {{"TEVRAK_HISTORY", (data.path() / "history.sqlite").string()},
+                         {"XDG_CONFIG_HOME", "/nonexistent"},
+                         {"TEVRAK_REDIS", ""}};
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"audit", "a.example", "--redis", url}, std::vector<std::string>{"worker", "--redis", url}}) {
+    const auto result = testing::runProcess(tevrakProgram(), arguments, options);
+    EXPECT_EQ(result.exitCode, 2) << arguments[0] << ": " << result.errors;
+    EXPECT_NE(result.errors.find("refused the login"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("letmein"), std::string::npos) << result.errors;
+  }
+}
+
 }  // namespace
 }  // namespace tevrak::distributed

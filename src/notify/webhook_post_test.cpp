@@ -99,5 +99,17 @@ TEST(WebhookPostTest, OnlyWebAddressesAreTried) {
   EXPECT_NE(closed->find("port 1"), std::string::npos) << *closed;
 }
 
+TEST(WebhookPostTest, MessagesMaskTheHooksUserInformation) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"https://user:s3cret@hooks.example/x?y=1", "https://***@hooks.example/x?y=1"},
+      {"http://token@127.0.0.1:8080/hook", "http://***@127.0.0.1:8080/hook"},
+      {"http://a:b@c@hooks.example", "http://***@hooks.example"},
+      {"http://hooks.example/path@not-user-info", "http://hooks.example/path@not-user-info"},
+      {"http://hooks.example/", "http://hooks.example/"},
+      {"not an address", "not an address"},
+  };
+  for (const auto& [url, expected] : cases) EXPECT_EQ(redactedWebhookUrl(url), expected) << url;
+}
+
 }  // namespace
 }  // namespace tevrak::notify

@@ -104,20 +104,19 @@ bool RunningProcess::waitForErrors(std::string_view text, std::chrono::milliseco
   return true;
 }
 
-std::optional<std::string> RunningProcess::waitForPattern(const std::regex& pattern,
-                                                         std::chrono::milliseconds limit) {
+std::optional<int> RunningProcess::waitForListeningPort(std::chrono::milliseconds limit) {
+  constexpr std::string_view kOrigin = "at http://127.0.0.1:";
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::smatch match;
-  while (!std::regex_search(result_.errors, match, pattern)) {
+  while (true) {
+    const std::size_t at = result_.errors.find(kOrigin);
+    if (at != std::string::npos) {
+      const std::size_t digits = at + kOrigin.size();
+      const std::size_t end = result_.errors.find_first_not_of("0123456789", digits);
+      // The whole number, once the character after it has arrived.
+      if (end != std::string::npos && end > digits) return std::stoi(result_.errors.substr(digits, end - digits));
+    }
     if (!readSome(deadline)) return std::nullopt;
   }
-  return match.size() > 1 ? match[1].str() : match[0].str();
-}
-
-std::optional<int> RunningProcess::waitForListeningPort(std::chrono::milliseconds limit) {
-  const auto port = waitForPattern(std::regex(R"(at http://127\.0\.0\.1:(\d+)/)"), limit);
-  if (!port) return std::nullopt;
-  return std::stoi(*port);
 }
 
 void RunningProcess::signal(int number) { ::kill(child_, number); }

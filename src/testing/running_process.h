@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,8 +32,6 @@ class RunningProcess {
   // Reads the program's output until its standard error holds text; false
   // when the program ended or the time ran out first.
   bool waitForErrors(std::string_view text, std::chrono::milliseconds limit);
-  // The same until the pattern matches; its first group, or nullopt.
-  std::optional<std::string> waitForPattern(const std::regex& pattern, std::chrono::milliseconds limit);
   // Standard error as read so far, for the message of a failed wait.
   const std::string& errors() const noexcept { return result_.errors; }
   // The port of "http://127.0.0.1:PORT/" in a server's start line, for

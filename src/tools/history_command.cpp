@@ -9,11 +9,14 @@
 #include "audit/report/series_json.h"
 #include "audit/report/sparkline.h"
 #include "automation/automation_error.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 #include "tools/terminal_check.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 namespace {
 
@@ -97,21 +100,21 @@ int runHistory(const HistoryCommandOptions& options) {
 
 CommandRunner addHistoryCommand(CLI::App& app) {
   auto options = std::make_shared<HistoryCommandOptions>();
-  CLI::App* command = app.add_subcommand("history", "List the audits of a site in the history");
+  CLI::App* command = app.add_subcommand("history", tr("List the audits of a site in the history"));
   command->footer(
-      "Lists the recorded audits of DOMAIN, oldest first: date, partners, how many link back, are\n"
-      "nofollow or failed, and how many changes each found since the one before. With --partner,\n"
-      "one partner's findings in each audit instead, and on a terminal a sparkline of each figure.\n"
-      "--html writes a page with the chart of the last audits (with --partner, of the partner's\n"
-      "search counts, outbound links, snapshot age and failed audits); --json adds the chart's\n"
-      "figures as \"series\".\n"
-      "Example: tevrak history example.com --partner guqin.example --html guqin.html");
-  command->add_option("DOMAIN", options->domain, "The audited site's domain")->required();
-  command->add_option("--partner", options->partner, "Show this partner host's timeline")->type_name("HOST");
-  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)")->type_name("FILE");
-  command->add_flag("--json", options->json, "Print JSON");
-  command->add_option("--html", options->htmlFile, "Also write a page with the chart")->type_name("FILE");
-  command->add_option("--last", options->last, "The audits the site's chart and series show (0: every one)")
+      tr("Lists the recorded audits of DOMAIN, oldest first: date, partners, how many link back, are\n"
+         "nofollow or failed, and how many changes each found since the one before. With --partner,\n"
+         "one partner's findings in each audit instead, and on a terminal a sparkline of each figure.\n"
+         "--html writes a page with the chart of the last audits (with --partner, of the partner's\n"
+         "search counts, outbound links, snapshot age and failed audits); --json adds the chart's\n"
+         "figures as \"series\".\n"
+         "Example: tevrak history example.com --partner guqin.example --html guqin.html"));
+  command->add_option("DOMAIN", options->domain, tr("The audited site's domain"))->required();
+  command->add_option("--partner", options->partner, tr("Show this partner host's timeline"))->type_name("HOST");
+  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))->type_name("FILE");
+  command->add_flag("--json", options->json, tr("Print JSON"));
+  command->add_option("--html", options->htmlFile, tr("Also write a page with the chart"))->type_name("FILE");
+  command->add_option("--last", options->last, tr("The audits the site's chart and series show (0: every one)"))
       ->check(CLI::Range(std::size_t{0}, std::size_t{100000}))
       ->capture_default_str();
   return [options]() -> int { return runHistory(*options); };

@@ -5,6 +5,7 @@
 
 #include "audit/report/audit_cells.h"
 #include "audit/report/display_width.h"
+#include "audit/report/report_language.h"
 
 namespace tevrak::tools {
 
@@ -84,8 +85,10 @@ void ProgressDisplay::start(std::size_t total, std::size_t calls) {
   if (style_ == ProgressStyle::Bar) {
     drawBar();
   } else {
-    out_ << "audit: checking " << total << " partners";
-    if (calls > 0) out_ << " (" << calls << " calls)";
+    using audit::report::fill;
+    using audit::report::trn;
+    out_ << fill(trn("audit: checking %1 partner", "audit: checking %1 partners", total), {std::to_string(total)});
+    if (calls > 0) out_ << fill(audit::report::tr(" (%1 calls)"), {std::to_string(calls)});
     out_ << "\n" << std::flush;
   }
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
 #include "automation/automation_error.h"
 #include "history/history_store.h"
 #include "history/session_history.h"
@@ -108,7 +109,8 @@ void ScheduledAudits::audit(const std::string& site) {
     };
     const audit::AuditResult result = audit::runAudit(server_.application(), request, observer);
     if (result.homePageFailure) {
-      logLine("serve: the scheduled audit of " + site + " could not fetch the home page: " + *result.homePageFailure);
+      logLine("serve: the scheduled audit of " + site + ": " +
+              audit::report::homePageFailureLine(site, *result.homePageFailure));
       return;
     }
     if (!history) return;

@@ -7,6 +7,7 @@
 #include "audit/report/audit_summary_lines.h"
 #include "audit/report/change_report.h"
 #include "audit/report/chart_html.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/html_text.h"
 #include "audit/report/link_images.h"
 #include "audit/report/report_language.h"
@@ -30,6 +31,7 @@ h1 { font-size: 1.4em; margin-bottom: .2em; }
 .cards .warn b { color: #9a6700; }
 .actions li { margin: .2em 0; }
 .notice { background: #fff4e5; border-left: 4px solid #9a6700; padding: .5em 1em; }
+.notice.failed { background: #fde7e9; border-left-color: #b3261e; font-weight: bold; }
 .frame { overflow-x: auto; max-width: 100%; margin-top: 1em; }
 table { border-collapse: collapse; font-size: .9em; width: 100%; }
 /* Web text (anchors, addresses, notes) breaks anywhere it must, so the
@@ -109,9 +111,11 @@ const char* rowClass(Verdict verdict) {
   return needsAttention(verdict) ? "warn" : "fine";
 }
 
+// The yes image only for an anchor that links back: a domain written by
+// script or in the text alone is no link to a spider.
 std::string backLinkHtml(const PartnerResult& partner) {
   if (!partner.backLink) return "?";
-  return imageTag(*partner.backLink) + escapeHtml(backLinkCell(partner));
+  return imageTag(linksBackByAnchor(partner)) + escapeHtml(backLinkCell(partner));
 }
 
 std::string badgeHtml(const PartnerResult& partner) {
@@ -122,10 +126,9 @@ std::string badgeHtml(const PartnerResult& partner) {
 }
 
 std::string anchorHtml(const PartnerLink& link) {
-  if (link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return "<span class=\"muted\">" + escapeHtml(tr("(image)")) + "</span>";
-  }
-  return escapeHtml(link.anchorText);
+  const std::string text = anchorCell(link);
+  if (text == tr("(image)")) return "<span class=\"muted\">" + escapeHtml(text) + "</span>";
+  return escapeHtml(text);
 }
 
 // The columns and their cells, in one place: the title, the cell's class,
@@ -237,8 +240,10 @@ std::string noticesHtml(const AuditResult& result) {
   std::string html;
   const auto notice = [&](const std::string& text) { html += "<p class=\"notice\">" + text + "</p>\n"; };
   if (result.homePageFailure) {
-    notice(escapeHtml(tr("The home page could not be fetched: ")) + escapeHtml(*result.homePageFailure));
+    html += "<p class=\"notice failed\" id=\"home-page-failure\">" +
+            escapeHtml(homePageFailureLine(result.domain, *result.homePageFailure)) + "</p>\n";
   }
+  if (const auto none = noPartnersLine(result)) notice(escapeHtml(*none));
   if (result.interrupted) {
     notice(escapeHtml(fill(tr("Interrupted: %1 of %2 partners were checked."),
                            {std::to_string(result.partners.size()), std::to_string(result.partnerCount)})));

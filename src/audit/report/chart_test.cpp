@@ -42,7 +42,7 @@ SiteMoment momentOf(std::int64_t id, history::Milliseconds started, std::int64_t
   moment.auditId = id;
   moment.started = started;
   moment.stacks[0] = failed;
-  moment.stacks[7] = ok;
+  moment.stacks[static_cast<std::size_t>(audit::Verdict::Ok)] = ok;
   moment.partners = ok + failed;
   moment.followedBack = followed;
   return moment;

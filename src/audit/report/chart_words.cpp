@@ -8,7 +8,7 @@ namespace {
 
 // As the report's verdict column words them (audit_cells.cpp).
 constexpr const char* kStackWords[] = {trLater("failed"),         trLater("no link back"),
-                                       trLater("script only"),    trLater("nofollow"),
+                                       trLater("text only"),      trLater("script only"),    trLater("nofollow"),
                                        trLater("link farm"),      trLater("stale snapshot"),
                                        trLater("search refused"), trLater("ok"),
                                        trLater("not checked")};

@@ -35,9 +35,10 @@ std::string verdictWords(const std::string& name, ReportLanguage language) {
   if (!verdict) return name;
   // verdictLabel speaks the process's language; a page may ask for another.
   static constexpr const char* kLabels[] = {trLater("failed"),         trLater("no link back"),
-                                            trLater("script only"),    trLater("nofollow"),
+                                            trLater("text only"),      trLater("script only"),    trLater("nofollow"),
                                             trLater("link farm"),      trLater("stale snapshot"),
                                             trLater("search refused"), trLater("ok")};
+  static_assert(std::size(kLabels) == std::size(kVerdicts));
   return trAs(language, kLabels[static_cast<std::size_t>(*verdict)]);
 }
 

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kDomain = "tevrak";
 
 std::atomic<ReportLanguage> chosen{ReportLanguage::English};
+thread_local int englishScopes = 0;
 
 
 // The catalogues' folder: share/locale beside the program's own bin/.
@@ -88,7 +89,12 @@ const MessageCatalogue& chineseCatalogue() {
 
 }  // namespace
 
-ReportLanguage currentLanguage() noexcept { return chosen.load(std::memory_order_relaxed); }
+ReportLanguage currentLanguage() noexcept {
+  return englishScopes > 0 ? ReportLanguage::English : chosen.load(std::memory_order_relaxed);
+}
+
+EnglishScope::EnglishScope() noexcept { ++englishScopes; }
+EnglishScope::~EnglishScope() { --englishScopes; }
 
 ReportLanguage languageFromEnvironment() {
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -16,8 +16,19 @@ namespace tevrak::audit::report {
 
 enum class ReportLanguage { English, Chinese };
 
-// The language in use; English until chooseLanguage is called.
+// The language in use; English until chooseLanguage is called, and on a
+// thread while an EnglishScope lives.
 ReportLanguage currentLanguage() noexcept;
+
+// While one lives, the words made on this thread are English whatever the
+// language chosen: for the texts of the JSON report, which stay English.
+class EnglishScope {
+ public:
+  EnglishScope() noexcept;
+  ~EnglishScope();
+  EnglishScope(const EnglishScope&) = delete;
+  EnglishScope& operator=(const EnglishScope&) = delete;
+};
 
 // The language the environment asks for, as gettext reads it: the first
 // of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set; Chinese for a

@@ -1,6 +1,7 @@
 #include "audit/report/site_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "audit/report/chart_scale.h"
@@ -27,8 +28,12 @@ constexpr double kLegendRow = 20;
 
 // Bottom to top: ok first, the worst verdicts above it, the partners not
 // checked on top.
-constexpr std::size_t kStackOrder[] = {7, 6, 5, 4, 3, 2, 1, 0, 8};
-static_assert(std::size(kStackOrder) == kSeriesStacks);
+constexpr std::array<std::size_t, kSeriesStacks> kStackOrder = [] {
+  std::array<std::size_t, kSeriesStacks> order{};
+  for (std::size_t i = 0; i + 1 < kSeriesStacks; ++i) order[i] = kSeriesStacks - 2 - i;
+  order[kSeriesStacks - 1] = kSeriesStacks - 1;
+  return order;
+}();
 
 std::string barTitle(const SiteMoment& moment, const ChartWords& words) {
   std::string title = history::dateTimeOf(moment.started) + ": " + std::to_string(moment.partners) + " " +
