@@ -68,8 +68,10 @@ SiteSeries HistoryStore::siteSeries(const std::string& domain, std::size_t last)
                          "   ORDER BY started_ms DESC, id DESC LIMIT ?2)"
                          " SELECT chosen.id, chosen.started_ms, chosen.interrupted, partners.coverage, partners.verdict,"
                          "   count(partners.position),"
+                         // PartnerRecord::followedLinkBack, counted in SQL.
                          "   coalesce(sum(partners.coverage = 'checked' AND partners.back_link = 1"
-                         "     AND partners.back_link_anchor = 1 AND partners.nofollow IS NULL), 0)"
+                         "     AND partners.back_link_anchor = 1 AND partners.nofollow IS NULL"
+                         "     AND partners.verdict NOT IN ('failed', 'nofollow')), 0)"
                          " FROM chosen LEFT JOIN partners ON partners.audit_id = chosen.id"
                          " GROUP BY chosen.id, partners.coverage, partners.verdict"
                          " ORDER BY chosen.started_ms, chosen.id");

@@ -39,6 +39,13 @@ PartnerRecord partnerOf(const std::string& host, int position, const std::string
   return partner;
 }
 
+// A partner whose anchor is followed but whose page robots.txt keeps from
+// the crawlers: its verdict is nofollow though its rel is not.
+PartnerRecord robotsForbid(PartnerRecord partner) {
+  partner.nofollow.reset();
+  return partner;
+}
+
 AuditRecord auditOf(Milliseconds started, std::vector<PartnerRecord> partners) {
   AuditRecord audit;
   audit.domain = "chayuan.example";
@@ -79,20 +86,23 @@ TEST_F(AuditSeriesTest, OneAuditCountsItsPartnersByVerdictAndFollowedLinksBack) 
   ignored.coverage = Coverage::Ignored;
   record(auditOf(kStart, {partnerOf("a.example", 1, "ok"), partnerOf("b.example", 2, "ok"),
                           partnerOf("c.example", 3, "nofollow"), partnerOf("d.example", 4, "failed"),
-                          partnerOf("e.example", 5, "script-only"), ignored}));
+                          partnerOf("e.example", 5, "script-only"), robotsForbid(partnerOf("f.example", 7, "nofollow")),
+                          ignored}));
   const SiteSeries series = store_.siteSeries("chayuan.example");
   ASSERT_EQ(series.audits.size(), 1u);
   const SiteMoment& moment = series.audits[0];
   EXPECT_EQ(moment.started, kStart);
-  EXPECT_EQ(moment.partners, 6);
+  EXPECT_EQ(moment.partners, 7);
   EXPECT_EQ(stack(moment, "ok"), 2);
-  EXPECT_EQ(stack(moment, "nofollow"), 1);
+  EXPECT_EQ(stack(moment, "nofollow"), 2);
   EXPECT_EQ(stack(moment, "failed"), 1);
   EXPECT_EQ(stack(moment, "script-only"), 1);
   EXPECT_EQ(stack(moment, "not-checked"), 1);
   EXPECT_EQ(stack(moment, "no-back-link"), 0);
   // The two ok partners; not the nofollow one, nor the one without an anchor.
   EXPECT_EQ(moment.followedBack, 2);
+  // As the history's own count has it.
+  EXPECT_EQ(moment.followedBack, store_.audits("chayuan.example").back().tally.linkingBack);
 }
 
 TEST_F(AuditSeriesTest, KeepsTheLastAuditsOldestFirstAndEachSiteApart) {

@@ -127,8 +127,8 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
                     {{"x", svgNumber(kLeft - 5)}, {"y", svgNumber(yOf(value) + 4)}});
   }
   svg.close();
-  svg.textElement("text", words.partnersAxis, {{"x", svgNumber(kLeft)}, {"y", svgNumber(kPlotTop - 8)},
-                                               {"font-size", "11"}, {"fill", "#444"}, {"text-anchor", "middle"}});
+  svg.textElement("text", words.partnersAxis, {{"x", "4"}, {"y", svgNumber(kPlotTop - 8)},
+                                               {"font-size", "11"}, {"fill", "#444"}});
 
   const DateAxis axis{kLeft, kRight, count};
   const double barWidth = std::min(44.0, axis.slot() * 0.72);
