@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "audit/report/partner_chart.h"
 #include "audit/report/site_chart.h"
@@ -26,12 +27,13 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 // The value of attribute name in every element that has it, in order.
 std::vector<std::string> attributes(const std::string& svg, const std::string& element, const std::string& name) {
   std::vector<std::string> values;
-  const std::regex tag("<" + element + " [^>]*>");
-  const std::regex attribute(" " + name + "=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tag); it != std::sregex_iterator(); ++it) {
-    std::smatch found;
-    const std::string text = it->str();
-    if (std::regex_search(text, found, attribute)) values.push_back(found[1]);
+  const std::string open = "<" + element + " ", attribute = " " + name + "=\"";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    const std::size_t found = tag.find(attribute);
+    if (found == std::string::npos) continue;
+    const std::size_t start = found + attribute.size();
+    values.push_back(tag.substr(start, tag.find('"', start) - start));
   }
   return values;
 }
