@@ -148,11 +148,24 @@ bool writeFile(const std::filesystem::path& file, const std::string& text) {
   return true;
 }
 
-std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
+std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes,
+                   const history::SiteSeries* trend) {
   HtmlOptions html;
   html.order = outputs.order;
   html.changes = changes;
+  html.trend = trend;
   return auditToHtml(result, html);
+}
+
+// The site's recent audits for the report's chart; none when the history
+// cannot give them (the report goes out without its chart).
+std::optional<history::SiteSeries> trendOf(history::SessionHistory& history, const std::string& domain) {
+  try {
+    return history.store().siteSeries(domain, history::kChartedAudits);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return std::nullopt;
+  }
 }
 
 // Opened before the audit, so that a history that cannot be used stops the
@@ -205,11 +218,11 @@ struct SiteOutcome {
 };
 
 void writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes,
-                   SiteOutcome& outcome) {
+                   SiteOutcome& outcome, const history::SiteSeries* trend = nullptr) {
   if (!outputs.htmlFile) return;
   const std::filesystem::path file =
       outputs.batch ? *outputs.htmlFile / audit::report::reportFileName(result.domain) : *outputs.htmlFile;
-  if (!writeFile(file, htmlOf(result, outputs, changes))) outcome.status = kExitUsage;
+  if (!writeFile(file, htmlOf(result, outputs, changes, trend))) outcome.status = kExitUsage;
 }
 
 // A home page that gave no page is the site's failure, said in every
@@ -257,7 +270,8 @@ SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const Audit
   if (outputs.format != AuditFormat::JsonLines && !printedAtTheEnd) printResult(result, outputs, found);
   if (!standardOutputWritten()) outcome.status = kExitUsage;
   if (outcome.changes) notifyChanges(outputs.notifyUrl, result, *outcome.changes);
-  writeSiteHtml(result, outputs, found, outcome);
+  const auto trend = history && outcome.changes ? trendOf(*history, result.domain) : std::nullopt;
+  writeSiteHtml(result, outputs, found, outcome, trend ? &*trend : nullptr);
   if (history && !outcome.changes) outcome.status = kExitUsage;
   if (outcome.status != kExitSuccess) return outcome;
   if (result.interrupted) {

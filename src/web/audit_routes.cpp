@@ -44,6 +44,7 @@ void answerJson(httplib::Response& response, const std::string& text) {
 
 struct AuditRoutes::StreamedAudit {
   std::unique_ptr<AuditSlots::Slot> slot;
+  std::unique_ptr<RunningSites::Hold> hold;
   audit::AuditRequest request;
   std::optional<history::SessionHistory> history;
   // The page's language (?lang=zh): the rows then carry their cause in it
@@ -61,7 +62,7 @@ AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
   // server before it listens for anyone.
   if (options_.historyFile) history::HistoryStore::open(*options_.historyFile);
   httplib::Server& http = server.http();
-  http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+  http.Get("/audit", [this](const httplib::Request&, httplib::Response& response) {
     const auto page = pages_.find("/index.html");
     if (page) {
       sendFile(response, *page);
@@ -106,6 +107,7 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
                        " audits already; try again in a few seconds");
     return;
   }
+  audit->hold = running_.hold(audit->request.domain);
   if (options_.historyFile) {
     try {
       audit->history.emplace(*options_.historyFile, "", audit->request.domain);

@@ -6,7 +6,12 @@
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
 #include <string>
 
 namespace tevrak::audit::report {
@@ -19,6 +24,7 @@ std::atomic<ReportLanguage> chosen{ReportLanguage::English};
 thread_local std::optional<ReportLanguage> scoped;
 std::atomic<bool> catalogueLoaded{false};
 
+
 // The catalogues' folder: share/locale beside the program's own bin/.
 std::optional<std::filesystem::path> catalogueFolder() {
   std::error_code error;
@@ -27,6 +33,59 @@ std::optional<std::filesystem::path> catalogueFolder() {
   const std::filesystem::path folder = program.parent_path().parent_path() / "share" / "locale";
   if (!std::filesystem::exists(folder / "zh_CN" / "LC_MESSAGES" / "tevrak.mo", error)) return std::nullopt;
   return folder;
+}
+
+// The Chinese catalogue read from its file, for trAs in a process whose
+// own language is English: gettext picks its language from the process's
+// environment (LANGUAGE), which would also turn the C library's messages
+// Chinese (strerror in a fetch's failure), so the server reads the
+// compiled catalogue itself. Its format: a header, then two tables of
+// (length, offset) pairs, the messages and their translations.
+class MessageCatalogue {
+ public:
+  explicit MessageCatalogue(const std::optional<std::filesystem::path>& file) {
+    if (!file) return;
+    std::ifstream in(*file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto word = [&](std::size_t at) -> std::optional<std::uint32_t> {
+      if (at + 4 > bytes.size()) return std::nullopt;
+      std::uint32_t value = 0;
+      std::memcpy(&value, bytes.data() + at, 4);
+      return value;
+    };
+    if (word(0) != 0x950412deU) return;  // little-endian, as msgfmt writes here
+    const auto count = word(8), originals = word(12), translations = word(16);
+    if (!count || !originals || !translations) return;
+    const auto text = [&](std::size_t table, std::uint32_t i) -> std::optional<std::string> {
+      const auto length = word(table + 8ULL * i), offset = word(table + 8ULL * i + 4);
+      if (!length || !offset || std::size_t{*offset} + *length > bytes.size()) return std::nullopt;
+      std::string found = bytes.substr(*offset, *length);
+      // A plural entry holds its forms one after another: the first is the key.
+      return found.substr(0, found.find('\0'));
+    };
+    for (std::uint32_t i = 0; i < *count && i < 100000; ++i) {
+      auto original = text(*originals, i);
+      auto translation = text(*translations, i);
+      if (original && translation && !original->empty()) messages_.emplace(std::move(*original), std::move(*translation));
+    }
+  }
+
+  // The translation, else message itself.
+  const char* find(const char* message) const {
+    const auto found = messages_.find(message);
+    return found == messages_.end() ? message : found->second.c_str();
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> messages_;
+};
+
+const MessageCatalogue& chineseCatalogue() {
+  static const MessageCatalogue catalogue([] {
+    const auto folder = catalogueFolder();
+    return folder ? std::optional<std::filesystem::path>(*folder / "zh_CN" / "LC_MESSAGES" / "tevrak.mo") : std::nullopt;
+  }());
+  return catalogue;
 }
 
 }  // namespace
@@ -77,13 +136,22 @@ const char* tr(const char* message) {
   return currentLanguage() == ReportLanguage::Chinese ? ::dgettext(kDomain, message) : message;
 }
 
-const char* trIn(const char* context, const char* message) {
-  if (currentLanguage() != ReportLanguage::Chinese) return message;
+const char* trAs(ReportLanguage language, const char* message) {
+  if (language != ReportLanguage::Chinese) return message;
+  if (currentLanguage() == ReportLanguage::Chinese) return ::dgettext(kDomain, message);
+  return chineseCatalogue().find(message);
+}
+
+const char* trInAs(ReportLanguage language, const char* context, const char* message) {
+  if (language != ReportLanguage::Chinese) return message;
   // gettext keeps a message with a context under "context\4message".
   const std::string key = std::string(context) + '\4' + message;
-  const char* found = ::dgettext(kDomain, key.c_str());
+  const char* found =
+      currentLanguage() == ReportLanguage::Chinese ? ::dgettext(kDomain, key.c_str()) : chineseCatalogue().find(key.c_str());
   return found == key.c_str() ? message : found;
 }
+
+const char* trIn(const char* context, const char* message) { return trInAs(currentLanguage(), context, message); }
 
 const char* trn(const char* singular, const char* plural, std::size_t count) {
   if (currentLanguage() == ReportLanguage::Chinese) {

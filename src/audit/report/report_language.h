@@ -62,6 +62,13 @@ bool loadCatalogue();
 // The message in the language in use; the message itself when its
 // catalogue has no translation.
 const char* tr(const char* message);
+// The message in the given language, whatever the process chose, for a
+// server that answers each request in the language it asks for. It needs
+// no change of the process's locale or environment: in an English process
+// the Chinese words come from the compiled catalogue, read once.
+const char* trAs(ReportLanguage language, const char* message);
+// trIn for the given language.
+const char* trInAs(ReportLanguage language, const char* context, const char* message);
 // The message as context uses it, for a message that stands for different
 // things in different places ("refused").
 const char* trIn(const char* context, const char* message);
