@@ -100,9 +100,6 @@ std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& op
 }
 
 int runServe(const ServeCommandOptions& options) {
-  // The live page may ask for Chinese whatever the server's own language:
-  // the catalogue is loaded now, before any thread starts.
-  audit::report::loadCatalogue();
   web::ServeOptions serve;
   try {
     serve.listen = web::parseListenAddress(options.listen);

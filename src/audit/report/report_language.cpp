@@ -22,8 +22,9 @@ constexpr const char* kDomain = "tevrak";
 
 std::atomic<ReportLanguage> chosen{ReportLanguage::English};
 thread_local std::optional<ReportLanguage> scoped;
-std::atomic<bool> catalogueLoaded{false};
-
+// Whether gettext was made to look up Chinese (chooseLanguage): then it
+// answers; else the catalogue read from its file does.
+std::atomic<bool> gettextChinese{false};
 
 // The catalogues' folder: share/locale beside the program's own bin/.
 std::optional<std::filesystem::path> catalogueFolder() {
@@ -70,6 +71,8 @@ class MessageCatalogue {
     }
   }
 
+  bool empty() const noexcept { return messages_.empty(); }
+
   // The translation, else message itself.
   const char* find(const char* message) const {
     const auto found = messages_.find(message);
@@ -88,13 +91,20 @@ const MessageCatalogue& chineseCatalogue() {
   return catalogue;
 }
 
+// A Chinese message from gettext where the process chose Chinese, else
+// from the catalogue read from its file.
+const char* chinese(const char* message) {
+  return gettextChinese.load() ? ::dgettext(kDomain, message) : chineseCatalogue().find(message);
+}
+
 }  // namespace
 
 ReportLanguage currentLanguage() noexcept { return scoped.value_or(chosen.load(std::memory_order_relaxed)); }
 
 LanguageScope::LanguageScope(ReportLanguage language) noexcept : outer_(scoped) {
-  // Chinese words need the catalogue; without it they stay English.
-  scoped = language == ReportLanguage::Chinese && !catalogueLoaded.load() ? ReportLanguage::English : language;
+  // Chinese words need a catalogue; without one they stay English.
+  const bool none = language == ReportLanguage::Chinese && !gettextChinese.load() && chineseCatalogue().empty();
+  scoped = none ? ReportLanguage::English : language;
 }
 
 LanguageScope::~LanguageScope() { scoped = outer_; }
@@ -114,40 +124,34 @@ std::optional<ReportLanguage> languageNamed(std::string_view name) {
   return std::nullopt;
 }
 
-bool loadCatalogue() {
-  if (catalogueLoaded.load()) return true;
-  const auto folder = catalogueFolder();
-  // A locale whose name is not "C", so that gettext heeds LANGUAGE, and
-  // that every glibc has built in.
-  if (!folder || (!std::setlocale(LC_ALL, "C.UTF-8") && !std::setlocale(LC_ALL, "C.utf8"))) return false;
-  ::setenv("LANGUAGE", "zh_CN", 1);
-  ::bindtextdomain(kDomain, folder->c_str());
-  ::bind_textdomain_codeset(kDomain, "UTF-8");
-  catalogueLoaded.store(true);
-  return true;
-}
-
 void chooseLanguage(ReportLanguage language) {
-  if (language == ReportLanguage::Chinese && !loadCatalogue()) language = ReportLanguage::English;
+  if (language == ReportLanguage::Chinese) {
+    const auto folder = catalogueFolder();
+    // A locale whose name is not "C", so that gettext heeds LANGUAGE, and
+    // that every glibc has built in.
+    if (!folder || (!std::setlocale(LC_ALL, "C.UTF-8") && !std::setlocale(LC_ALL, "C.utf8"))) {
+      language = ReportLanguage::English;
+    } else {
+      ::setenv("LANGUAGE", "zh_CN", 1);
+      ::bindtextdomain(kDomain, folder->c_str());
+      ::bind_textdomain_codeset(kDomain, "UTF-8");
+      gettextChinese.store(true);
+    }
+  }
   chosen.store(language, std::memory_order_relaxed);
 }
 
-const char* tr(const char* message) {
-  return currentLanguage() == ReportLanguage::Chinese ? ::dgettext(kDomain, message) : message;
-}
+const char* tr(const char* message) { return currentLanguage() == ReportLanguage::Chinese ? chinese(message) : message; }
 
 const char* trAs(ReportLanguage language, const char* message) {
-  if (language != ReportLanguage::Chinese) return message;
-  if (currentLanguage() == ReportLanguage::Chinese) return ::dgettext(kDomain, message);
-  return chineseCatalogue().find(message);
+  return language == ReportLanguage::Chinese ? chinese(message) : message;
 }
 
 const char* trInAs(ReportLanguage language, const char* context, const char* message) {
   if (language != ReportLanguage::Chinese) return message;
   // gettext keeps a message with a context under "context\4message".
   const std::string key = std::string(context) + '\4' + message;
-  const char* found =
-      currentLanguage() == ReportLanguage::Chinese ? ::dgettext(kDomain, key.c_str()) : chineseCatalogue().find(key.c_str());
+  const char* found = chinese(key.c_str());
   return found == key.c_str() ? message : found;
 }
 
@@ -155,7 +159,10 @@ const char* trIn(const char* context, const char* message) { return trInAs(curre
 
 const char* trn(const char* singular, const char* plural, std::size_t count) {
   if (currentLanguage() == ReportLanguage::Chinese) {
-    return ::dngettext(kDomain, singular, plural, static_cast<unsigned long>(count));
+    if (gettextChinese.load()) return ::dngettext(kDomain, singular, plural, static_cast<unsigned long>(count));
+    // Chinese has one form: the catalogue keeps it under the singular.
+    const char* found = chineseCatalogue().find(singular);
+    if (found != singular) return found;
   }
   return count == 1 ? singular : plural;
 }

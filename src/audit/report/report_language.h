@@ -22,8 +22,9 @@ ReportLanguage currentLanguage() noexcept;
 
 // While one lives, the words made on this thread are in its language
 // whatever the language chosen: English for the texts of the JSON report,
-// which stay English; Chinese for a page that asks for it, where the
-// catalogue was loaded (loadCatalogue). Scopes nest.
+// which stay English; Chinese for a page that asks for it, from the
+// compiled catalogue, without touching the process's locale or
+// environment (English without a catalogue). Scopes nest.
 class LanguageScope {
  public:
   explicit LanguageScope(ReportLanguage language) noexcept;
@@ -54,10 +55,6 @@ std::optional<ReportLanguage> languageNamed(std::string_view name);
 // generated. Without the catalogue the words stay English. Call it before
 // other threads start: it sets the locale and the environment.
 void chooseLanguage(ReportLanguage language);
-// Makes the Chinese catalogue ready for LanguageScope without choosing it,
-// for a server whose pages ask for either language; false without it. The
-// same conditions as chooseLanguage: before other threads start.
-bool loadCatalogue();
 
 // The message in the language in use; the message itself when its
 // catalogue has no translation.

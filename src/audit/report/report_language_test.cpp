@@ -80,7 +80,6 @@ namespace {
 // A page that asks for Chinese gets it on its thread while the process
 // stays English, and scopes nest.
 TEST(ReportLanguageTest, AScopeChoosesTheLanguageOfItsThreadOnly) {
-  ASSERT_TRUE(loadCatalogue()) << "the catalogue is built beside the test, in share/locale";
   ASSERT_EQ(currentLanguage(), ReportLanguage::English);
   {
     const LanguageScope chinese(ReportLanguage::Chinese);
@@ -93,6 +92,9 @@ TEST(ReportLanguageTest, AScopeChoosesTheLanguageOfItsThreadOnly) {
     std::thread([] { EXPECT_STREQ(tr("yes"), "yes"); }).join();
   }
   EXPECT_STREQ(tr("yes"), "yes");
+  // Nothing of the process changed: gettext would now give the C
+  // library's own messages in Chinese.
+  EXPECT_EQ(std::getenv("LANGUAGE") == nullptr || std::string(std::getenv("LANGUAGE")) != "zh_CN", true);
 }
 
 }  // namespace
