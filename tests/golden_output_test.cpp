@@ -4,7 +4,7 @@
 // masked first: timings, the dates and clock times (the search stand-ins
 // date their snapshots from today), and the notes of a retry, which the
 // sample web's dropped connections bring now to one partner, now to
-// another. TEVRAK_UPDATE_GOLDEN=1 writes the files anew from this build.
+// another; and the trend chart, which places each audit by its time. TEVRAK_UPDATE_GOLDEN=1 writes the files anew from this build.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -209,6 +209,13 @@ std::string maskCsv(const std::string& text) {
 }
 
 std::string maskHtml(std::string text) {
+  // The trend chart places each audit by its time; the charts have tests of their own.
+  const std::string chart = "<div class=\"chart-frame\"";
+  for (std::size_t at = text.find(chart); at != std::string::npos; at = text.find(chart, at + 1)) {
+    const std::size_t end = text.find("</svg></div>", at);
+    if (end == std::string::npos) break;
+    text.replace(at, end + 12 - at, chart + ">CHART</div>");
+  }
   // The sort key of the time cell is its milliseconds.
   const std::string key = "data-label=\"Time\" data-sort=\"";
   for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -128,6 +129,47 @@ class HistoryCommandTest : public ::testing::Test {
   std::optional<SampleWebServer> server_;
   json secondJson_;
 };
+
+// The charts' figures: the series in --json, the chart pages of --html and
+// the report's chart, all telling the same counts as the audits' own JSON.
+TEST_F(HistoryCommandTest, TheChartsDrawTheSeriesThatJsonGives) {
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  const fs::path page = folder_.path() / "history.html";
+  const auto listed = tevrak({"history", "chayuan.example", "--db", database_.string(), "--json", "--html", page.string()});
+  ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+  const json series = json::parse(listed.output)["series"];
+  ASSERT_EQ(series["audits"].size(), 2u);
+  std::map<std::string, int> counted;
+  for (const json& partner : secondJson_["partners"]) ++counted[partner["verdict"].get<std::string>()];
+  const json& latest = series["audits"][1];
+  for (const auto& [verdict, count] : counted) EXPECT_EQ(latest["verdicts"][verdict], count) << verdict;
+  EXPECT_EQ(latest["followedBack"], secondJson_["summary"]["linkingBack"]);
+
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t bars = 0;
+  for (std::size_t at = html.find("class=\"bar\""); at != std::string::npos; at = html.find("class=\"bar\"", at + 1)) ++bars;
+  EXPECT_EQ(bars, 2u);
+  EXPECT_NE(html.find("data-failed=\"" + std::to_string(counted["failed"]) + "\""), std::string::npos);
+
+  const auto partner = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", "weiqi.example",
+                               "--json"});
+  ASSERT_EQ(partner.exitCode, 0) << partner.errors;
+  const json points = json::parse(partner.output)["series"]["points"];
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_FALSE(points[0]["failed"].get<bool>());
+  EXPECT_TRUE(points[1]["failed"].get<bool>());
+  // A pipe gets the table alone; the sparklines are for a terminal.
+  const auto table = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", "weiqi.example"});
+  EXPECT_EQ(table.output.find("▁"), std::string::npos);
+
+  // The third audit's report draws the three.
+  const fs::path report = folder_.path() / "report.html";
+  ASSERT_EQ(audit({"--html", report.string()}).exitCode, 0);
+  std::ifstream reportIn(report);
+  const std::string reportHtml((std::istreambuf_iterator<char>(reportIn)), std::istreambuf_iterator<char>());
+  EXPECT_NE(reportHtml.find("data-audits=\"3\""), std::string::npos);
+}
 
 TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   ASSERT_NO_FATAL_FAILURE(auditTwice());

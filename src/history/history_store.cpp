@@ -153,23 +153,44 @@ std::optional<AuditRecord> HistoryStore::auditBefore(const AuditRecord& later) {
   return audit(earlier.integer(0));
 }
 
+namespace {
+
+constexpr const char* kListingColumns =
+    "id, started_ms, ended_ms, interrupted, partner_count, linking_back, nofollow_count, failed_count, change_count";
+
+AuditListing listingOf(const SqliteStatement& row) {
+  AuditListing listing;
+  listing.id = row.integer(0);
+  listing.started = row.integer(1);
+  listing.ended = row.integer(2);
+  listing.interrupted = row.integer(3) != 0;
+  listing.tally = {row.integer(4), row.integer(5), row.integer(6), row.integer(7)};
+  listing.changes = row.integer(8);
+  return listing;
+}
+
+}  // namespace
+
 std::vector<AuditListing> HistoryStore::audits(const std::string& domain) {
-  SqliteStatement select(*database_,
-                         "SELECT id, started_ms, ended_ms, interrupted, partner_count, linking_back, nofollow_count,"
-                         " failed_count, change_count FROM audits WHERE domain = ?1 ORDER BY started_ms, id");
+  SqliteStatement select(*database_, std::string("SELECT ") + kListingColumns +
+                                         " FROM audits WHERE domain = ?1 ORDER BY started_ms, id");
   select.bind(1, domain);
   std::vector<AuditListing> listings;
-  while (select.step()) {
-    AuditListing listing;
-    listing.id = select.integer(0);
-    listing.started = select.integer(1);
-    listing.ended = select.integer(2);
-    listing.interrupted = select.integer(3) != 0;
-    listing.tally = {select.integer(4), select.integer(5), select.integer(6), select.integer(7)};
-    listing.changes = select.integer(8);
-    listings.push_back(listing);
-  }
+  while (select.step()) listings.push_back(listingOf(select));
   return listings;
+}
+
+std::vector<SiteListing> HistoryStore::sites() {
+  // The latest audit of each domain: the one no later audit of it follows.
+  SqliteStatement select(*database_,
+                         std::string("SELECT ") + kListingColumns +
+                             ", domain, (SELECT count(*) FROM audits AS every WHERE every.domain = audits.domain)"
+                             " FROM audits WHERE NOT EXISTS (SELECT 1 FROM audits AS later WHERE later.domain ="
+                             " audits.domain AND (later.started_ms > audits.started_ms OR (later.started_ms ="
+                             " audits.started_ms AND later.id > audits.id))) ORDER BY domain");
+  std::vector<SiteListing> sites;
+  while (select.step()) sites.push_back({select.text(9), select.integer(10), listingOf(select)});
+  return sites;
 }
 
 std::vector<PartnerMoment> HistoryStore::timeline(const std::string& domain, const std::string& host) {

@@ -12,6 +12,7 @@
 
 #include "history/audit_changes.h"
 #include "history/audit_record.h"
+#include "history/audit_series.h"
 
 namespace tevrak::history {
 
@@ -27,6 +28,13 @@ struct AuditListing {
   bool interrupted = false;
   AuditTally tally;
   std::int64_t changes = 0;  // since the audit before it
+};
+
+// A site of the history, for the server's list of sites.
+struct SiteListing {
+  std::string domain;
+  std::int64_t audits = 0;
+  AuditListing latest;
 };
 
 // One audit's finding for one partner, for `tevrak history --partner`.
@@ -75,6 +83,13 @@ class HistoryStore {
   std::vector<AuditListing> audits(const std::string& domain);
   // One partner in each of the domain's audits that listed it, oldest first.
   std::vector<PartnerMoment> timeline(const std::string& domain, const std::string& host);
+
+  // Every audited site with its latest audit, by domain.
+  std::vector<SiteListing> sites();
+  // The charts' figures (audit_series.h): the site's last `last` audits
+  // (every one for 0), and the partner in each audit that listed it.
+  SiteSeries siteSeries(const std::string& domain, std::size_t last = 0);
+  PartnerSeries partnerSeries(const std::string& domain, const std::string& host);
 
  private:
   explicit HistoryStore(std::unique_ptr<internal::SqliteDatabase> database);

@@ -34,6 +34,7 @@ class SessionHistory {
   std::vector<ChangeKind> rowChanges(const audit::PartnerResult& partner, Milliseconds started) const;
 
   const std::filesystem::path& file() const noexcept { return store_.file(); }
+  HistoryStore& store() noexcept { return store_; }
   // The id of the audit that record() recorded last; 0 before.
   std::int64_t recordedId() const noexcept { return recordedId_; }
 

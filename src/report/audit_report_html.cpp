@@ -6,10 +6,12 @@
 #include "audit/partner_verdict.h"
 #include "report/audit_summary_lines.h"
 #include "report/change_report.h"
+#include "report/chart_html.h"
 #include "report/home_page_words.h"
 #include "report/html_text.h"
 #include "report/link_images.h"
 #include "report/report_language.h"
+#include "report/site_chart.h"
 #include "automation/base64.h"
 #include "automation/variant_coerce.h"
 
@@ -284,7 +286,7 @@ std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
                      (currentLanguage() == ReportLanguage::Chinese ? "zh-CN" : "en") +
                      "\">\n<head>\n<meta charset=\"utf-8\" />\n"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>" +
-                     title + "</title>\n<style>" + kStyle + kChangesStyle + "</style>\n</head>\n<body>\n";
+                     title + "</title>\n<style>" + kStyle + kChangesStyle + kChartStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + title + "</h1>\n";
   html += "<p class=\"muted\" id=\"audited\">" +
           escapeHtml(fill(tr("Audited %1. %2 partner links, checked by %3 workers in %4."),
@@ -292,6 +294,9 @@ std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
                            durationCell(result.elapsed)})) +
           "</p>\n";
   if (options.changes) html += changesHtml(*options.changes, result.domain);
+  if (options.trend && options.trend->audits.size() >= 2) {
+    html += chartFigureHtml(siteChartSvg(*options.trend, chartWords(currentLanguage())), "trend");
+  }
   html += cardsHtml(result) + noticesHtml(result) + tableHtml(result, options.order) + legendHtml(result);
   html += std::string("<script>") + kSortScript + "</script>\n";
   return html + "</body>\n</html>\n";

@@ -22,8 +22,9 @@ ReportLanguage currentLanguage() noexcept;
 
 // While one lives, the words made on this thread are in its language
 // whatever the language chosen: English for the texts of the JSON report,
-// which stay English; Chinese for a page that asks for it, where the
-// catalogue was loaded (loadCatalogue). Scopes nest.
+// which stay English; Chinese for a page that asks for it, from the
+// compiled catalogue, without touching the process's locale or
+// environment (English without a catalogue). Scopes nest.
 class LanguageScope {
  public:
   explicit LanguageScope(ReportLanguage language) noexcept;
@@ -54,14 +55,17 @@ std::optional<ReportLanguage> languageNamed(std::string_view name);
 // generated. Without the catalogue the words stay English. Call it before
 // other threads start: it sets the locale and the environment.
 void chooseLanguage(ReportLanguage language);
-// Makes the Chinese catalogue ready for LanguageScope without choosing it,
-// for a server whose pages ask for either language; false without it. The
-// same conditions as chooseLanguage: before other threads start.
-bool loadCatalogue();
 
 // The message in the language in use; the message itself when its
 // catalogue has no translation.
 const char* tr(const char* message);
+// The message in the given language, whatever the process chose, for a
+// server that answers each request in the language it asks for. It needs
+// no change of the process's locale or environment: in an English process
+// the Chinese words come from the compiled catalogue, read once.
+const char* trAs(ReportLanguage language, const char* message);
+// trIn for the given language.
+const char* trInAs(ReportLanguage language, const char* context, const char* message);
 // The message as context uses it, for a message that stands for different
 // things in different places ("refused").
 const char* trIn(const char* context, const char* message);

@@ -55,6 +55,23 @@ TEST(ReportLanguageTest, EnglishIsTheMessageItselfAndFillPutsTheValuesIn) {
 }
 
 }  // namespace
+// A server answers each page in its reader's language while its own stays
+// English, and its environment (which the C library's messages follow) as
+// it was.
+TEST(ReportLanguageTest, AGivenLanguageNeedsNoChangeOfTheProcess) {
+  const char* before = std::getenv("LANGUAGE");
+  const std::string language = before ? before : "(unset)";
+  ASSERT_EQ(currentLanguage(), ReportLanguage::English);
+  EXPECT_STREQ(trAs(ReportLanguage::Chinese, "number of partners"), "友链数");
+  EXPECT_STREQ(trInAs(ReportLanguage::Chinese, "change", "lost"), trInAs(ReportLanguage::Chinese, "change", "lost"));
+  EXPECT_STRNE(trInAs(ReportLanguage::Chinese, "change", "lost"), "lost");
+  EXPECT_STREQ(trAs(ReportLanguage::Chinese, "a message nobody wrote"), "a message nobody wrote");
+  EXPECT_STREQ(trAs(ReportLanguage::English, "number of partners"), "number of partners");
+  EXPECT_STREQ(tr("number of partners"), "number of partners");
+  const char* after = std::getenv("LANGUAGE");
+  EXPECT_EQ(after ? after : "(unset)", language);
+}
+
 }  // namespace tevrak::report
 
 namespace tevrak::report {
@@ -63,7 +80,6 @@ namespace {
 // A page that asks for Chinese gets it on its thread while the process
 // stays English, and scopes nest.
 TEST(ReportLanguageTest, AScopeChoosesTheLanguageOfItsThreadOnly) {
-  ASSERT_TRUE(loadCatalogue()) << "the catalogue is built beside the test, in share/locale";
   ASSERT_EQ(currentLanguage(), ReportLanguage::English);
   {
     const LanguageScope chinese(ReportLanguage::Chinese);
@@ -76,6 +92,9 @@ TEST(ReportLanguageTest, AScopeChoosesTheLanguageOfItsThreadOnly) {
     std::thread([] { EXPECT_STREQ(tr("yes"), "yes"); }).join();
   }
   EXPECT_STREQ(tr("yes"), "yes");
+  // Nothing of the process changed: gettext would now give the C
+  // library's own messages in Chinese.
+  EXPECT_EQ(std::getenv("LANGUAGE") == nullptr || std::string(std::getenv("LANGUAGE")) != "zh_CN", true);
 }
 
 }  // namespace

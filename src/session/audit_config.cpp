@@ -104,6 +104,8 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
       config.failOn = texts(node, file, key);
     } else if (key == "ignore") {
       config.ignore = texts(node, file, key);
+    } else if (key == "schedule") {
+      // tevrak serve's (schedule_config.h): not an audit's setting.
     } else {
       throw configError(file, "no setting is called " + std::string(key));
     }

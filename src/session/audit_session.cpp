@@ -128,6 +128,13 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
           done.status = ExitStatus::Usage;
         }
       }
+      if (done.changes && request_.wantTrend) {
+        try {
+          done.trend = histories_[i]->store().siteSeries(result.domain, history::kChartedAudits);
+        } catch (const AutomationError& error) {
+          tell(observer.problem, error.description());
+        }
+      }
       if (done.changes) notifyChanges(request_.notifyUrl, result, *done.changes, observer);
       if (result.interrupted) {
         done.status = worse(done.status, ExitStatus::Interrupted);

@@ -19,6 +19,7 @@
 #include "audit/audit_run.h"
 #include "automation/automation_error.h"
 #include "history/audit_changes.h"
+#include "history/audit_series.h"
 #include "history/change_filter.h"
 #include "history/session_history.h"
 #include "host/web_application.h"
@@ -50,6 +51,8 @@ struct SessionRequest {
   std::vector<audit::Verdict> failOn = defaultFailOn();
   history::ChangeFilter failOnChanges;
   std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
+  // Each recorded site's recent audits too, for the HTML report's chart.
+  bool wantTrend = false;
 
   // Every verdict that needs attention.
   static std::vector<audit::Verdict> defaultFailOn();
@@ -75,6 +78,9 @@ struct SiteOutcome {
   // Why the site failed: getLinks' error, or the home page's failure line.
   std::optional<std::string> failure;
   std::string historyError;  // why it could not be recorded
+  // With wantTrend, the site's recent audits, this one among them; none
+  // when the history cannot give them (the report then has no chart).
+  std::optional<history::SiteSeries> trend;
   ExitStatus status = ExitStatus::Success;
 };
 

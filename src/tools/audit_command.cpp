@@ -204,6 +204,7 @@ int runAuditCommand(AuditOptions options) {
   if (options.width > 0) outputs.width = options.width;
   if (!useHistory(options.history, request)) return kExitUsage;
   request.notifyUrl = options.notifyUrl;
+  request.wantTrend = outputs.htmlFile.has_value();
   if (!options.failOn.empty() && !readFailOn(options.failOn, request)) return kExitUsage;
   request.settings.pace = std::chrono::milliseconds(options.paceMilliseconds);
   if (options.timeoutSeconds > 0) {

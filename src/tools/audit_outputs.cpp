@@ -130,13 +130,15 @@ bool writeFile(const std::filesystem::path& file, const std::string& text) {
 }
 
 // The site's HTML report, when one is asked for; false when it cannot be written.
-bool writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
+bool writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes,
+                   const history::SiteSeries* trend = nullptr) {
   if (!outputs.htmlFile) return true;
   const std::filesystem::path file =
       outputs.batch ? *outputs.htmlFile / report::reportFileName(result.domain) : *outputs.htmlFile;
   report::HtmlOptions html;
   html.order = outputs.order;
   html.changes = changes;
+  html.trend = trend;
   return writeFile(file, report::auditToHtml(result, html));
 }
 
@@ -172,7 +174,7 @@ bool showSite(const SiteOutcome& outcome, const AuditOutputs& outputs) {
   errno = 0;
   if (outputs.format != AuditFormat::JsonLines && !printedAtTheEnd) printResult(result, outputs, found);
   const bool written = standardOutputWritten();
-  return writeSiteHtml(result, outputs, found) && written;
+  return writeSiteHtml(result, outputs, found, outcome.trend ? &*outcome.trend : nullptr) && written;
 }
 
 // The reports of a batch that cover every site: the summary under the

@@ -81,6 +81,7 @@ int runDemo(const DemoOptions& options) {
   if (options.width > 0) outputs.width = options.width;
   // The sample web fails on purpose: the demo succeeds when it ran.
   request.failOn.clear();
+  request.wantTrend = outputs.htmlFile.has_value();
   return runAuditWithOutputs(request, outputs);
 }
 

@@ -9,14 +9,19 @@
 #include "automation/mutex.h"
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
+#include "report/report_dates.h"
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "session/audit_config.h"
 #include "tools/bundled_data.h"
 #include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
+#include "tools/schedule_config.h"
 #include "web/audit_routes.h"
+#include "web/dashboard_routes.h"
+#include "web/scheduled_audits.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
 
@@ -40,7 +45,6 @@ struct ServeCommandOptions {
   double scriptTimeout = 60;
   bool demo = false;
   std::string sampleWeb;  // the folder of --demo's web; empty for the bundled one
-  std::string notifyUrl;   // --notify: where each audit's changes are posted
   std::size_t maxAudits = web::kDefaultMaxAudits;
   std::string databaseFile;  // empty for the default history
   std::string token;
@@ -49,7 +53,25 @@ struct ServeCommandOptions {
   std::string store = "local";
   std::string application = "default";
   unsigned redisWaitSeconds = 60;
+  std::vector<std::string> schedule;  // SITE,EVERY[,AT]
+  std::string notifyUrl;
+  std::string configFile;
 };
+
+// The schedule: the settings file's, then --schedule's (a site given in
+// both takes the command line's). Throws AutomationError.
+std::vector<web::ScheduleEntry> scheduleOf(const ServeCommandOptions& options) {
+  std::vector<web::ScheduleEntry> entries;
+  std::optional<std::filesystem::path> file;
+  if (!options.configFile.empty()) {
+    file = options.configFile;
+  } else if (const auto fallback = session::defaultConfigFile(); fallback && std::filesystem::exists(*fallback)) {
+    file = fallback;
+  }
+  if (file) entries = readScheduleConfig(*file);
+  for (const std::string& text : options.schedule) entries.push_back(web::parseScheduleEntry(text));
+  return web::distinctSites(std::move(entries));
+}
 
 // The application values: this process's own, or a Redis hash that other
 // servers share. Throws AutomationError for an address that cannot be used.
@@ -78,9 +100,6 @@ std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& op
 }
 
 int runServe(const ServeCommandOptions& options) {
-  // The live page may ask for Chinese whatever the server's own language:
-  // the catalogue is loaded now, before any thread starts.
-  report::loadCatalogue();
   web::ServeOptions serve;
   try {
     serve.listen = web::parseListenAddress(options.listen);
@@ -114,6 +133,8 @@ int runServe(const ServeCommandOptions& options) {
   });
   std::optional<SampleWebServer> sampleWeb;
   std::optional<web::AuditRoutes> auditRoutes;
+  std::optional<web::ScheduledAudits> scheduledAudits;
+  std::optional<web::DashboardRoutes> dashboardRoutes;
   web::AuditRouteOptions audits;
   audits.pageFolder = bundledData("webpage");
   // Each audit holds a request worker for as long as it streams: leave one
@@ -129,6 +150,7 @@ int runServe(const ServeCommandOptions& options) {
   audits.notifyUrl = options.notifyUrl;
   std::shared_ptr<host::ApplicationValues> values;
   try {
+    const std::vector<web::ScheduleEntry> schedule = scheduleOf(options);
     values = applicationValues(options);
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(
@@ -140,12 +162,23 @@ int runServe(const ServeCommandOptions& options) {
     server.emplace(serve);
     if (values) server->application().application()->useValues(values);
     auditRoutes.emplace(*server, audits);
+    if (!schedule.empty()) {
+      scheduledAudits.emplace(*server, auditRoutes->slots(), auditRoutes->runningSites(),
+                              web::ScheduledAuditOptions{schedule, audits.historyFile, options.notifyUrl});
+      for (const web::ScheduledSite& site : scheduledAudits->sites()) {
+        std::cerr << "serve: " << site.site << " is audited every " << site.every.count() << " s, next at "
+                  << report::dateTimeOf(site.nextRun) << "\n";
+      }
+    }
+    dashboardRoutes.emplace(*server, web::DashboardOptions{audits.historyFile,
+                                                           scheduledAudits ? &*scheduledAudits : nullptr,
+                                                           &auditRoutes->runningSites()});
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << pages.string() << " at "
-            << server->origin() << "/pages/\n";
+  std::cerr << "serve: the audit page at " << server->origin() << "/audit, the sites of the history at "
+            << server->origin() << "/ and the pages of " << pages.string() << " at " << server->origin() << "/pages/\n";
   if (audits.historyFile) {
     std::cerr << "serve: audits are recorded in " << audits.historyFile->string() << "\n";
   } else {
@@ -158,7 +191,7 @@ int runServe(const ServeCommandOptions& options) {
   }
   if (sampleWeb) {
     std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome
-              << " at " << server->origin() << "/ or try " << server->origin() << "/links.page?domain=" << kSampleHome
+              << " at " << server->origin() << "/audit or try " << server->origin() << "/links.page?domain=" << kSampleHome
               << "\n";
   }
   {
@@ -180,7 +213,9 @@ CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
   CLI::App* serve = app.add_subcommand("serve", tr("Serve the audit page, its API and script pages over HTTP"));
   serve->footer(
-      "At / the audit page: type a domain and watch its partners come in. The API:\n"
+      "At / the sites of the history: each one's latest audit, verdicts, followed links\n"
+      "back, what changed and its next scheduled audit; /site/DOMAIN its charts and audits.\n"
+      "At /audit the audit page: type a domain and watch its partners come in. The API:\n"
       "GET /api/audit?domain=D (Server-Sent Events), /api/audits/ID[.json|.csv],\n"
       "/api/history?domain=D. The script pages are listed at /pages/.\n"
       "Files ending in .page are script pages: text with <% code %> and <%= expr %>\n"
@@ -191,7 +226,7 @@ CommandRunner addServeCommand(CLI::App& app) {
       "'Authorization: Bearer TOKEN', or ?token=TOKEN once in a browser, which sets\n"
       "a cookie), and the pages' requests are refused loopback, private, link-local\n"
       "and other non-public addresses unless --allow-private. The audit page is at\n"
-      "/, the script pages at /pages/. The API: GET /api/audit?domain=D (events),\n"
+      "/audit, the script pages at /pages/. The API: GET /api/audit?domain=D (events),\n"
       "GET /api/audits/ID[.json|.csv], GET /api/history?domain=D,\n"
       "POST /api/call {\"method\",\"args\"}, POST /api/page (tevrak page's document),\n"
       "GET /healthz. Ctrl-C (or SIGTERM) stops the server once the requests in hand\n"
@@ -222,15 +257,21 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{64}))
       ->capture_default_str();
-  serve->add_option("--notify", options->notifyUrl,
-                    "POST each audit's changes since the last, when there\nare any, as JSON to this web hook")
-      ->type_name("URL");
   serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
       ->type_name("FILE");
   serve->add_option("--token", options->token,
                     "Token for every request (or TEVRAK_SERVE_TOKEN)");
   serve->add_flag("--allow-private", options->allowPrivate,
                   "Let requests reach private addresses");
+  serve->add_option("--schedule", options->schedule,
+                    "Audit SITE every EVERY (90s, 15m, 24h, 7d), from AT (HH:MM,\nlocal time) when given; repeatable. The settings file's\n[[schedule]] tables (site, every, at) add to them")
+      ->type_name("SITE,EVERY[,AT]");
+  serve->add_option("--notify", options->notifyUrl,
+                    "POST the changes an audit finds (scheduled, or asked\nfor on the page) to this web hook")
+      ->type_name("URL");
+  serve->add_option("--config", options->configFile,
+                    "The settings file whose [[schedule]] tables to read\n(default: ~/.config/tevrak/config.toml when it exists)")
+      ->type_name("FILE");
   serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
       ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();

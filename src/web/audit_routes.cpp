@@ -45,6 +45,7 @@ void answerJson(httplib::Response& response, const std::string& text) {
 
 struct AuditRoutes::StreamedAudit {
   std::unique_ptr<AuditSlots::Slot> slot;
+  std::unique_ptr<RunningSites::Hold> hold;
   audit::AuditRequest request;
   std::optional<session::AuditSession> session;
   // The page's language (?lang=zh): the rows then carry their cause in it
@@ -62,7 +63,7 @@ AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
   // server before it listens for anyone.
   if (options_.historyFile) history::HistoryStore::open(*options_.historyFile);
   httplib::Server& http = server.http();
-  http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+  http.Get("/audit", [this](const httplib::Request&, httplib::Response& response) {
     const auto page = pages_.find("/index.html");
     if (page) {
       sendFile(response, *page);
@@ -107,6 +108,7 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
                        " audits already; try again in a few seconds");
     return;
   }
+  audit->hold = running_.hold(audit->request.domain);
   session::SessionRequest sessionRequest;
   sessionRequest.domains = {audit->request.domain};
   sessionRequest.settings = audit->request;

@@ -79,7 +79,7 @@ const startServer = (sampleWeb) =>
     const timer = setTimeout(() => reject(new Error("the server did not start: " + errors)), 30000);
     server.stderr.on("data", (chunk) => {
       errors += chunk;
-      const found = /the audit page at (http:\/\/127\.0\.0\.1:\d+)\//.exec(errors);
+      const found = /the audit page at (http:\/\/127\.0\.0\.1:\d+)\/audit/.exec(errors);
       if (found) {
         clearTimeout(timer);
         resolve({ server, origin: found[1], errors: () => errors });
@@ -203,7 +203,7 @@ const run = async () => {
     page.on("dialog", async (dialog) => { dialogs.push(dialog.message()); await dialog.dismiss(); });
     const pageErrors = [];
     page.on("pageerror", (error) => pageErrors.push(String(error)));
-    await page.goto(origin + "/", { waitUntil: "load" });
+    await page.goto(origin + "/audit", { waitUntil: "load" });
     const heading = await page.$eval("#partners-head", (row) => row.cells[1].textContent);
     check(heading === "Verdict", `the table's titles are English for an English browser (${heading})`);
 
@@ -305,7 +305,7 @@ const run = async () => {
           `usable at 390 px: nothing wider than the screen, no cell wider than its card (${JSON.stringify(narrow)})`);
 
     const chinese = await browser.newPage();
-    await chinese.goto(origin + "/?lang=zh", { waitUntil: "load" });
+    await chinese.goto(origin + "/audit?lang=zh", { waitUntil: "load" });
     const words = await chinese.evaluate(() => [document.getElementById("start").textContent, document.getElementById("partners-head").cells[1].textContent]);
     check(words[0] === "检查" && words[1] === "结论", "Chinese words for a Chinese browser: " + words.join(", "));
     // The second audit of the site in this server's history: its headline
