@@ -1,4 +1,4 @@
-#include "web/script/dispatch_proxy.h"
+#include "dispatch_proxy.h"
 
 #include <optional>
 #include <vector>
@@ -6,9 +6,9 @@
 #include "automation/error_info.h"
 #include "engine_text.h"
 #include "owned_pointer.h"
-#include "web/script/by_reference_calls.h"
-#include "web/script/script_error.h"
-#include "web/script/value_conversion.h"
+#include "by_reference_calls.h"
+#include "script_error.h"
+#include "value_conversion.h"
 
 namespace tevrak::web::script {
 

@@ -1,4 +1,4 @@
-#include "web/script/script_error.h"
+#include "script_error.h"
 
 #include <charconv>
 #include <cstdint>

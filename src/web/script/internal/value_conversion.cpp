@@ -1,12 +1,12 @@
-#include "web/script/value_conversion.h"
+#include "value_conversion.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "engine_text.h"
-#include "web/script/dispatch_proxy.h"
-#include "web/script/vb_array.h"
+#include "dispatch_proxy.h"
+#include "vb_array.h"
 
 namespace tevrak::web::script {
 

@@ -1,9 +1,9 @@
-#include "web/script/vb_array.h"
+#include "vb_array.h"
 
 #include "automation/variant.h"
 #include "owned_pointer.h"
-#include "web/script/script_error.h"
-#include "web/script/value_conversion.h"
+#include "script_error.h"
+#include "value_conversion.h"
 
 namespace tevrak::web::script {
 
