@@ -1,6 +1,6 @@
-#include "report/html_text.h"
+#include "automation/html_escape.h"
 
-namespace tevrak::report {
+namespace tevrak::automation {
 
 std::string escapeHtml(std::string_view text) {
   std::string escaped;
@@ -18,4 +18,4 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
-}  // namespace tevrak::report
+}  // namespace tevrak::automation

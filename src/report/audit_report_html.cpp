@@ -8,7 +8,7 @@
 #include "report/change_report.h"
 #include "report/chart_html.h"
 #include "report/home_page_words.h"
-#include "report/html_text.h"
+#include "automation/html_escape.h"
 #include "report/link_images.h"
 #include "report/report_language.h"
 #include "report/site_chart.h"
@@ -16,6 +16,8 @@
 #include "automation/variant_coerce.h"
 
 namespace tevrak::report {
+
+using automation::escapeHtml;
 
 using audit::AuditResult;
 using audit::AuditSummary;

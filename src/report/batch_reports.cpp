@@ -7,11 +7,13 @@
 #include "report/audit_report_json.h"
 #include "report/display_width.h"
 #include "report/home_page_words.h"
-#include "report/html_text.h"
+#include "automation/html_escape.h"
 #include "report/report_language.h"
 #include "automation/visible_text.h"
 
 namespace tevrak::report {
+
+using automation::escapeHtml;
 
 using audit::AuditResult;
 using audit::AuditSummary;

@@ -2,11 +2,13 @@
 
 #include "report/change_words.h"
 #include "report/display_width.h"
-#include "report/html_text.h"
+#include "automation/html_escape.h"
 #include "report/report_dates.h"
 #include "report/report_language.h"
 
 namespace tevrak::report {
+
+using automation::escapeHtml;
 
 using audit::PartnerLink;
 

@@ -1,8 +1,10 @@
 #include "report/chart_html.h"
 
-#include "report/html_text.h"
+#include "automation/html_escape.h"
 
 namespace tevrak::report {
+
+using automation::escapeHtml;
 
 const char* const kChartStyle = R"css(
 .chart-frame { overflow-x: auto; max-width: 100%; margin: 1em 0; }

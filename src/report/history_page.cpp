@@ -3,12 +3,14 @@
 #include "audit/partner_verdict.h"
 #include "report/audit_cells.h"
 #include "report/chart_html.h"
-#include "report/html_text.h"
+#include "automation/html_escape.h"
 #include "report/partner_chart.h"
 #include "report/site_chart.h"
 #include "report/report_dates.h"
 
 namespace tevrak::report {
+
+using automation::escapeHtml;
 
 using audit::kVerdicts;
 using audit::verdictNamed;

@@ -4,7 +4,7 @@
 #include "report/chart_html.h"
 #include "report/chart_words.h"
 #include "report/history_page.h"
-#include "report/html_text.h"
+#include "automation/html_escape.h"
 #include "report/partner_chart.h"
 #include "report/site_chart.h"
 #include "report/sparkline.h"
@@ -14,7 +14,7 @@ namespace tevrak::web {
 
 namespace {
 
-using report::escapeHtml;
+using automation::escapeHtml;
 using report::fill;
 using report::trAs;
 using report::trInAs;
