@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/json_text.h"
 #include "localweb/sample_web_server.h"
 #include "testing/process_runner.h"
 #include "testing/temporary_folder.h"
@@ -167,7 +168,7 @@ void maskJsonFields(nlohmann::json& value) {
 std::string maskJson(const std::string& text) {
   nlohmann::json document = nlohmann::json::parse(text);
   maskJsonFields(document);
-  return maskText(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n";
+  return maskText(automation::jsonText(document, 2)) + "\n";
 }
 
 // CSV cells split at commas outside quotes; the line ends kept in the last.

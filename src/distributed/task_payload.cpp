@@ -6,6 +6,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "automation/json_text.h"
 #include "automation/automation_error.h"
 
 namespace tevrak::distributed {
@@ -250,7 +251,7 @@ std::string encodeTask(const TaskEnvelope& envelope) {
     json["method"] = audit::methodName(metric.method);
     json["host"] = metric.host;
   }
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return automation::jsonText(json);
 }
 
 TaskHeader readTaskHeader(std::string_view text) {
@@ -309,7 +310,7 @@ std::string encodeResult(const TaskResult& result) {
   } else {
     json["failure"] = failureJson(std::get<CallFailure>(result.outcome));
   }
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return automation::jsonText(json);
 }
 
 TaskResult decodeResult(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "automation/json_text.h"
 #include "audit/partner_verdict.h"
 #include "distributed/redis_task_runner.h"
 #include "notify/webhook_post.h"
@@ -47,7 +48,7 @@ void notifyChanges(const std::string& url, const AuditResult& result, const hist
                    const SessionObserver& observer) {
   if (url.empty() || changes.changes.empty()) return;
   const std::string body =
-      report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      automation::jsonText(report::changeNotice(changes, result.domain));
   if (const auto failure = notify::postToWebhook(url, body)) {
     tell(observer.problem, "the notice to " + notify::redactedWebhookUrl(url) + " failed: " + *failure);
   }

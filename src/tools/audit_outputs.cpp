@@ -7,6 +7,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "automation/json_text.h"
 #include "audit/partner_verdict.h"
 #include "automation/visible_text.h"
 #include "interface/friend_link_identity.h"
@@ -31,11 +32,9 @@ using report::tr;
 using session::ExitStatus;
 using session::SiteOutcome;
 
-namespace {
+using automation::jsonText;
 
-std::string jsonText(const nlohmann::json& json, int indent) {
-  return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+namespace {
 
 // The partner rows as JSON lines, each written whole as soon as it is
 // complete, for a pipe that reads them as they come; with a history, each

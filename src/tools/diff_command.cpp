@@ -1,6 +1,7 @@
 // tevrak diff DOMAIN [A [B]]: the changes between two audits of a site.
 #include <iostream>
 
+#include "automation/json_text.h"
 #include "report/history_report.h"
 #include "automation/automation_error.h"
 #include "history/since_choice.h"
@@ -46,7 +47,7 @@ int runDiff(const DiffOptions& options) {
     const auto [from, to] = auditsToCompare(*store, options);
     const history::AuditChanges changes = history::computeChanges(&from, to);
     if (options.json) {
-      std::cout << diffToJson(from, to, changes).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+      std::cout << automation::jsonText(diffToJson(from, to, changes), 2) << "\n";
     } else {
       std::cout << diffToText(from, to, changes);
     }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "automation/json_text.h"
 #include "report/chart_words.h"
 #include "report/history_page.h"
 #include "report/history_report.h"
@@ -47,7 +48,7 @@ bool writePage(const std::string& file, const std::string& html) {
 }
 
 void printJson(const nlohmann::json& json) {
-  std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  std::cout << automation::jsonText(json, 2) << "\n";
 }
 
 int runHistory(const HistoryCommandOptions& options) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "automation/json_text.h"
 #include "audit/audit_result.h"
 #include "audit/partner_verdict.h"
 #include "report/audit_report_csv.h"
@@ -27,14 +28,12 @@ namespace tevrak::web {
 using automation::AutomationError;
 using Json = nlohmann::json;
 
+using automation::jsonText;
+
 namespace {
 
 // What a client waits before it asks again when every slot is taken.
 constexpr const char* kRetryAfterSeconds = "10";
-
-std::string jsonText(const Json& json, int indent = -1) {
-  return json.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
 
 void answerJson(httplib::Response& response, const std::string& text) {
   response.set_header("Cache-Control", "no-store");
