@@ -21,11 +21,14 @@
 #include "testing/temporary_folder.h"
 #include "web/audit_routes.h"
 #include "web/web_server.h"
+#include "testing/served_web.h"
+#include "testing/eventually.h"
 
 namespace tevrak {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::eventually;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
@@ -60,8 +63,7 @@ std::vector<Event> eventsOf(const std::string& text) {
 class ServedAudits : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (server_) server_->stop();
-    serving_ = {};
+    web_.stop();
   }
 
   void useSampleWeb() {
@@ -97,19 +99,12 @@ class ServedAudits : public ::testing::Test {
     serve.jobs = 8;
     serve.pages = testing::sourceDirectory() / "samplepages";
     serve.linkImages = testing::sourceDirectory() / "linkimg";
-    server_.emplace(serve);
     options.pageFolder = testing::sourceDirectory() / "webpage";
     if (!options.historyFile) options.historyFile = folder_.path() / "history.sqlite";
-    routes_.emplace(*server_, options);
-    serving_ = std::jthread([this] { server_->run(); });
+    web_.start(serve, [&](web::WebServer& server) { routes_.emplace(server, options); });
   }
 
-  httplib::Client client() const {
-    httplib::Client client("127.0.0.1", server_->port());
-    client.set_connection_timeout(5s);
-    client.set_read_timeout(60s);
-    return client;
-  }
+  httplib::Client client() const { return web_.client(); }
 
   std::vector<Event> audit(const std::string& query) {
     auto response = client().Get(("/api/audit?" + query).c_str());
@@ -119,23 +114,13 @@ class ServedAudits : public ::testing::Test {
     return eventsOf(response->body);
   }
 
-  // Waits for the condition, polling; false when the time ran out.
-  static bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
 
   testing::TemporaryFolder folder_{"audits"};
   std::optional<localweb::SampleWebServer> sampleWeb_;
   std::optional<localweb::LocalWebServer> slowSite_;
   std::atomic<int> partnerPagesAsked_{0};
-  std::optional<web::WebServer> server_;
+  testing::ServedWeb web_;
   std::optional<web::AuditRoutes> routes_;
-  std::jthread serving_;
 };
 
 TEST_F(ServedAudits, StreamsEachRowThenASummaryAndRecordsTheAudit) {
@@ -378,7 +363,7 @@ TEST_F(ServedAudits, AStoppingServerEndsTheAuditAfterThePartnersInHand) {
     });
   });
   ASSERT_TRUE(eventually([&] { return partnerPagesAsked_.load() >= 2; }, 30s));
-  server_->stop();
+  web_.server().stop();
   watching.join();
   const std::vector<Event> events = eventsOf(text);
   ASSERT_FALSE(events.empty());

@@ -17,6 +17,7 @@
 
 #include "localweb/local_web_server.h"
 #include "testing/process_runner.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak {
 namespace {
@@ -108,14 +109,12 @@ class ServeProcess {
 class ServeCommand : public ::testing::TestWithParam<int> {
  protected:
   ServeCommand() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-serve-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
     std::ofstream(folder_ / "hello.page") << "<%= 'hello from ' + Request.ServerVariables('URL') %>";
     // The server opens its history at the start: never the user's.
     ::setenv("TEVRAK_HISTORY", (folder_ / "history.sqlite").c_str(), 1);
   }
-  ~ServeCommand() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  const testing::TemporaryFolder temporary_{"serve"};
+  const fs::path& folder_ = temporary_.path();
 };
 
 TEST_P(ServeCommand, ServesAPageAndStopsCleanlyOnTheSignal) {

@@ -12,6 +12,7 @@
 #include "web/page_folder.h"
 #include "web/rate_limit.h"
 #include "web/serve_options.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak::web {
 namespace {
@@ -67,16 +68,14 @@ TEST(ServeOptions, KnowsLoopbackAddresses) {
 class PageFolderTest : public ::testing::Test {
  protected:
   PageFolderTest() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-folder-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
     fs::create_directories(root_ / "pages" / "sub");
     fs::create_directories(root_ / "pages" / ".git");
     for (const char* file : {"pages/a.page", "pages/sub/b.gif", "pages/.env", "pages/.git/config", "secret.txt"})
       std::ofstream(root_ / file) << "x";
     fs::create_symlink(root_ / "secret.txt", root_ / "pages" / "link.txt");
   }
-  ~PageFolderTest() override { fs::remove_all(root_); }
-  fs::path root_;
+  const testing::TemporaryFolder folder_{"folder"};
+  const fs::path& root_ = folder_.path();
 };
 
 TEST_F(PageFolderTest, FindsFilesInsideAndNothingElse) {
