@@ -5,6 +5,7 @@
 #include "automation/dispatch_client.h"
 #include "automation/dispatch_object.h"
 #include "automation/variant_coerce.h"
+#include "platform/response_text_search.h"
 
 namespace tevrak::host::internal {
 namespace {
@@ -97,6 +98,36 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
   EXPECT_THROW(automation::callMethod(object, "send"), automation::AutomationError);
   EXPECT_EQ(settings->lastSendFailure, 0x80072EFDu);
   EXPECT_EQ(settings->lastRobotsTag, "");
+}
+
+// Stands in for a request object that searches its text: answers with what
+// it was asked.
+class SearchingRequest final
+    : public automation::DispatchObject<SearchingRequest, automation::IDispatch, platform::IResponseTextSearch> {
+ public:
+  static const automation::DispatchTable<SearchingRequest>& dispatchTable() {
+    static const automation::DispatchTable<SearchingRequest> kTable{
+        std::span<const automation::DispatchMember<SearchingRequest>>()};
+    return kTable;
+  }
+  automation::HResult findInResponseText(std::string_view lead, std::string_view stops,
+                                         std::optional<std::string>* part) noexcept override {
+    *part = std::string(lead) + "|" + std::string(stops);
+    return automation::code::kOk;
+  }
+};
+
+TEST(RequestWithSettingsTest, ATextSearchGoesToTheRealObjectWhenItHasOne) {
+  const auto settings = std::make_shared<RequestSettings>();
+  const auto find = [&](automation::Ref<automation::IDispatch> inner) {
+    const auto request = automation::makeObject<RequestWithSettings>(std::move(inner), settings);
+    std::optional<std::string> part;
+    const automation::HResult status = request->findInResponseText("charset=", "><", &part);
+    return std::make_pair(status, part);
+  };
+  EXPECT_EQ(find(automation::makeObject<SearchingRequest>()),
+            std::make_pair(automation::code::kOk, std::optional<std::string>("charset=|><")));
+  EXPECT_EQ(find(automation::makeObject<RecordingRequest>()).first, automation::code::kNoInterface);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/automation_error.h"
@@ -17,6 +18,7 @@
 #include "platform/http_exchange.h"
 #include "platform/http_message.h"
 #include "platform/request_address_policy.h"
+#include "platform/response_text_search.h"
 #include "platform/response_trail.h"
 #include "platform/request_body_limit.h"
 #include "platform/request_cancellation.h"
@@ -25,7 +27,7 @@ namespace tevrak::platform {
 
 class RequestObject final
     : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy, IResponseTrail,
-                                        IRequestCancellation, IRequestBodyLimit> {
+                                        IRequestCancellation, IRequestBodyLimit, IResponseTextSearch> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
@@ -43,6 +45,9 @@ class RequestObject final
   // Both are made once per response and shared with every reader.
   const automation::Variant& responseText();
   const automation::Variant& responseBody() const;
+  // IResponseTextSearch's search, which decodes only the part it finds
+  // unless the text is already made or is not the body read as UTF-8.
+  std::optional<std::string> responseTextPart(std::string_view lead, std::string_view stops);
   int readyState() const noexcept;
 
   automation::HResult keepToPublicAddresses() noexcept override {
@@ -60,6 +65,8 @@ class RequestObject final
   }
 
   automation::HResult responseTrail(automation::Variant* trail) noexcept override;
+  automation::HResult findInResponseText(std::string_view lead, std::string_view stops,
+                                         std::optional<std::string>* part) noexcept override;
 
  private:
   HttpTimeouts timeouts_;

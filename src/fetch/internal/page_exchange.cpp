@@ -6,6 +6,8 @@
 
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
+#include "markup_charset.h"
+#include "platform/response_text_search.h"
 #include "regex/early_regexp.h"
 #include "regex/regexp_client.h"
 
@@ -44,6 +46,28 @@ std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subje
   const std::size_t first = group.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
+}
+
+// The text that the markup pattern runs over. The request object finds the
+// part of its response text that its first match spans, so that the whole
+// text is not made: for a GBK page it is a fresh decode, about three times
+// the body. With IgnoreCase the RegExp object pairs an ASCII letter only with
+// its other ASCII case (not "s" with U+017F, as ECMAScript ignores case), as
+// the search does; the pattern's match in that part is then the one in the
+// whole text, and in "" there is none. The whole text is read, as before,
+// from a request object that cannot search, and when the search fails, so
+// that a failure is the one that reading the text gives.
+Variant markupText(const PageExchange& page) {
+  if (page.request) {
+    Ref<platform::IResponseTextSearch> search;
+    if (automation::succeeded(page.request->queryInterface(platform::IResponseTextSearch::kIid, search.putVoid()))) {
+      std::optional<std::string> part;
+      if (search->findInResponseText(kMarkupLead, kMarkupStops, &part) == automation::code::kOk) {
+        return Variant(part.value_or(std::string()));
+      }
+    }
+  }
+  return automation::getProperty(page.request, "responseText");
 }
 
 // The charset detection's RegExp object, reached through its early-bound
@@ -105,17 +129,21 @@ void detectCharset(const PageExchange& page, Variant& encode, CaughtSteps& steps
   }
 
   steps.run([&] { use(regExp).setMultiLine(true); });
-  steps.run([&] { use(regExp).setPattern("charset=([^><\"']+)"); });
-  // The markup stage reads the response text from the request object anew.
+  steps.run([&] { use(regExp).setPattern(kMarkupPattern); });
+  // Each of the two steps reads the text unless the first read it: a read
+  // that failed is tried again, as the steps read the response text anew.
+  std::optional<Variant> text;
+  const auto subject = [&]() -> const Variant& {
+    if (!text) text = markupText(page);
+    return *text;
+  };
   bool markupDeclares = steps.test([&] {
-    const Variant text = automation::getProperty(page.request, "responseText");
-    return automation::withText(text, [&](std::string_view subject) { return use(regExp).test(subject); });
+    return automation::withText(subject(), [&](std::string_view markup) { return use(regExp).test(markup); });
   });
   if (markupDeclares) {
     steps.run([&] {
-      const Variant text = automation::getProperty(page.request, "responseText");
       encode.write(Variant(automation::withText(
-          text, [&](std::string_view subject) { return firstGroupTrimmed(use(regExp), subject); })));
+          subject(), [&](std::string_view markup) { return firstGroupTrimmed(use(regExp), markup); })));
     });
   }
 }

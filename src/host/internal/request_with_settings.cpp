@@ -110,4 +110,12 @@ HResult RequestWithSettings::invoke(DispId id, InvokeKind kind, std::span<Varian
   }
 }
 
+HResult RequestWithSettings::findInResponseText(std::string_view lead, std::string_view stops,
+                                                std::optional<std::string>* part) noexcept {
+  automation::Ref<platform::IResponseTextSearch> search;
+  const HResult found = request_->queryInterface(platform::IResponseTextSearch::kIid, search.putVoid());
+  if (!automation::succeeded(found)) return found;
+  return search->findInResponseText(lead, stops, part);
+}
+
 }  // namespace tevrak::host::internal

@@ -4,6 +4,7 @@
 // given the page's values in place of the caller's. The caller's by-
 // reference arguments are never written. After each send it notes what
 // came back (RequestSettings::watchAnswers), when the settings ask for it.
+// A search of the response text goes to the real object, when it has one.
 #pragma once
 
 #include <memory>
@@ -15,10 +16,12 @@
 #include "automation/implements.h"
 #include "automation/ref.h"
 #include "host/request_settings.h"
+#include "platform/response_text_search.h"
 
 namespace tevrak::host::internal {
 
-class RequestWithSettings final : public automation::Implements<RequestWithSettings, automation::IDispatch> {
+class RequestWithSettings final
+    : public automation::Implements<RequestWithSettings, automation::IDispatch, platform::IResponseTextSearch> {
  public:
   // Asks request for the ids of the two members it changes.
   RequestWithSettings(automation::Ref<automation::IDispatch> request, std::shared_ptr<RequestSettings> settings);
@@ -26,6 +29,8 @@ class RequestWithSettings final : public automation::Implements<RequestWithSetti
   automation::HResult getIdOfName(std::string_view name, automation::DispId* id) noexcept override;
   automation::HResult invoke(automation::DispId id, automation::InvokeKind kind,
                              std::span<automation::Variant> arguments, automation::Variant* result) noexcept override;
+  automation::HResult findInResponseText(std::string_view lead, std::string_view stops,
+                                         std::optional<std::string>* part) noexcept override;
 
  private:
   // The header's value, empty when the answer has none.
