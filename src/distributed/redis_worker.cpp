@@ -108,7 +108,7 @@ struct Shared {
     }
     std::vector<std::vector<std::string>> commands;
     for (const auto& [consumer, entry] : held) {
-      commands.push_back({"XCLAIM", kTaskStream, kWorkerGroup, consumer, "0", entry, "JUSTID"});
+      commands.push_back(keepInHandCommand(consumer, entry));
     }
     if (!commands.empty()) connection.pipeline(commands);
   }
