@@ -23,6 +23,7 @@
 #include "host/web_application.h"
 #include "bench_web.h"
 #include "localweb/sample_web_server.h"
+#include "testing/sample_web_environment.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "testing/temporary_folder.h"
 #include "localweb/sample_web_server.h"
 #include "testing/temporary_folder.h"
+#include "testing/sample_web_environment.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   const localweb::SampleWebServer server(bench::benchWeb(partners, std::chrono::milliseconds(0)));
-  localweb::useHttpProxy(server.origin());
-  localweb::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
+  testing::useHttpProxy(server.origin());
+  testing::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
   try {
     const host::WebApplication application;
     audit::AuditRequest request;

@@ -23,6 +23,7 @@
 #include "web/web_server.h"
 #include "testing/served_web.h"
 #include "testing/eventually.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak {
 namespace {
@@ -68,8 +69,8 @@ class ServedAudits : public ::testing::Test {
 
   void useSampleWeb() {
     sampleWeb_.emplace(localweb::SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt"));
-    localweb::useHttpProxy(sampleWeb_->origin());
-    localweb::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
+    testing::useHttpProxy(sampleWeb_->origin());
+    testing::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
   }
 
   // slow.example: a home page of partners whose pages each take a while,
@@ -89,8 +90,8 @@ class ServedAudits : public ::testing::Test {
       }
       writer.send(response);
     });
-    localweb::useHttpProxy(slowSite_->origin());
-    localweb::useServiceHosts("search.test", "search.test", "search.test");
+    testing::useHttpProxy(slowSite_->origin());
+    testing::useServiceHosts("search.test", "search.test", "search.test");
   }
 
   void start(web::AuditRouteOptions options = {}) {
@@ -297,8 +298,8 @@ TEST_F(ServedAudits, TheServerAndTheCommandLineAuditTheSameSiteAlike) {
     }
     writer.send(response);
   });
-  localweb::useHttpProxy(web.origin());
-  localweb::useServiceHosts("search.test", "search.test", "search.test");
+  testing::useHttpProxy(web.origin());
+  testing::useServiceHosts("search.test", "search.test", "search.test");
   start();
   const auto encoded = [](const std::string& text) {
     static const char* const kHex = "0123456789ABCDEF";

@@ -19,6 +19,7 @@
 #include "testing/process_runner.h"
 #include "web/web_server.h"
 #include "testing/temporary_folder.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak {
 namespace {
@@ -31,8 +32,8 @@ using testing::TemporaryFolder;
 class ServedPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    localweb::useHttpProxy(sampleWeb_.origin());
-    localweb::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
+    testing::useHttpProxy(sampleWeb_.origin());
+    testing::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
     fs::copy_file(testing::sourceDirectory() / "samplepages" / "links.page", folder_.path() / "links.page");
     fs::copy_file(testing::sourceDirectory() / "samplepages" / "call.page", folder_.path() / "call.page");
   }

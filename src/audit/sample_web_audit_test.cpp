@@ -11,13 +11,14 @@
 #include <thread>
 
 #include "localweb/sample_web_server.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak::audit {
 
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useSampleWeb;
-using localweb::useServiceHosts;
+using testing::useSampleWeb;
+using testing::useServiceHosts;
 namespace {
 
 std::filesystem::path sampleWebTable() {

@@ -20,6 +20,7 @@
 #include "report/report_language.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak::report {
 
@@ -113,8 +114,8 @@ class FixtureWebReport : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server_ = new localweb::LocalWebServer(answer);
-    localweb::useHttpProxy(server_->origin());
-    localweb::useServiceHosts("baidu.fix.test", "google.fix.test", "pr.fix.test");
+    testing::useHttpProxy(server_->origin());
+    testing::useServiceHosts("baidu.fix.test", "google.fix.test", "pr.fix.test");
     host::WebApplication application;
     AuditRequest request;
     request.domain = kDomain;

@@ -12,6 +12,7 @@
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
+#include "tools/process_environment.h"
 
 namespace tevrak::tools {
 
@@ -25,8 +26,6 @@ using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useSampleWeb;
-using localweb::useServiceHosts;
 
 namespace {
 
@@ -54,8 +53,8 @@ int runDemo(const DemoOptions& options) {
   }
   const SampleWebServer server(std::move(*routes));
   // For this process only, before any request is made.
-  useSampleWeb(server);
-  useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
+  setForThisProcess(localweb::sampleWebEnvironment(server));
+  setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
   std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin()
             << "; auditing " << kSampleHome << "\n";
 

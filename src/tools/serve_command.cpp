@@ -24,6 +24,7 @@
 #include "web/scheduled_audits.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
+#include "tools/process_environment.h"
 
 namespace tevrak::tools {
 
@@ -156,8 +157,8 @@ int runServe(const ServeCommandOptions& options) {
       sampleWeb.emplace(SampleWebRoutes::load(
           (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) / "routes.txt"));
       // For this process only, before any request is made.
-      localweb::useSampleWeb(*sampleWeb);
-      localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
+      setForThisProcess(localweb::sampleWebEnvironment(*sampleWeb));
+      setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
     }
     server.emplace(serve);
     if (values) server->application().application()->useValues(values);
