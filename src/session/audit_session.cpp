@@ -64,6 +64,25 @@ std::vector<Verdict> SessionRequest::defaultFailOn() {
   return verdicts;
 }
 
+void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request) {
+  std::vector<std::string> names;
+  for (const std::string& item : items) {
+    for (std::string& name : history::ChangeFilter::namesOf(item)) names.push_back(std::move(name));
+  }
+  std::vector<Verdict> verdicts;
+  for (const std::string& name : names) {
+    if (name == "none") continue;
+    const auto verdict = audit::verdictNamed(name);
+    if (verdict) verdicts.push_back(*verdict);
+    if (!verdict && !history::ChangeFilter::isChangeName(name)) {
+      throw AutomationError::invalidArgument("--fail-on: no verdict or change is called " + name +
+                                             " (the changes are " + history::changeNamesList() + ")");
+    }
+  }
+  request.failOn = std::move(verdicts);
+  request.failOnChanges = history::ChangeFilter::of(names);
+}
+
 AuditSession::AuditSession(SessionRequest request)
     : request_(std::move(request)), domains_(audit::distinctDomains(request_.domains)) {
   histories_.resize(domains_.size());

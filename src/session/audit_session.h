@@ -58,6 +58,12 @@ struct SessionRequest {
   static std::vector<audit::Verdict> defaultFailOn();
 };
 
+// What --fail-on names: "none", or verdict and change names separated by
+// commas (the option may also be repeated). A name may be both ("failed",
+// "nofollow"): each goes to both. Throws AutomationError (invalid
+// argument) naming a name that is neither.
+void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request);
+
 struct SessionObserver {
   // The run's progress and rows; a site is its index in domains().
   audit::RunObserver run;

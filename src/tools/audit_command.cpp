@@ -114,31 +114,6 @@ bool loadConfig(AuditOptions& options) {
   }
 }
 
-// "none", or verdict and change names separated by commas (the option may
-// also be repeated). A name may be both ("failed", "nofollow"): each goes
-// to both, and only a name that is neither is refused; false after saying
-// which.
-bool readFailOn(const std::vector<std::string>& items, session::SessionRequest& request) {
-  std::vector<std::string> names;
-  for (const std::string& item : items) {
-    for (std::string& name : history::ChangeFilter::namesOf(item)) names.push_back(std::move(name));
-  }
-  std::vector<Verdict> verdicts;
-  for (const std::string& name : names) {
-    if (name == "none") continue;
-    const auto verdict = verdictNamed(name);
-    if (verdict) verdicts.push_back(*verdict);
-    if (!verdict && !history::ChangeFilter::isChangeName(name)) {
-      std::cerr << "tevrak audit: --fail-on: no verdict or change is called " << name << " (the changes are "
-                << history::changeNamesList() << ")\n";
-      return false;
-    }
-  }
-  request.failOn = std::move(verdicts);
-  request.failOnChanges = history::ChangeFilter::of(names);
-  return true;
-}
-
 // The sites of the command line and of --batch, each reduced to its
 // domain; false after saying why when one cannot be read.
 bool readSites(const AuditOptions& options, std::vector<std::string>& domains) {
@@ -205,7 +180,12 @@ int runAuditCommand(AuditOptions options) {
   if (!useHistory(options.history, request)) return kExitUsage;
   request.notifyUrl = options.notifyUrl;
   request.wantTrend = outputs.htmlFile.has_value();
-  if (!options.failOn.empty() && !readFailOn(options.failOn, request)) return kExitUsage;
+  try {
+    if (!options.failOn.empty()) session::chooseFailOn(options.failOn, request);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak audit: " << error.description() << "\n";
+    return kExitUsage;
+  }
   request.settings.pace = std::chrono::milliseconds(options.paceMilliseconds);
   if (options.timeoutSeconds > 0) {
     request.settings.longestTimeout =
