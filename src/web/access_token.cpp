@@ -39,10 +39,14 @@ std::string_view cookieValue(std::string_view header, std::string_view name) {
 // The request's address without its token parameter, the rest as it came.
 std::string addressWithoutToken(const httplib::Request& request) {
   const std::string& target = request.target;
-  // Only a path of this server: never a protocol-relative "//host".
-  if (!target.starts_with('/') || target.starts_with("//")) return "/";
+  if (!target.starts_with('/')) return "/";
   const std::size_t question = target.find('?');
+  // Only a path of this server: browsers read a backslash as a slash, so
+  // "//host" and "/\host" alike would name another server. One slash
+  // leads, whatever run of the two came.
   std::string address = target.substr(0, question);
+  const std::size_t start = address.find_first_not_of("/\\");
+  address = "/" + (start == std::string::npos ? std::string() : address.substr(start));
   if (question == std::string::npos) return address;
   std::string_view query = std::string_view(target).substr(question + 1);
   std::string kept;
