@@ -8,6 +8,7 @@ percentile, longest) and how many it never got.
 
     bench/slow_clients.py build/bin/tevrak [--slow 200] [--seconds 45]
         [--spread]   the slow clients come from 127.0.0.2, .3, ... (one each)
+        [--real-from 127.0.0.254] [-- more options of tevrak serve]
 """
 import argparse
 import os
@@ -87,13 +88,13 @@ class SlowClients(threading.Thread):
                 self.open(index)
 
 
-def real_client_waits(port, seconds):
+def real_client_waits(port, seconds, source):
     waits, missed = [], 0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         started = time.monotonic()
         try:
-            with socket.create_connection(("127.0.0.1", port), timeout=30) as sock:
+            with socket.create_connection(("127.0.0.1", port), timeout=30, source_address=(source, 0)) as sock:
                 sock.settimeout(30)
                 sock.sendall(b"GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
                 answer = b""
@@ -119,21 +120,23 @@ def main():
     parser.add_argument("--seconds", type=float, default=45)
     parser.add_argument("--jobs", type=int, default=16)
     parser.add_argument("--spread", action="store_true")
-    parser.add_argument("serve_options", nargs="*")
+    parser.add_argument("--real-from", default="127.0.0.1", help="the real client's own address")
+    parser.add_argument("serve_options", nargs=argparse.REMAINDER, help="after --: more options of tevrak serve")
     args = parser.parse_args()
+    serve_options = [o for o in args.serve_options if o != "--"]
     port = free_port()
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, TEVRAK_REGISTRY=os.path.join(folder, "registry"))
         server = subprocess.Popen(
             [args.tevrak, "serve", "--listen", "127.0.0.1:%d" % port, "--jobs", str(args.jobs), "--rate", "0",
-             "--db", os.path.join(folder, "history.sqlite")] + args.serve_options,
+             "--db", os.path.join(folder, "history.sqlite")] + serve_options,
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_until_listening(port, server)
             slow = SlowClients(port, args.slow, args.spread)
             slow.start()
             time.sleep(1)
-            waits, missed = real_client_waits(port, args.seconds)
+            waits, missed = real_client_waits(port, args.seconds, args.real_from)
             slow.stopping = True
         finally:
             server.terminate()

@@ -54,6 +54,8 @@ bool RawConnection::send(std::string_view bytes) {
   return true;
 }
 
+void RawConnection::endSending() { ::shutdown(socket_.get(), SHUT_WR); }
+
 std::string RawConnection::readToEnd() {
   std::string text = std::move(pending_);
   pending_.clear();

@@ -26,6 +26,8 @@ class RawConnection {
 
   // False when the server has closed or reset the connection.
   bool send(std::string_view bytes);
+  // Tells the server that no more bytes come (a half close).
+  void endSending();
   // What comes until the server closes (or the read time passes); the
   // bytes read so far when it does.
   std::string readToEnd();

@@ -6,6 +6,7 @@
 #include "automation/text_compare.h"
 #include "web/api_error.h"
 #include "web/api_routes.h"
+#include "web/cookie_header.h"
 
 namespace tevrak::web {
 
@@ -22,18 +23,6 @@ std::string hex(std::string_view bytes) {
     text += kDigits[byte & 15];
   }
   return text;
-}
-
-std::string_view cookieValue(std::string_view header, std::string_view name) {
-  while (!header.empty()) {
-    const std::size_t end = header.find(';');
-    std::string_view pair = header.substr(0, end);
-    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
-      return pair.substr(name.size() + 1);
-  }
-  return {};
 }
 
 // The request's address without its token parameter, the rest as it came.
@@ -99,7 +88,7 @@ bool AccessToken::admit(const httplib::Request& request, httplib::Response& resp
     return true;
   // The cookie holds the token in hex, which needs no quoting.
   const std::string cookies = request.get_header_value("Cookie");
-  const std::string_view fromCookie = cookieValue(cookies, kCookieName);
+  const std::string_view fromCookie = cookieValue(cookies, kCookieName).value_or(std::string_view());
   if (!fromCookie.empty() && equalInConstantTime(fromCookie, hex(token_))) return true;
   if (request.has_param("token") && matches(request.get_param_value("token"))) {
     response.set_header("Set-Cookie", std::string(kCookieName) + "=" + hex(token_) +
