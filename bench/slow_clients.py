@@ -121,9 +121,10 @@ def main():
     parser.add_argument("--jobs", type=int, default=16)
     parser.add_argument("--spread", action="store_true")
     parser.add_argument("--real-from", default="127.0.0.1", help="the real client's own address")
-    parser.add_argument("serve_options", nargs=argparse.REMAINDER, help="after --: more options of tevrak serve")
-    args = parser.parse_args()
-    serve_options = [o for o in args.serve_options if o != "--"]
+    # What follows "--" goes to tevrak serve.
+    argv = sys.argv[1:]
+    serve_options = argv[argv.index("--") + 1:] if "--" in argv else []
+    args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
     port = free_port()
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, TEVRAK_REGISTRY=os.path.join(folder, "registry"))
