@@ -226,7 +226,7 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();
   serve->add_option("--host", options->hostNames,
-                    "A name the server is reached by, beyond localhost and\nits addresses (repeatable)")
+                    "A name the server is reached by, beyond\nlocalhost and its addresses (repeatable)")
       ->type_name("NAME")
       ->take_all()
       ->allow_extra_args(false);
