@@ -37,18 +37,27 @@ MetricAnswer unrunMetric(const CallFailure* setupFailure) {
 }
 
 // A task's two ways to end, on a page or without one, each handing its
-// answer to done under doneMutex, so that answers go out one at a time.
+// answer to done under doneMutex, so that answers go out one at a time. A
+// task whose run was cut short by the cancellation is answered as not run:
+// its failure is the stop's, not the partner's.
 template <typename Task, typename Answer, typename Run, typename Skip>
 std::pair<std::function<void(PageRunner&)>, std::function<void(const CallFailure*)>> endsOf(
-    Task task, std::function<void(Answer)> done, std::mutex& doneMutex, Run run, Skip skip) {
+    Task task, std::function<void(Answer)> done, automation::Mutex& doneMutex, const std::atomic<bool>& cancelled,
+    Run run, Skip skip) {
   auto shared = std::make_shared<std::pair<Task, std::function<void(Answer)>>>(std::move(task), std::move(done));
   const auto answer = [shared, &doneMutex](Answer value) {
-    const std::lock_guard lock(doneMutex);
+    const automation::MutexLock lock(doneMutex);
     shared->second(std::move(value));
   };
-  return {[shared, answer, run](PageRunner& page) { answer(run(page, shared->first)); },
+  return {[shared, answer, run, skip, &cancelled](PageRunner& page) {
+            Answer value = run(page, shared->first);
+            if (cancelled) value = skip(shared->first, nullptr);
+            answer(std::move(value));
+          },
           [shared, answer, skip](const CallFailure* failure) { answer(skip(shared->first, failure)); }};
 }
+
+constexpr std::chrono::milliseconds kStopLook{100};
 
 }  // namespace
 
@@ -61,7 +70,7 @@ LocalTaskRunner::LocalTaskRunner(const host::WebApplication& application, LocalB
 LocalTaskRunner::~LocalTaskRunner() {
   std::vector<std::jthread> workers;
   {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     workers = closeLocked();
   }
   changed_.notify_all();
@@ -69,21 +78,21 @@ LocalTaskRunner::~LocalTaskRunner() {
 }
 
 void LocalTaskRunner::submit(PageTask task, PageDone done) {
-  auto [run, skip] = endsOf(std::move(task), std::move(done), doneMutex_, runPageTask, unrunPage);
-  const std::lock_guard lock(mutex_);
+  auto [run, skip] = endsOf(std::move(task), std::move(done), doneMutex_, *cancelled_, runPageTask, unrunPage);
+  const automation::MutexLock lock(mutex_);
   enqueue(pages_, Job{std::move(run), std::move(skip)});
 }
 
 void LocalTaskRunner::submit(MetricTask task, MetricDone done) {
   const char* service = serviceOf(task.method);
   auto [run, skip] = endsOf(
-      std::move(task), std::move(done), doneMutex_,
+      std::move(task), std::move(done), doneMutex_, *cancelled_,
       [this, service](PageRunner& page, const MetricTask& metric) {
         pacer_.waitTurn(service);
         return runMetricTask(page, metric);
       },
       [](const MetricTask&, const CallFailure* failure) { return unrunMetric(failure); });
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   Job job{std::move(run), std::move(skip)};
   auto found = services_.find(service);
   if (found == services_.end()) {
@@ -106,18 +115,23 @@ void LocalTaskRunner::enqueue(Lane& lane, Job job) {
   }
 }
 
+// Asked before each task, so that a stop takes effect at the next task; it
+// also cancels the fetches that the other workers have in flight.
 bool LocalTaskRunner::stopping() {
+  if (*cancelled_) return true;
   const std::function<bool()>* stop = nullptr;
   {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     if (closing_) return true;
     stop = stopRequested_;
   }
-  return stop && *stop && (*stop)();
+  if (!stop || !*stop || !(*stop)()) return false;
+  *cancelled_ = true;
+  return true;
 }
 
 void LocalTaskRunner::answered() {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   --unanswered_;
   changed_.notify_all();
 }
@@ -127,6 +141,7 @@ void LocalTaskRunner::work(Lane& lane) {
   std::optional<CallFailure> setupFailure;
   try {
     page.emplace(application_, component::kProgId, Binding::Bound);
+    page->page().requestSettings().cancelled = cancelled_;
     if (preparePage_) preparePage_(*page);
   } catch (const automation::AutomationError& error) {
     page.reset();
@@ -135,9 +150,9 @@ void LocalTaskRunner::work(Lane& lane) {
   for (;;) {
     std::optional<Job> job;
     {
-      std::unique_lock lock(mutex_);
+      automation::MutexLock lock(mutex_);
       ++lane.idle;
-      changed_.wait(lock, [&] { return closing_ || !lane.queue.empty(); });
+      while (!closing_ && lane.queue.empty()) lock.wait(changed_);
       --lane.idle;
       if (lane.queue.empty()) return;
       job.emplace(std::move(lane.queue.front()));
@@ -157,9 +172,16 @@ void LocalTaskRunner::work(Lane& lane) {
 void LocalTaskRunner::finish(const std::function<bool()>& stopRequested) {
   std::vector<std::jthread> workers;
   {
-    std::unique_lock lock(mutex_);
+    automation::MutexLock lock(mutex_);
     stopRequested_ = &stopRequested;
-    changed_.wait(lock, [&] { return unanswered_ == 0; });
+    // A stop cancels the fetches in flight as well as the tasks not begun,
+    // so that it takes effect within a second, not after the slowest page.
+    while (unanswered_ != 0) {
+      if (lock.waitFor(changed_, kStopLook) == std::cv_status::timeout && !*cancelled_ && stopRequested &&
+          stopRequested()) {
+        *cancelled_ = true;
+      }
+    }
     workers = closeLocked();
   }
   changed_.notify_all();

@@ -7,19 +7,20 @@
 // threading requires; all share the one application store.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audit/query_pacer.h"
 #include "audit/task_runner.h"
+#include "automation/mutex.h"
 #include "host/web_application.h"
 
 namespace tevrak::audit {
@@ -38,6 +39,9 @@ class LocalTaskRunner final : public TaskRunner {
                   std::function<void(host::PageRunner&)> preparePage = {});
   // Tasks not yet started are answered as not run; those in hand finish.
   ~LocalTaskRunner() override;
+  // finish: when stopRequested answers true (looked at ten times a second),
+  // the tasks not begun and those in flight, their fetches cut short, are
+  // answered as not run.
   LocalTaskRunner(const LocalTaskRunner&) = delete;
   LocalTaskRunner& operator=(const LocalTaskRunner&) = delete;
 
@@ -60,8 +64,8 @@ class LocalTaskRunner final : public TaskRunner {
     unsigned idle = 0;
   };
 
-  void enqueue(Lane& lane, Job job);
-  std::vector<std::jthread> closeLocked();
+  void enqueue(Lane& lane, Job job) REQUIRES(mutex_);
+  std::vector<std::jthread> closeLocked() REQUIRES(mutex_);
   void work(Lane& lane);
   bool stopping();
   void answered();
@@ -71,15 +75,17 @@ class LocalTaskRunner final : public TaskRunner {
   const std::function<void(host::PageRunner&)> preparePage_;
   QueryPacer pacer_;
 
-  std::mutex mutex_;
+  automation::Mutex mutex_;
   std::condition_variable changed_;
-  Lane pages_;
-  std::map<std::string, Lane, std::less<>> services_;
-  std::size_t unanswered_ = 0;
-  bool closing_ = false;
-  const std::function<bool()>* stopRequested_ = nullptr;
+  Lane pages_ GUARDED_BY(mutex_);
+  std::map<std::string, Lane, std::less<>> services_ GUARDED_BY(mutex_);
+  std::size_t unanswered_ GUARDED_BY(mutex_) = 0;
+  bool closing_ GUARDED_BY(mutex_) = false;
+  const std::function<bool()>* stopRequested_ GUARDED_BY(mutex_) = nullptr;
+  // Raised by a stop: every worker's request objects watch it.
+  const std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
   // Answers are handed out one at a time.
-  std::mutex doneMutex_;
+  automation::Mutex doneMutex_;
 };
 
 }  // namespace tevrak::audit

@@ -43,7 +43,16 @@ class HistoryStore {
   // AutomationError naming the file, and leaves the file untouched, when
   // it cannot be opened, is not a SQLite database, holds other data than
   // an audit history, or was written by a newer version of the program.
+  // A path that is there but is no regular file (a folder, /dev/null) is
+  // refused as well.
   static HistoryStore open(const std::filesystem::path& file);
+
+  // Opens an existing history to read it, without writing to the file or
+  // needing to write beside it, so that a user who may only read it can.
+  // A history of an older schema is opened as open() does, to bring it up
+  // to date. Throws AutomationError as open() does, and "no audit history
+  // at FILE" when it does not exist.
+  static HistoryStore openForReading(const std::filesystem::path& file);
 
   HistoryStore(HistoryStore&&) noexcept;
   HistoryStore& operator=(HistoryStore&&) noexcept;

@@ -30,11 +30,14 @@ class RecordingRequest final : public automation::DispatchObject<RecordingReques
         {"send", 4, automation::InvokeKind::Method, 0,
          [](RecordingRequest& self, automation::InvokeKind, std::span<Variant>) {
            ++self.sent;
+           if (self.failSend) throw automation::AutomationError::withCode(0x80072EFD, "could not connect");
            return Variant();
          }},
         {"getResponseHeader", 6, automation::InvokeKind::Method, 1,
          [](RecordingRequest& self, automation::InvokeKind, std::span<Variant> a) {
-           return Variant(automation::toText(a[0]) == "Retry-After" ? self.retryAfter : std::string());
+           const std::string name = automation::toText(a[0]);
+           if (name == "X-Robots-Tag") return Variant(self.robotsTag);
+           return Variant(name == "Retry-After" ? self.retryAfter : std::string());
          }},
     };
     static const automation::DispatchTable<RecordingRequest> kTable{kMembers};
@@ -44,6 +47,8 @@ class RecordingRequest final : public automation::DispatchObject<RecordingReques
   std::vector<std::pair<std::string, std::string>> headers;
   int sent = 0;
   std::string retryAfter;
+  std::string robotsTag;
+  bool failSend = false;
 };
 
 TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName) {
@@ -74,7 +79,7 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
 
   // Asked to, it keeps each answer's Retry-After.
   EXPECT_EQ(settings->lastRetryAfter, "");
-  settings->watchRetryAfter = true;
+  settings->watchAnswers = true;
   inner->retryAfter = "7";
   automation::callMethod(object, "send");
   EXPECT_EQ(settings->lastRetryAfter, "7");
@@ -82,6 +87,16 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
   automation::callMethod(object, "send");
   EXPECT_EQ(settings->lastRetryAfter, "");
   EXPECT_EQ(inner->sent, 3);
+  // And its X-Robots-Tag; a send that fails leaves its code and nothing else.
+  inner->robotsTag = "noindex, nofollow";
+  automation::callMethod(object, "send");
+  EXPECT_EQ(settings->lastRobotsTag, "noindex, nofollow");
+  EXPECT_EQ(settings->lastSendFailure, automation::code::kOk);
+  EXPECT_TRUE(settings->lastTrail.empty());  // an object that cannot tell its way
+  inner->failSend = true;
+  EXPECT_THROW(automation::callMethod(object, "send"), automation::AutomationError);
+  EXPECT_EQ(settings->lastSendFailure, 0x80072EFDu);
+  EXPECT_EQ(settings->lastRobotsTag, "");
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ void RequestObject::send() {
   if (!request_) throw AutomationError::withCode(code::kHttpNotOpen, "send must come after open");
   request_->timeouts = timeouts_;
   request_->publicAddressesOnly = publicAddressesOnly_;
+  request_->cancelled = cancelled_;
   response_.reset();
   responseBody_ = Variant();
   responseText_.reset();
@@ -119,6 +120,22 @@ const Variant& RequestObject::responseText() {
     }
   }
   return *responseText_;
+}
+
+automation::HResult RequestObject::responseTrail(Variant* trail) noexcept {
+  if (!trail) return code::kPointer;
+  return automation::statusOf([&] {
+    *trail = Variant();
+    if (!response_) return code::kOk;
+    const auto hop = [](int status, const std::string& url) {
+      return Variant(automation::VariantArray({Variant::int32(status), Variant(url)}));
+    };
+    std::vector<Variant> hops;
+    for (const HttpRedirectHop& redirect : response_->redirects) hops.push_back(hop(redirect.status, redirect.url));
+    hops.push_back(hop(response_->status, response_->finalUrl));
+    *trail = Variant(automation::VariantArray(std::move(hops)));
+    return code::kOk;
+  });
 }
 
 int RequestObject::readyState() const noexcept {

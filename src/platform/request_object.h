@@ -17,11 +17,14 @@
 #include "platform/http_exchange.h"
 #include "platform/http_message.h"
 #include "platform/request_address_policy.h"
+#include "platform/response_trail.h"
+#include "platform/request_cancellation.h"
 
 namespace tevrak::platform {
 
 class RequestObject final
-    : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy> {
+    : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy, IResponseTrail,
+                                        IRequestCancellation> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
@@ -45,10 +48,17 @@ class RequestObject final
     publicAddressesOnly_ = true;
     return automation::code::kOk;
   }
+  automation::HResult cancelWhen(std::shared_ptr<const std::atomic<bool>> flag) noexcept override {
+    cancelled_ = std::move(flag);
+    return automation::code::kOk;
+  }
+
+  automation::HResult responseTrail(automation::Variant* trail) noexcept override;
 
  private:
   HttpTimeouts timeouts_;
   bool publicAddressesOnly_ = false;
+  std::shared_ptr<const std::atomic<bool>> cancelled_;
   std::optional<HttpRequest> request_;
   std::optional<HttpResponse> response_;
   automation::Variant responseBody_;  // the body, moved out of response_

@@ -4,10 +4,13 @@
 
 #include "audit/report/history_report.h"
 #include "automation/automation_error.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 namespace {
 
@@ -61,16 +64,16 @@ int runHistory(const HistoryCommandOptions& options) {
 
 CommandRunner addHistoryCommand(CLI::App& app) {
   auto options = std::make_shared<HistoryCommandOptions>();
-  CLI::App* command = app.add_subcommand("history", "List the audits of a site in the history");
+  CLI::App* command = app.add_subcommand("history", tr("List the audits of a site in the history"));
   command->footer(
-      "Lists the recorded audits of DOMAIN, oldest first: date, partners, how many link back, are\n"
-      "nofollow or failed, and how many changes each found since the one before. With --partner,\n"
-      "one partner's findings in each audit instead.\n"
-      "Example: tevrak history example.com --partner guqin.example");
-  command->add_option("DOMAIN", options->domain, "The audited site's domain")->required();
-  command->add_option("--partner", options->partner, "Show this partner host's timeline")->type_name("HOST");
-  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)")->type_name("FILE");
-  command->add_flag("--json", options->json, "Print JSON");
+      tr("Lists the recorded audits of DOMAIN, oldest first: date, partners, how many link back, are\n"
+         "nofollow or failed, and how many changes each found since the one before. With --partner,\n"
+         "one partner's findings in each audit instead.\n"
+         "Example: tevrak history example.com --partner guqin.example"));
+  command->add_option("DOMAIN", options->domain, tr("The audited site's domain"))->required();
+  command->add_option("--partner", options->partner, tr("Show this partner host's timeline"))->type_name("HOST");
+  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))->type_name("FILE");
+  command->add_flag("--json", options->json, tr("Print JSON"));
   return [options]() -> int { return runHistory(*options); };
 }
 

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
 #include <optional>
 
+#include "automation/mutex.h"
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "tools/bundled_data.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "web/audit_routes.h"
@@ -19,6 +21,8 @@
 #include "web/web_server.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
@@ -32,9 +36,10 @@ namespace {
 struct ServeCommandOptions {
   std::string listen = "127.0.0.1:8080";
   unsigned jobs = 16;
-  std::string pages = TEVRAK_SAMPLEPAGES_DIR;
+  std::string pages;  // empty for the bundled script pages
   double scriptTimeout = 60;
   bool demo = false;
+  std::string sampleWeb;  // the folder of --demo's web; empty for the bundled one
   std::size_t maxAudits = web::kDefaultMaxAudits;
   std::string databaseFile;  // empty for the default history
   std::string token;
@@ -74,6 +79,9 @@ std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& op
 }
 
 int runServe(const ServeCommandOptions& options) {
+  // The live page may ask for Chinese whatever the server's own language:
+  // the catalogue is loaded now, before any thread starts.
+  audit::report::loadCatalogue();
   web::ServeOptions serve;
   try {
     serve.listen = web::parseListenAddress(options.listen);
@@ -82,8 +90,9 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   serve.jobs = options.jobs;
-  serve.pages = options.pages;
-  serve.linkImages = TEVRAK_LINKIMG_DIR;
+  const std::filesystem::path pages = options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
+  serve.pages = pages;
+  serve.linkImages = bundledData("linkimg");
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
   serve.token = options.token;
   if (serve.token.empty()) {
@@ -102,19 +111,19 @@ int runServe(const ServeCommandOptions& options) {
   // The signal's thread stops the server once it is there; a signal that
   // comes before then keeps it from starting.
   std::optional<web::WebServer> server;
-  std::mutex serverMutex;
+  automation::Mutex serverMutex;
   web::WebServer* running = nullptr;
   bool stopRequested = false;
   // Before any thread starts, so that no worker takes the signals.
   web::ShutdownSignals signals([&] {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     stopRequested = true;
     if (running) running->stop();
   });
   std::optional<SampleWebServer> sampleWeb;
   std::optional<web::AuditRoutes> auditRoutes;
   web::AuditRouteOptions audits;
-  audits.pageFolder = TEVRAK_WEBPAGE_DIR;
+  audits.pageFolder = bundledData("webpage");
   // Each audit holds a request worker for as long as it streams: leave one
   // for the page, the API and the 503 answers.
   audits.maxAudits = std::max<std::size_t>(1, std::min<std::size_t>(options.maxAudits, options.jobs - 1));
@@ -129,7 +138,8 @@ int runServe(const ServeCommandOptions& options) {
   try {
     values = applicationValues(options);
     if (options.demo) {
-      sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
+      sampleWeb.emplace(SampleWebRoutes::load(
+          (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) / "routes.txt"));
       // For this process only, before any request is made.
       localweb::useSampleWeb(*sampleWeb);
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
@@ -141,7 +151,7 @@ int runServe(const ServeCommandOptions& options) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << options.pages << " at "
+  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << pages.string() << " at "
             << server->origin() << "/pages/\n";
   if (audits.historyFile) {
     std::cerr << "serve: audits are recorded in " << audits.historyFile->string() << "\n";
@@ -159,12 +169,12 @@ int runServe(const ServeCommandOptions& options) {
               << "\n";
   }
   {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     if (!stopRequested) running = &*server;
   }
   if (running) server->run();
   {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     running = nullptr;
   }
   std::cerr << "serve: stopped\n";
@@ -175,7 +185,7 @@ int runServe(const ServeCommandOptions& options) {
 
 CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
-  CLI::App* serve = app.add_subcommand("serve", "Serve the audit page, its API and script pages over HTTP");
+  CLI::App* serve = app.add_subcommand("serve", tr("Serve the audit page, its API and script pages over HTTP"));
   serve->footer(
       "At / the audit page: type a domain and watch its partners come in. The API:\n"
       "GET /api/audit?domain=D (Server-Sent Events), /api/audits/ID[.json|.csv],\n"
@@ -197,11 +207,14 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
-  serve->add_option("--pages", options->pages, "The folder of script pages")->capture_default_str();
+  serve->add_option("--pages", options->pages, "The folder of script pages (default: the bundled ones)");
   serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run")
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
-  serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  CLI::Option* demo = serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  serve->add_option("--sampleweb", options->sampleWeb, "With --demo: the sample web's folder (holding routes.txt)")
+      ->needs(demo)
+      ->type_name("DIR");
   serve->add_option("--store", options->store,
                     "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
                     "with the other servers of the same --application")

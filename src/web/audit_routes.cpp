@@ -8,7 +8,9 @@
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_report_csv.h"
 #include "audit/report/audit_report_json.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/history_report.h"
+#include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 #include "history/change_text.h"
 #include "history/history_store.h"
@@ -44,6 +46,9 @@ struct AuditRoutes::StreamedAudit {
   std::unique_ptr<AuditSlots::Slot> slot;
   audit::AuditRequest request;
   std::optional<history::SessionHistory> history;
+  // The page's language (?lang=zh): the rows then carry their cause in it
+  // too, beside the JSON's English.
+  bool chinese = false;
 };
 
 AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
@@ -88,6 +93,7 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   auto audit = std::make_shared<StreamedAudit>();
   try {
     audit->request = auditRequestOf(request.get_param_value("domain"), request.get_param_value("jobs"));
+    audit->chinese = request.get_param_value("lang") == "zh";
   } catch (const AutomationError& error) {
     answerApiError(response, 400, error);
     return;
@@ -127,6 +133,11 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   observer.partnerDone = [&](const audit::PartnerResult& partner, std::size_t, std::size_t) {
     Json row = audit::report::partnerToJson(partner, auditDay);
     row["site"] = site;
+    if (streamed.chinese) {
+      const audit::report::LanguageScope chinese(audit::report::ReportLanguage::Chinese);
+      const std::string cause = audit::report::causeSentence(partner.fetch, partner.link.address);
+      if (!cause.empty()) row["words"] = {{"failure", cause}};
+    }
     events.send("row", row);
   };
   observer.stopRequested = [&] { return server_.stopRequested() || events.departed(); };

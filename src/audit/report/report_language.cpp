@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kDomain = "tevrak";
 
 std::atomic<ReportLanguage> chosen{ReportLanguage::English};
+thread_local std::optional<ReportLanguage> scoped;
+std::atomic<bool> catalogueLoaded{false};
 
 // The catalogues' folder: share/locale beside the program's own bin/.
 std::optional<std::filesystem::path> catalogueFolder() {
@@ -29,7 +31,14 @@ std::optional<std::filesystem::path> catalogueFolder() {
 
 }  // namespace
 
-ReportLanguage currentLanguage() noexcept { return chosen.load(std::memory_order_relaxed); }
+ReportLanguage currentLanguage() noexcept { return scoped.value_or(chosen.load(std::memory_order_relaxed)); }
+
+LanguageScope::LanguageScope(ReportLanguage language) noexcept : outer_(scoped) {
+  // Chinese words need the catalogue; without it they stay English.
+  scoped = language == ReportLanguage::Chinese && !catalogueLoaded.load() ? ReportLanguage::English : language;
+}
+
+LanguageScope::~LanguageScope() { scoped = outer_; }
 
 ReportLanguage languageFromEnvironment() {
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -46,19 +55,21 @@ std::optional<ReportLanguage> languageNamed(std::string_view name) {
   return std::nullopt;
 }
 
+bool loadCatalogue() {
+  if (catalogueLoaded.load()) return true;
+  const auto folder = catalogueFolder();
+  // A locale whose name is not "C", so that gettext heeds LANGUAGE, and
+  // that every glibc has built in.
+  if (!folder || (!std::setlocale(LC_ALL, "C.UTF-8") && !std::setlocale(LC_ALL, "C.utf8"))) return false;
+  ::setenv("LANGUAGE", "zh_CN", 1);
+  ::bindtextdomain(kDomain, folder->c_str());
+  ::bind_textdomain_codeset(kDomain, "UTF-8");
+  catalogueLoaded.store(true);
+  return true;
+}
+
 void chooseLanguage(ReportLanguage language) {
-  if (language == ReportLanguage::Chinese) {
-    const auto folder = catalogueFolder();
-    // A locale whose name is not "C", so that gettext heeds LANGUAGE, and
-    // that every glibc has built in.
-    if (!folder || (!std::setlocale(LC_ALL, "C.UTF-8") && !std::setlocale(LC_ALL, "C.utf8"))) {
-      language = ReportLanguage::English;
-    } else {
-      ::setenv("LANGUAGE", "zh_CN", 1);
-      ::bindtextdomain(kDomain, folder->c_str());
-      ::bind_textdomain_codeset(kDomain, "UTF-8");
-    }
-  }
+  if (language == ReportLanguage::Chinese && !loadCatalogue()) language = ReportLanguage::English;
   chosen.store(language, std::memory_order_relaxed);
 }
 

@@ -16,8 +16,29 @@ namespace tevrak::audit::report {
 
 enum class ReportLanguage { English, Chinese };
 
-// The language in use; English until chooseLanguage is called.
+// The language in use; English until chooseLanguage is called, and on a
+// thread while an EnglishScope lives.
 ReportLanguage currentLanguage() noexcept;
+
+// While one lives, the words made on this thread are in its language
+// whatever the language chosen: English for the texts of the JSON report,
+// which stay English; Chinese for a page that asks for it, where the
+// catalogue was loaded (loadCatalogue). Scopes nest.
+class LanguageScope {
+ public:
+  explicit LanguageScope(ReportLanguage language) noexcept;
+  ~LanguageScope();
+  LanguageScope(const LanguageScope&) = delete;
+  LanguageScope& operator=(const LanguageScope&) = delete;
+
+ private:
+  std::optional<ReportLanguage> outer_;
+};
+
+class EnglishScope : public LanguageScope {
+ public:
+  EnglishScope() noexcept : LanguageScope(ReportLanguage::English) {}
+};
 
 // The language the environment asks for, as gettext reads it: the first
 // of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set; Chinese for a
@@ -33,6 +54,10 @@ std::optional<ReportLanguage> languageNamed(std::string_view name);
 // generated. Without the catalogue the words stay English. Call it before
 // other threads start: it sets the locale and the environment.
 void chooseLanguage(ReportLanguage language);
+// Makes the Chinese catalogue ready for LanguageScope without choosing it,
+// for a server whose pages ask for either language; false without it. The
+// same conditions as chooseLanguage: before other threads start.
+bool loadCatalogue();
 
 // The message in the language in use; the message itself when its
 // catalogue has no translation.

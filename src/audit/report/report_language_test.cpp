@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace tevrak::audit::report {
 namespace {
@@ -51,6 +52,30 @@ TEST(ReportLanguageTest, EnglishIsTheMessageItselfAndFillPutsTheValuesIn) {
   EXPECT_STREQ(trn("%1 partner", "%1 partners", 0), "%1 partners");
   EXPECT_EQ(fill("%2 of %1, 100%", {"a", "b"}), "b of a, 100%");
   EXPECT_EQ(fill("%3 stays", {"a"}), "%3 stays");
+}
+
+}  // namespace
+}  // namespace tevrak::audit::report
+
+namespace tevrak::audit::report {
+namespace {
+
+// A page that asks for Chinese gets it on its thread while the process
+// stays English, and scopes nest.
+TEST(ReportLanguageTest, AScopeChoosesTheLanguageOfItsThreadOnly) {
+  ASSERT_TRUE(loadCatalogue()) << "the catalogue is built beside the test, in share/locale";
+  ASSERT_EQ(currentLanguage(), ReportLanguage::English);
+  {
+    const LanguageScope chinese(ReportLanguage::Chinese);
+    EXPECT_STREQ(tr("yes"), "有");
+    {
+      const EnglishScope english;
+      EXPECT_STREQ(tr("yes"), "yes");
+    }
+    EXPECT_STREQ(tr("yes"), "有");
+    std::thread([] { EXPECT_STREQ(tr("yes"), "yes"); }).join();
+  }
+  EXPECT_STREQ(tr("yes"), "yes");
 }
 
 }  // namespace

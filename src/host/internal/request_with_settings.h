@@ -2,12 +2,14 @@
 // the page's RequestSettings change something: every member goes to the
 // real object, but setTimeouts and setRequestHeader("User-Agent", ...) are
 // given the page's values in place of the caller's. The caller's by-
-// reference arguments are never written. After each send it notes the
-// answer's Retry-After, when the settings ask for it.
+// reference arguments are never written. After each send it notes what
+// came back (RequestSettings::watchAnswers), when the settings ask for it.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "automation/dispatch.h"
 #include "automation/implements.h"
@@ -26,6 +28,12 @@ class RequestWithSettings final : public automation::Implements<RequestWithSetti
                              std::span<automation::Variant> arguments, automation::Variant* result) noexcept override;
 
  private:
+  // The header's value, empty when the answer has none.
+  std::string responseHeader(std::string_view name);
+  // Empty when the object cannot tell (one that is not ours).
+  std::vector<AnswerHop> responseTrail();
+  void noteAnswer(automation::HResult sent);
+
   automation::Ref<automation::IDispatch> request_;
   std::shared_ptr<RequestSettings> settings_;
   std::optional<automation::DispId> setTimeoutsId_;
