@@ -26,7 +26,7 @@ void ClientConnections::Ticket::giveBack() noexcept {
 
 std::optional<ClientConnections::Ticket> ClientConnections::admit(std::string_view clientAddress) {
   std::string key = clientKey(clientAddress);
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   if (open_ >= total_) return std::nullopt;
   std::size_t& count = counts_[key];
   if (perClient_ != 0 && count >= perClient_) return std::nullopt;
@@ -36,12 +36,12 @@ std::optional<ClientConnections::Ticket> ClientConnections::admit(std::string_vi
 }
 
 std::size_t ClientConnections::open() const {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   return open_;
 }
 
 void ClientConnections::release(const std::string& key) noexcept {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   --open_;
   auto found = counts_.find(key);
   if (found != counts_.end() && --found->second == 0) counts_.erase(found);

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "automation/mutex.h"
 
 namespace tevrak::web {
 
@@ -47,9 +48,9 @@ class ClientConnections {
 
   const std::size_t perClient_;
   const std::size_t total_;
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::size_t> counts_;
-  std::size_t open_ = 0;
+  mutable automation::Mutex mutex_;
+  std::unordered_map<std::string, std::size_t> counts_ GUARDED_BY(mutex_);
+  std::size_t open_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace tevrak::web

@@ -62,7 +62,7 @@ void ConnectionGate::linger(std::unique_ptr<HeldConnection> connection) { admit(
 
 void ConnectionGate::admit(std::unique_ptr<HeldConnection> connection, bool lingering) {
   {
-    std::lock_guard guard(mutex_);
+    automation::MutexLock guard(mutex_);
     if (stopping_) return;  // closed as it goes
     connection->lingering = lingering;
     connection->headDeadline = HeldConnection::Clock::now() + (lingering ? kLingerTime : limits_.headTime);
@@ -73,13 +73,16 @@ void ConnectionGate::admit(std::unique_ptr<HeldConnection> connection, bool ling
 
 void ConnectionGate::stop() {
   {
-    std::lock_guard guard(mutex_);
+    automation::MutexLock guard(mutex_);
     if (stopping_) return;
     stopping_ = true;
   }
   wakeUp(wake_.get());
   if (thread_.joinable()) thread_.join();
-  arrivals_.clear();
+  {
+    automation::MutexLock guard(mutex_);
+    arrivals_.clear();
+  }
   waiting_.clear();
 }
 
@@ -87,7 +90,7 @@ void ConnectionGate::loop() {
   epoll_event events[64];
   for (;;) {
     {
-      std::lock_guard guard(mutex_);
+      automation::MutexLock guard(mutex_);
       if (stopping_) return;
     }
     const int count = ::epoll_wait(epoll_.get(), events, 64, static_cast<int>(kSweep.count()));
@@ -107,7 +110,7 @@ void ConnectionGate::loop() {
 void ConnectionGate::takeArrivals() {
   std::vector<std::unique_ptr<HeldConnection>> arrived;
   {
-    std::lock_guard guard(mutex_);
+    automation::MutexLock guard(mutex_);
     arrived.swap(arrivals_);
   }
   for (auto& connection : arrived) {

@@ -7,16 +7,15 @@
 // with 408 or 431 when part of a head came.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "automation/mutex.h"
 #include "web/connection_limits.h"
 #include "web/held_connection.h"
 
@@ -63,9 +62,9 @@ class ConnectionGate {
   SocketHandle epoll_;
   SocketHandle wake_;  // an eventfd
 
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<HeldConnection>> arrivals_;
-  bool stopping_ = false;
+  automation::Mutex mutex_;
+  std::vector<std::unique_ptr<HeldConnection>> arrivals_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
 
   // The gate's thread alone uses these.
   std::unordered_map<int, std::unique_ptr<HeldConnection>> waiting_;

@@ -7,6 +7,12 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "automation/mutex.h"
 
 namespace tevrak::web {
 
@@ -51,7 +57,7 @@ class GatedHttpServer::Serving final : public httplib::TaskQueue {
     stopping_ = true;
     gate_.stop();
     {
-      std::lock_guard guard(mutex_);
+      automation::MutexLock guard(mutex_);
       workersEnd_ = true;
     }
     readyChanged_.notify_all();
@@ -70,7 +76,7 @@ class GatedHttpServer::Serving final : public httplib::TaskQueue {
 
   void push(std::unique_ptr<HeldConnection> connection, std::size_t headLength) {
     {
-      std::lock_guard guard(mutex_);
+      automation::MutexLock guard(mutex_);
       ready_.push_back({std::move(connection), headLength});
     }
     readyChanged_.notify_one();
@@ -80,8 +86,8 @@ class GatedHttpServer::Serving final : public httplib::TaskQueue {
     for (;;) {
       Ready next;
       {
-        std::unique_lock lock(mutex_);
-        readyChanged_.wait(lock, [&] { return !ready_.empty() || workersEnd_; });
+        automation::MutexLock lock(mutex_);
+        while (ready_.empty() && !workersEnd_) lock.wait(readyChanged_);
         // The heads that came before the stop are answered too.
         if (ready_.empty()) return;
         next = std::move(ready_.front());
@@ -93,10 +99,10 @@ class GatedHttpServer::Serving final : public httplib::TaskQueue {
 
   GatedHttpServer& server_;
   ConnectionGate gate_;
-  std::mutex mutex_;
+  automation::Mutex mutex_;
   std::condition_variable readyChanged_;
-  std::deque<Ready> ready_;
-  bool workersEnd_ = false;
+  std::deque<Ready> ready_ GUARDED_BY(mutex_);
+  bool workersEnd_ GUARDED_BY(mutex_) = false;
   std::atomic<bool> stopping_{false};
   bool done_ = false;
   std::vector<std::thread> workers_;

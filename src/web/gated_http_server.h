@@ -9,13 +9,8 @@
 
 #include <httplib.h>
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "web/client_connections.h"
 #include "web/connection_gate.h"

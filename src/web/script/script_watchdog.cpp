@@ -11,16 +11,20 @@ constexpr std::chrono::milliseconds kAgain{2};
 constexpr std::chrono::milliseconds kGrace{250};
 }  // namespace
 
-ScriptWatchdog::ScriptWatchdog() : thread_([this](std::stop_token stop) { watch(stop); }) {}
+ScriptWatchdog::ScriptWatchdog() : thread_([this] { watch(); }) {}
 
 ScriptWatchdog::~ScriptWatchdog() {
-  thread_.request_stop();
+  {
+    automation::MutexLock guard(mutex_);
+    ending_ = true;
+  }
   changed_.notify_all();
+  thread_.join();
 }
 
 void ScriptWatchdog::arm(ScriptDeadline& deadline, duk_context* context) {
   {
-    std::lock_guard guard(mutex_);
+    automation::MutexLock guard(mutex_);
     deadline_ = &deadline;
     context_ = context;
   }
@@ -29,35 +33,36 @@ void ScriptWatchdog::arm(ScriptDeadline& deadline, duk_context* context) {
 
 void ScriptWatchdog::disarm() {
   {
-    std::lock_guard guard(mutex_);
+    automation::MutexLock guard(mutex_);
     deadline_ = nullptr;
     context_ = nullptr;
   }
   changed_.notify_all();
 }
 
-void ScriptWatchdog::watch(std::stop_token stop) {
-  std::unique_lock lock(mutex_);
-  while (!stop.stop_requested()) {
+void ScriptWatchdog::watch() {
+  automation::MutexLock lock(mutex_);
+  // Each pass looks again at what is armed: a wait may end early, when the
+  // run ends or another begins.
+  while (!ending_) {
     if (!deadline_) {
-      changed_.wait(lock, stop, [&] { return deadline_ != nullptr; });
+      lock.wait(changed_);
       continue;
     }
-    ScriptDeadline* watched = deadline_;
-    const ScriptDeadline::Clock::time_point at = watched->at();
+    const ScriptDeadline::Clock::time_point at = deadline_->at();
     if (at == ScriptDeadline::Clock::time_point::max()) {  // no time limit
-      changed_.wait(lock, stop, [&] { return deadline_ != watched; });
+      lock.wait(changed_);
       continue;
     }
-    if (ScriptDeadline::Clock::now() < at) {
-      // Woken early when the run ends or another begins.
-      changed_.wait_until(lock, stop, at, [&] { return deadline_ != watched || ScriptDeadline::Clock::now() >= at; });
+    const auto now = ScriptDeadline::Clock::now();
+    if (now < at) {
+      lock.waitUntil(changed_, at);
       continue;
     }
-    watched->expire();
-    if (ScriptDeadline::Clock::now() >= at + kGrace) watched->starve();
+    deadline_->expire();
+    if (now >= at + kGrace) deadline_->starve();
     tevrakInterruptSoon(context_);
-    changed_.wait_for(lock, stop, kAgain, [&] { return deadline_ != watched; });
+    lock.waitFor(changed_, kAgain);
   }
 }
 

@@ -8,9 +8,9 @@
 #include <duktape.h>
 
 #include <condition_variable>
-#include <mutex>
 #include <thread>
 
+#include "automation/mutex.h"
 #include "web/script/script_deadline.h"
 
 namespace tevrak::web::script {
@@ -23,18 +23,19 @@ class ScriptWatchdog {
   ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
 
   // From the thread that then runs the script on context, until disarm().
-  void arm(ScriptDeadline& deadline, duk_context* context);
+  void arm(ScriptDeadline& deadline, duk_context* context) EXCLUDES(mutex_);
   // Returns once the watchdog no longer touches the run.
-  void disarm();
+  void disarm() EXCLUDES(mutex_);
 
  private:
-  void watch(std::stop_token stop);
+  void watch() EXCLUDES(mutex_);
 
-  std::mutex mutex_;
-  std::condition_variable_any changed_;
-  ScriptDeadline* deadline_ = nullptr;
-  duk_context* context_ = nullptr;
-  std::jthread thread_;
+  automation::Mutex mutex_;
+  std::condition_variable changed_;
+  ScriptDeadline* deadline_ GUARDED_BY(mutex_) = nullptr;
+  duk_context* context_ GUARDED_BY(mutex_) = nullptr;
+  bool ending_ GUARDED_BY(mutex_) = false;
+  std::thread thread_;
 };
 
 }  // namespace tevrak::web::script
