@@ -18,6 +18,14 @@ HeapBudget& budgetOf(void* heapData) { return static_cast<EngineHeapData*>(heapD
 
 bool outOfTime(void* heapData) { return static_cast<EngineHeapData*>(heapData)->deadline.starved(); }
 
+// The engine's own long functions allocate as they go: once the deadline
+// has expired, the first of their allocations tells the engine (on its own
+// thread) to check its deadline at its next instruction.
+void noteTheTime(void* heapData) {
+  auto* data = static_cast<EngineHeapData*>(heapData);
+  if (data->deadline.expired() && data->running) tevrakInterruptSoon(data->running);
+}
+
 // A refused block: once the heap is exhausted, the script stops at its next
 // instruction, not after the engine's count of them.
 void* refused(void* heapData) {
@@ -48,6 +56,7 @@ bool HeapBudget::take(std::size_t size) noexcept {
 
 void* HeapBudget::allocate(void* heapData, std::size_t size) noexcept {
   HeapBudget& budget = budgetOf(heapData);
+  noteTheTime(heapData);
   if (size == 0 || outOfTime(heapData)) return nullptr;
   if (!budget.take(size)) return refused(heapData);
   void* block = std::malloc(kHeader + size);
@@ -66,6 +75,7 @@ void* HeapBudget::reallocate(void* heapData, void* userBlock, std::size_t size) 
     return nullptr;
   }
   HeapBudget& budget = budgetOf(heapData);
+  noteTheTime(heapData);
   void* block = start(userBlock);
   std::size_t old = sizeOf(block);
   if (size > old && outOfTime(heapData)) return nullptr;

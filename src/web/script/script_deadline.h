@@ -3,11 +3,11 @@
 // for us: duktape.cmake); once it answers yes the engine keeps throwing
 // until the script has left every try/catch and finally, so a page cannot
 // catch its way past it. A watchdog (script_watchdog.h) marks it expired by
-// the clock and makes the engine check at its next instruction, so a script
-// that spends its time inside the engine's own functions (a join, the
-// collector) stops at its time too; our native functions refuse to start
-// once it has expired, and if the script runs on a while after that, the
-// heap refuses to grow. Native calls already
+// the clock; the heap's next allocation then makes the engine check at its
+// next instruction, so a script that spends its time inside the engine's
+// own functions (a join, say) stops at its time too; our native functions
+// refuse to start once it has expired, and if the script runs on a while
+// after that, the heap refuses to grow. Native calls already
 // running (a fetch, say) are not cut short; they end on their own time-outs.
 #pragma once
 

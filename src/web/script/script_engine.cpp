@@ -99,7 +99,7 @@ PageOutcome ScriptEngine::run(const PageSource& source, const PageRequest& reque
       const std::size_t written = outcome.response.body.size();
       return left > written ? (left - written) / 2 : 0;
     });
-    watchdog_.arm(heapData_.deadline, context);
+    watchdog_.arm(heapData_.deadline);
     heapData_.running = context;
     duk_int_t status = duk_safe_call(context, runInGlobalEnvironment, &compiled, 0, 1);
     heapData_.running = nullptr;

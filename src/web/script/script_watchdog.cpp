@@ -1,12 +1,8 @@
 #include "web/script/script_watchdog.h"
 
-#include "web/script/engine_interrupt.h"
-
 namespace tevrak::web::script {
 
 namespace {
-// How often an expired run is told again, until it has stopped.
-constexpr std::chrono::milliseconds kAgain{2};
 // How long an expired run may go on before its heap stops growing.
 constexpr std::chrono::milliseconds kGrace{250};
 }  // namespace
@@ -22,11 +18,10 @@ ScriptWatchdog::~ScriptWatchdog() {
   thread_.join();
 }
 
-void ScriptWatchdog::arm(ScriptDeadline& deadline, duk_context* context) {
+void ScriptWatchdog::arm(ScriptDeadline& deadline) {
   {
     automation::MutexLock guard(mutex_);
     deadline_ = &deadline;
-    context_ = context;
   }
   changed_.notify_all();
 }
@@ -35,7 +30,6 @@ void ScriptWatchdog::disarm() {
   {
     automation::MutexLock guard(mutex_);
     deadline_ = nullptr;
-    context_ = nullptr;
   }
   changed_.notify_all();
 }
@@ -57,12 +51,15 @@ void ScriptWatchdog::watch() {
     const auto now = ScriptDeadline::Clock::now();
     if (now < at) {
       lock.waitUntil(changed_, at);
-      continue;
+    } else if (!deadline_->expired()) {
+      deadline_->expire();
+    } else if (now < at + kGrace) {
+      lock.waitUntil(changed_, at + kGrace);
+    } else if (!deadline_->starved()) {
+      deadline_->starve();
+    } else {
+      lock.wait(changed_);  // until the run ends
     }
-    deadline_->expire();
-    if (now >= at + kGrace) deadline_->starve();
-    tevrakInterruptSoon(context_);
-    lock.waitFor(changed_, kAgain);
   }
 }
 

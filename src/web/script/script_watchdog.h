@@ -1,11 +1,11 @@
-// ScriptWatchdog: stops a script by the clock. Armed for a run, it waits on
-// a thread of its own until the run's deadline; then it marks the deadline
-// expired and, until it is disarmed, keeps telling the engine to check at
-// its next instruction (the engine may be deep in one of its own functions
-// when the time comes, and a count of instructions says nothing of time).
+// ScriptWatchdog: keeps a script's time by the clock. Armed for a run, it
+// waits on a thread of its own until the run's deadline and marks it
+// expired; the engine's thread sees the mark at its next allocation or
+// native call, not only after its usual count of instructions (the engine
+// may be deep in one of its own functions when the time comes, and a count
+// of instructions says nothing of time). A run still going a while later is
+// starved: its heap grows no more, so even one long function ends.
 #pragma once
-
-#include <duktape.h>
 
 #include <condition_variable>
 #include <thread>
@@ -22,9 +22,9 @@ class ScriptWatchdog {
   ScriptWatchdog(const ScriptWatchdog&) = delete;
   ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
 
-  // From the thread that then runs the script on context, until disarm().
-  void arm(ScriptDeadline& deadline, duk_context* context) EXCLUDES(mutex_);
-  // Returns once the watchdog no longer touches the run.
+  // From the thread that then runs the script, until disarm().
+  void arm(ScriptDeadline& deadline) EXCLUDES(mutex_);
+  // Returns once the watchdog no longer touches the deadline.
   void disarm() EXCLUDES(mutex_);
 
  private:
@@ -33,7 +33,6 @@ class ScriptWatchdog {
   automation::Mutex mutex_;
   std::condition_variable changed_;
   ScriptDeadline* deadline_ GUARDED_BY(mutex_) = nullptr;
-  duk_context* context_ GUARDED_BY(mutex_) = nullptr;
   bool ending_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
