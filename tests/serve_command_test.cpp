@@ -181,6 +181,11 @@ TEST(ServeCommandUsage, RefusesABadAddressAndAMissingFolder) {
                                       {"serve", "--listen", "127.0.0.1:0", "--pages", "/nonexistent-folder-of-pages"});
   EXPECT_EQ(noFolder.exitCode, 2);
   EXPECT_NE(noFolder.errors.find("not a folder"), std::string::npos);
+  auto badName = testing::runProcess(testing::tevrakProgram(),
+                                     {"serve", "--listen", "127.0.0.1:0", "--host", "a.lan", "--host", "http://b.lan/"});
+  EXPECT_EQ(badName.exitCode, 2);
+  EXPECT_NE(badName.errors.find("--host: not a host name or address: http://b.lan/"), std::string::npos)
+      << badName.errors;
 }
 
 TEST(ServeCommandUsage, RefusesToListenBeyondLoopbackWithoutAToken) {

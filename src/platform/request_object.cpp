@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "automation/dispatch_table.h"
+#include "automation/result_budget.h"
 #include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
 #include "platform/http_header.h"
@@ -113,6 +114,13 @@ const Variant& RequestObject::responseText() {
     } else {
       responseText_ = Variant(
           decodeResponseText(responseBody_.asBytes(), findHeader(answer, "content-type").value_or(std::string())));
+    }
+    // Bounded by the fetch's cap already; a page with less memory left is
+    // told so here, before the text is copied into it.
+    const std::size_t size = responseText_->asString().size();
+    if (size > automation::resultBudget()) {
+      responseText_.reset();
+      automation::checkResultSize(size, "the responseText");
     }
   }
   return *responseText_;

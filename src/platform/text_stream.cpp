@@ -1,6 +1,9 @@
 #include "platform/text_stream.h"
 
+#include <algorithm>
+
 #include "automation/dispatch_table.h"
+#include "automation/result_budget.h"
 #include "automation/variant_coerce.h"
 #include "platform/text_decoder.h"
 
@@ -63,6 +66,7 @@ void TextStream::write(const Variant& buffer) {
   if (held.empty()) {
     bytes_ = buffer.target();
   } else {
+    automation::checkResultSize(std::max(held.size(), position_ + data.size()), "the bytes of the stream");
     std::string joined(reinterpret_cast<const char*>(held.data()), held.size());
     if (position_ + data.size() > joined.size()) joined.resize(position_ + data.size());
     std::copy(data.begin(), data.end(), joined.begin() + static_cast<std::ptrdiff_t>(position_));
@@ -105,6 +109,7 @@ std::string TextStream::readText() {
   if (type_ != StreamType::Text) throw notAllowed("ReadText needs a stream of Type 2");
   const std::span<const std::uint8_t> rest = bytes().subspan(position_);
   std::string text = decodeText(rest, encoding_);
+  automation::checkResultSize(text.size(), "the text of ReadText");
   position_ += rest.size();
   return text;
 }

@@ -3,6 +3,7 @@
 
 #include "automation/activation.h"
 #include "automation/dispatch_client.h"
+#include "automation/result_budget.h"
 
 namespace tevrak::platform {
 namespace {
@@ -45,6 +46,31 @@ TEST(TextStreamTest, DecodesTheWholeBodyInTheNamedCharset) {
     EXPECT_EQ(callMethod(stream, "ReadText").asString(), c.text) << c.charset;
     callMethod(stream, "Close");
   }
+}
+
+TEST(TextStreamTest, ItsBytesAndTextKeepToTheCallersBudgetForResults) {
+  const automation::ByteArray chunk(1000, 'a');
+  automation::ResultBudgetScope budget([] { return std::size_t{2500}; });
+  Ref<automation::IDispatch> stream = automation::createObject("adodb.stream");
+  putProperty(stream, "Type", Variant::int16(1));
+  callMethod(stream, "Open");
+  callMethod(stream, "Write", Variant(chunk));
+  callMethod(stream, "Write", Variant(chunk));
+  try {
+    callMethod(stream, "Write", Variant(chunk));
+    FAIL() << "a third kilobyte is over the budget";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.code(), automation::code::kOutOfMemory);
+    EXPECT_NE(error.description().find("the bytes of the stream"), std::string::npos) << error.description();
+  }
+  putProperty(stream, "Position", Variant::int16(0));
+  putProperty(stream, "Type", Variant::int16(2));
+  putProperty(stream, "Charset", "utf-8");
+  EXPECT_EQ(callMethod(stream, "ReadText").asString().size(), 2000u);
+  // In UTF-16 the same bytes are 1,000 characters of three bytes each.
+  putProperty(stream, "Position", Variant::int16(0));
+  putProperty(stream, "Charset", "Unicode");
+  EXPECT_THROW(callMethod(stream, "ReadText"), AutomationError);
 }
 
 TEST(TextStreamTest, UnknownCharsetFailsAndNamesIt) {

@@ -1,5 +1,7 @@
 #include "regex/compiled_pattern.h"
 
+#include "automation/result_budget.h"
+
 #include "compilation_cache.h"
 #include "literal_suffix.h"
 #include "match_session.h"
@@ -61,10 +63,14 @@ std::vector<Match> CompiledPattern::allMatches(Subject subject) const {
 void CompiledPattern::allMatches(Subject subject, std::vector<Match>& matches) const {
   try {
     MatchSession session(code_->pattern, subject);
+    // What the matches hold, against the caller's budget for results.
+    const std::size_t budget = automation::resultBudget();
+    const std::size_t perMatch = sizeof(Match) + groupCount_ * sizeof(std::optional<MatchSpan>);
     std::size_t count = 0;
     while (session.advance()) {
       if (count == matches.size()) matches.emplace_back();
       session.read(matches[count++]);
+      if (count * perMatch > budget) automation::checkResultSize(count * perMatch, "the matches of RegExp Execute");
     }
     matches.resize(count);
   } catch (...) {
@@ -80,14 +86,22 @@ std::string CompiledPattern::replace(Subject subject, std::string_view replaceme
   std::string result;
   std::size_t copied = 0;
   Match match;
+  // A replacement can make the text many times longer than the subject; it
+  // grows only as far as the caller's budget for results.
+  const std::size_t budget = automation::resultBudget();
+  const auto withinBudget = [&] {
+    if (result.size() > budget) automation::checkResultSize(result.size(), "the text of RegExp Replace");
+  };
   while (session.advance()) {
     session.read(match);
     result += text.substr(copied, match.whole.begin - copied);
     expansion.expand(result, text, match);
+    withinBudget();
     copied = match.whole.end;
     if (scope == ReplaceScope::First) break;
   }
   result += text.substr(copied);
+  withinBudget();
   return result;
 }
 

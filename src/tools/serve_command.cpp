@@ -51,6 +51,8 @@ struct ServeCommandOptions {
   std::string token;
   bool allowPrivate = false;
   unsigned rate = 600;
+  std::vector<std::string> hostNames;
+  std::optional<std::size_t> connectionsPerClient;
   std::string store = "local";
   std::string application = "default";
   unsigned redisWaitSeconds = 60;
@@ -119,6 +121,13 @@ int runServe(const ServeCommandOptions& options) {
   }
   serve.allowPrivate = options.allowPrivate;
   serve.ratePerMinute = options.rate;
+  serve.connectionsPerClient = options.connectionsPerClient;
+  try {
+    for (const std::string& name : options.hostNames) serve.hostNames.push_back(web::checkedHostName(name));
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak serve: --host: " << error.description() << "\n";
+    return kExitUsage;
+  }
 
   // The signal's thread stops the server once it is there; a signal that
   // comes before then keeps it from starting.
@@ -276,6 +285,14 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
       ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();
+  serve->add_option("--host", options->hostNames,
+                    "A name the server is reached by, beyond\nlocalhost and its addresses (repeatable)")
+      ->type_name("NAME")
+      ->take_all()
+      ->allow_extra_args(false);
+  serve->add_option("--connections-per-client", options->connectionsPerClient,
+                    "Connections open at once from one client address\n(0: none; default 64 beyond loopback, none on it)")
+      ->check(CLI::Range(std::size_t{0}, std::size_t{100000}));
   return [options]() -> int { return runServe(*options); };
 }
 

@@ -6,6 +6,7 @@
 #include "automation/text_compare.h"
 #include "web/api_error.h"
 #include "web/api_routes.h"
+#include "web/cookie_header.h"
 
 namespace tevrak::web {
 
@@ -24,25 +25,17 @@ std::string hex(std::string_view bytes) {
   return text;
 }
 
-std::string_view cookieValue(std::string_view header, std::string_view name) {
-  while (!header.empty()) {
-    const std::size_t end = header.find(';');
-    std::string_view pair = header.substr(0, end);
-    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
-      return pair.substr(name.size() + 1);
-  }
-  return {};
-}
-
 // The request's address without its token parameter, the rest as it came.
 std::string addressWithoutToken(const httplib::Request& request) {
   const std::string& target = request.target;
-  // Only a path of this server: never a protocol-relative "//host".
-  if (!target.starts_with('/') || target.starts_with("//")) return "/";
+  if (!target.starts_with('/')) return "/";
   const std::size_t question = target.find('?');
+  // Only a path of this server: browsers read a backslash as a slash, so
+  // "//host" and "/\host" alike would name another server. One slash
+  // leads, whatever run of the two came.
   std::string address = target.substr(0, question);
+  const std::size_t start = address.find_first_not_of("/\\");
+  address = "/" + (start == std::string::npos ? std::string() : address.substr(start));
   if (question == std::string::npos) return address;
   std::string_view query = std::string_view(target).substr(question + 1);
   std::string kept;
@@ -95,7 +88,7 @@ bool AccessToken::admit(const httplib::Request& request, httplib::Response& resp
     return true;
   // The cookie holds the token in hex, which needs no quoting.
   const std::string cookies = request.get_header_value("Cookie");
-  const std::string_view fromCookie = cookieValue(cookies, kCookieName);
+  const std::string_view fromCookie = cookieValue(cookies, kCookieName).value_or(std::string_view());
   if (!fromCookie.empty() && equalInConstantTime(fromCookie, hex(token_))) return true;
   if (request.has_param("token") && matches(request.get_param_value("token"))) {
     response.set_header("Set-Cookie", std::string(kCookieName) + "=" + hex(token_) +

@@ -66,7 +66,8 @@ int statusForCallError(automation::HResult failure) {
     case code::kTypeMismatch:
     case code::kInvalidArgument:
     case code::kInvalidProcedureCall:
-    case code::kSubscriptOutOfRange: return 400;
+    case code::kSubscriptOutOfRange:
+    case code::kStreamArguments: return 400;
     default: return automation::isActivationFailure(failure) ? 503 : 500;
   }
 }

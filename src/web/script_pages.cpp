@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "log_text.h"
+#include "web/cookie_header.h"
 #include "web/form_fields.h"
 #include "web/script/script_engine.h"
 
@@ -19,18 +20,11 @@ script::ScriptEngine& threadEngine() {
   return *engine;
 }
 
-std::optional<std::string> cookieValue(const httplib::Request& request, std::string_view name) {
-  std::string header = request.get_header_value("Cookie");
-  std::string_view rest = header;
-  while (!rest.empty()) {
-    std::size_t end = std::min(rest.find(';'), rest.size());
-    std::string_view pair = rest.substr(0, end);
-    while (pair.starts_with(' ')) pair.remove_prefix(1);
-    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
-      return std::string(pair.substr(name.size() + 1));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  return std::nullopt;
+std::optional<std::string> cookieOf(const httplib::Request& request, std::string_view name) {
+  const std::string header = request.get_header_value("Cookie");
+  const std::optional<std::string_view> value = cookieValue(header, name);
+  if (!value) return std::nullopt;
+  return std::string(*value);
 }
 
 script::PageRequest pageRequest(const httplib::Request& request) {
@@ -52,7 +46,7 @@ script::PageRequest pageRequest(const httplib::Request& request) {
                     : colon != std::string::npos && host.find(']', colon) == std::string::npos ? host.substr(0, colon)
                                                                                                 : host;
   page.serverPort = request.local_port;
-  page.sessionId = cookieValue(request, kSessionCookie);
+  page.sessionId = cookieOf(request, kSessionCookie);
   return page;
 }
 

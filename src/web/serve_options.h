@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "web/connection_limits.h"
 
 namespace tevrak::web {
 
@@ -41,6 +44,13 @@ struct ServeOptions {
   std::optional<bool> publicAddressesOnly;
   // Requests a minute from one client; 0 for no limit.
   unsigned ratePerMinute = 600;
+  // Names beyond localhost and the server's addresses that requests may
+  // give as their Host (web/host_guard.h).
+  std::vector<std::string> hostNames;
+  ConnectionLimits connections;
+  // Connections open at once from one client address: set, this (0 for no
+  // limit); else connections.perClient beyond loopback and none on it.
+  std::optional<std::size_t> connectionsPerClient;
 };
 
 // Whether the pages' requests keep to public addresses.

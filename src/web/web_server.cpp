@@ -7,6 +7,7 @@
 #include "log_text.h"
 #include "web/api_error.h"
 #include "web/api_routes.h"
+#include "web/origin_guard.h"
 #include "web/static_files.h"
 
 namespace tevrak::web {
@@ -23,6 +24,16 @@ std::string hostForUrl(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
+ConnectionLimits connectionLimits(const ServeOptions& options) {
+  ConnectionLimits limits = options.connections;
+  if (options.connectionsPerClient) {
+    limits.perClient = *options.connectionsPerClient;
+  } else if (isLoopbackAddress(options.listen.host)) {
+    limits.perClient = 0;
+  }
+  return limits;
+}
+
 host::RequestSettings pageRequestSettings(const ServeOptions& options) {
   host::RequestSettings settings;
   settings.publicAddressesOnly = keepsToPublicAddresses(options);
@@ -32,8 +43,12 @@ host::RequestSettings pageRequestSettings(const ServeOptions& options) {
 // The library's own answers to a request it could not take (a body over
 // the limit, say) come without a body; the API's come in its JSON.
 void describeError(const httplib::Request& request, httplib::Response& response) {
-  if (!response.body.empty() || !isApiPath(request.path)) return;
+  if (!response.body.empty()) return;
   const int status = response.status;
+  if (!isApiPath(request.path)) {
+    if (status == 413) response.set_content("The request body is larger than the limit of 1 MiB.\n", "text/plain; charset=utf-8");
+    return;
+  }
   const char* description = status == 413   ? "the request body is larger than the limit of 1 MiB"
                             : status == 404 ? "no such route"
                             : status == 405 ? "not a method of this route"
@@ -41,6 +56,18 @@ void describeError(const httplib::Request& request, httplib::Response& response)
   answerApiError(response, status,
                  status == 404 || status == 405 ? automation::code::kMemberNotFound : automation::code::kInvalidArgument,
                  description);
+}
+
+// An answer in the API's JSON on its routes, in plain text elsewhere.
+void refuse(const httplib::Request& request, httplib::Response& response, int status, const std::string& description) {
+  if (isApiPath(request.path)) {
+    answerApiError(response, status, automation::code::kAccessDenied, description);
+    return;
+  }
+  response.status = status;
+  std::string text = description;
+  text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+  response.set_content(text + ".\n", "text/plain; charset=utf-8");
 }
 
 }  // namespace
@@ -51,21 +78,19 @@ WebServer::WebServer(const ServeOptions& options)
       application_(pageRequestSettings(options)),
       services_{application_, sessions_, options.scriptTimeout},
       onLoopback_(isLoopbackAddress(options.listen.host)),
+      hosts_(options.listen.host, options.hostNames),
       token_(options.token),
       rateLimit_(options.ratePerMinute),
-      pages_(folder_, services_, onLoopback_ ? ErrorDetail::Shown : ErrorDetail::Hidden) {
+      pages_(folder_, services_, onLoopback_ ? ErrorDetail::Shown : ErrorDetail::Hidden),
+      http_(options.jobs, connectionLimits(options)) {
   if (!onLoopback_ && options.token.empty()) {
     throw AutomationError::invalidArgument("listening on " + hostForUrl(options.listen.host) +
                                            ", beyond loopback, needs a token (--token TOKEN or TEVRAK_SERVE_TOKEN)");
   }
-  unsigned jobs = std::max(options.jobs, 1u);
-  http_.new_task_queue = [jobs] { return new httplib::ThreadPool(jobs); };
   http_.set_payload_max_length(kLargestRequestBody);
   // The library writes an answer's head and body apart; without this the
   // body of a small answer waits for the client's delayed ACK (40 ms).
   http_.set_tcp_nodelay(true);
-  http_.set_read_timeout(std::chrono::seconds(15));
-  http_.set_write_timeout(std::chrono::seconds(15));
   // A handler that throws (an unreadable page, a heap that cannot be made)
   // answers without the library's own header, which would carry the text.
   http_.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
@@ -86,12 +111,7 @@ WebServer::WebServer(const ServeOptions& options)
   });
   addApiRoutes(http_, application_);
   const std::string& host = options.listen.host;
-  if (options.listen.port == 0) {
-    port_ = http_.bind_to_any_port(host);
-    if (port_ < 0) port_ = 0;
-  } else if (http_.bind_to_port(host, options.listen.port)) {
-    port_ = options.listen.port;
-  }
+  port_ = http_.bindTo(host, options.listen.port);
   if (port_ == 0)
     throw AutomationError::failure("cannot listen on " + hostForUrl(host) + ":" + std::to_string(options.listen.port));
 }
@@ -127,6 +147,12 @@ void WebServer::stop() {
 }
 
 httplib::Server::HandlerResponse WebServer::guard(const httplib::Request& request, httplib::Response& response) {
+  if (!hosts_.admits(request.get_header_value("Host"), request.local_addr)) {
+    refuse(request, response, 421,
+           "this server answers only to its own names (localhost, its addresses and those given with --host); "
+           "to be reached as another name, start it with --host NAME");
+    return httplib::Server::HandlerResponse::Handled;
+  }
   if (auto wait = rateLimit_.admit(request.remote_addr, RateLimit::Clock::now())) {
     response.set_header("Retry-After", std::to_string(wait->count()));
     if (isApiPath(request.path)) {
@@ -137,8 +163,12 @@ httplib::Server::HandlerResponse WebServer::guard(const httplib::Request& reques
     }
     return httplib::Server::HandlerResponse::Handled;
   }
-  return token_.admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
-                                         : httplib::Server::HandlerResponse::Handled;
+  if (!token_.admit(request, response)) return httplib::Server::HandlerResponse::Handled;
+  if (refusedAcrossSites(request)) {
+    refuse(request, response, 403, "a page of another site may not start work on this server");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  return httplib::Server::HandlerResponse::Unhandled;
 }
 
 void WebServer::addPageRoutes() {

@@ -15,6 +15,8 @@
 #include "automation/mutex.h"
 #include "host/web_application.h"
 #include "web/access_token.h"
+#include "web/gated_http_server.h"
+#include "web/host_guard.h"
 #include "web/page_folder.h"
 #include "web/rate_limit.h"
 #include "web/script/page_services.h"
@@ -55,7 +57,8 @@ class WebServer {
   void addPageRoutes();
   void answer(const httplib::Request& request, httplib::Response& response);
   void answerIndex(httplib::Response& response) const;
-  // Before any route: the rate limit, then the token.
+  // Before any route: the Host, the rate limit, the token, then the site a
+  // request that starts work comes from.
   httplib::Server::HandlerResponse guard(const httplib::Request& request, httplib::Response& response);
 
   enum class State { Idle, Running, Finished };
@@ -66,10 +69,11 @@ class WebServer {
   script::SessionStore sessions_;
   script::PageServices services_;
   bool onLoopback_;
+  HostGuard hosts_;
   AccessToken token_;
   RateLimit rateLimit_;
   ScriptPages pages_;
-  httplib::Server http_;
+  GatedHttpServer http_;
   int port_ = 0;
 
   automation::Mutex mutex_;

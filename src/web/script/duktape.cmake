@@ -40,11 +40,15 @@ file(COPY_FILE ${duktape_dir}/duktape.c ${duktape_out}/duktape.cpp ONLY_IF_DIFFE
 
 # The deadline that the check reads lives with the engine, so that every
 # program linking the engine has the check's definition.
-add_library(tevrak_duktape STATIC ${duktape_out}/duktape.cpp ${CMAKE_CURRENT_SOURCE_DIR}/script_deadline.cpp)
+# duktape_unit.cpp is that source with the one function of ours that needs
+# the engine's internals (engine_interrupt.h).
+add_library(tevrak_duktape STATIC ${CMAKE_CURRENT_SOURCE_DIR}/duktape_unit.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/script_deadline.cpp)
 target_include_directories(tevrak_duktape PRIVATE ${TEVRAK_INCLUDE_DIR})
 # The engine's own source is not ours to warn about (the sanitizers still
 # watch it in build-asan/).
-set_source_files_properties(${duktape_out}/duktape.cpp PROPERTIES COMPILE_OPTIONS -w)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/duktape_unit.cpp PROPERTIES COMPILE_OPTIONS -w
+                            OBJECT_DEPENDS ${duktape_out}/duktape.cpp)
 # Our copy of duktape.h comes before the system's, whose configuration differs.
 target_include_directories(tevrak_duktape SYSTEM BEFORE PUBLIC ${duktape_out})
 target_link_libraries(tevrak_duktape PRIVATE m)

@@ -3,6 +3,8 @@
 // budget its allocation functions keep.
 #pragma once
 
+#include <duktape.h>
+
 #include "web/script/heap_budget.h"
 #include "web/script/script_deadline.h"
 
@@ -13,6 +15,9 @@ struct EngineHeapData {
 
   ScriptDeadline deadline;
   HeapBudget memory;
+  // The engine's thread of the running script, told to check its deadline
+  // at once when the heap is found exhausted (on that same thread).
+  duk_context* running = nullptr;
 };
 
 }  // namespace tevrak::web::script

@@ -6,6 +6,8 @@ namespace tevrak::web::script {
 
 void ScriptDeadline::start(Clock::duration limit) noexcept {
   ended_.store(false, std::memory_order_relaxed);
+  expired_.store(false, std::memory_order_relaxed);
+  starved_.store(false, std::memory_order_relaxed);
   auto now = Clock::now().time_since_epoch();
   // A limit beyond the clock's range means none.
   auto deadline = limit > Clock::duration::max() - now ? Clock::duration::max() : now + limit;
@@ -14,11 +16,14 @@ void ScriptDeadline::start(Clock::duration limit) noexcept {
 
 void ScriptDeadline::clear() noexcept {
   ended_.store(false, std::memory_order_relaxed);
+  expired_.store(false, std::memory_order_relaxed);
+  starved_.store(false, std::memory_order_relaxed);
   deadline_.store(Clock::duration::max().count(), std::memory_order_relaxed);
 }
 
 StopReason ScriptDeadline::reason() const noexcept {
   if (ended_.load(std::memory_order_relaxed)) return StopReason::Ended;
+  if (expired()) return StopReason::TimedOut;
   if (Clock::now().time_since_epoch().count() >= deadline_.load(std::memory_order_relaxed)) return StopReason::TimedOut;
   return StopReason::None;
 }
@@ -29,5 +34,6 @@ StopReason ScriptDeadline::reason() const noexcept {
 // data this is.
 int tevrakScriptShouldStop(void* heapData) {
   const auto* data = static_cast<const tevrak::web::script::EngineHeapData*>(heapData);
-  return data && data->deadline.reason() != tevrak::web::script::StopReason::None ? 1 : 0;
+  return data && (data->deadline.reason() != tevrak::web::script::StopReason::None || data->memory.exhausted()) ? 1
+                                                                                                              : 0;
 }

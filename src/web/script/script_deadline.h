@@ -2,8 +2,13 @@
 // it every so many instructions (Duktape's execution-time check, built in
 // for us: duktape.cmake); once it answers yes the engine keeps throwing
 // until the script has left every try/catch and finally, so a page cannot
-// catch its way past it. Native calls (a fetch, say) are not cut short; they
-// end on their own time-outs and the check fires at the next instruction.
+// catch its way past it. A watchdog (script_watchdog.h) marks it expired by
+// the clock; the heap's next allocation then makes the engine check at its
+// next instruction, so a script that spends its time inside the engine's
+// own functions (a join, say) stops at its time too; our native functions
+// refuse to start once it has expired, and if the script runs on a while
+// after that, the heap refuses to grow. Native calls already
+// running (a fetch, say) are not cut short; they end on their own time-outs.
 #pragma once
 
 #include <atomic>
@@ -11,7 +16,7 @@
 
 namespace tevrak::web::script {
 
-enum class StopReason { None, TimedOut, Ended };
+enum class StopReason { None, TimedOut, Ended, OutOfMemory };
 
 class ScriptDeadline {
  public:
@@ -21,6 +26,15 @@ class ScriptDeadline {
   void start(Clock::duration limit) noexcept;
   // Stops the running script as soon as it runs again (Response.End).
   void end() noexcept { ended_.store(true, std::memory_order_relaxed); }
+  // The time is up (the watchdog's call).
+  void expire() noexcept { expired_.store(true, std::memory_order_relaxed); }
+  bool expired() const noexcept { return expired_.load(std::memory_order_relaxed); }
+  // Expired a while ago and still running (inside one long function of the
+  // engine's own): the heap then refuses to grow, so that the function ends.
+  void starve() noexcept { starved_.store(true, std::memory_order_relaxed); }
+  bool starved() const noexcept { return starved_.load(std::memory_order_relaxed); }
+  // When the running script must stop; the clock's end when it need not.
+  Clock::time_point at() const noexcept { return Clock::time_point(Clock::duration(deadline_.load())); }
   void clear() noexcept;
 
   // Checked by the engine; StopReason::None lets the script run on.
@@ -29,6 +43,8 @@ class ScriptDeadline {
  private:
   std::atomic<Clock::rep> deadline_{Clock::duration::max().count()};
   std::atomic<bool> ended_{false};
+  std::atomic<bool> expired_{false};
+  std::atomic<bool> starved_{false};
 };
 
 }  // namespace tevrak::web::script

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "automation/result_budget.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
 #include "by_reference_calls.h"
@@ -88,18 +89,39 @@ PageOutcome ScriptEngine::run(const PageSource& source, const PageRequest& reque
     duk_context* context = duk_get_context(heap, -1);
     CompiledPage compiled{source, script};
     heapData_.deadline.start(services.scriptTimeout);
+    heapData_.memory.renew();
+    // What our objects build for the page, and what it writes, take from
+    // what its heap may still take, less what it has written; half of it,
+    // since each such text is held twice at once: as built and as the
+    // page's own copy.
+    automation::ResultBudgetScope budget([&] {
+      const std::size_t left = heapData_.memory.left();
+      const std::size_t written = outcome.response.body.size();
+      return left > written ? (left - written) / 2 : 0;
+    });
+    watchdog_.arm(heapData_.deadline);
+    heapData_.running = context;
     duk_int_t status = duk_safe_call(context, runInGlobalEnvironment, &compiled, 0, 1);
+    heapData_.running = nullptr;
+    watchdog_.disarm();
     StopReason stopped = heapData_.deadline.reason();
+    if (stopped == StopReason::None && heapData_.memory.exhausted()) stopped = StopReason::OutOfMemory;
     heapData_.deadline.clear();
+    heapData_.memory.renew();
     if (status != DUK_EXEC_SUCCESS && !run.ended()) {
       ScriptFailure failure = readScriptFailure(context, -1, source.name);
       PageFailure& reported = outcome.failure.emplace();
       reported.file = source.name;
       reported.line = page.pageLine(failure.scriptLine);
       reported.timedOut = stopped == StopReason::TimedOut;
-      reported.message = reported.timedOut ? "the script ran longer than " + secondsText(services.scriptTimeout) +
-                                                 " s and was stopped"
-                                           : withPageLine(failure.message, page);
+      if (reported.timedOut) {
+        reported.message = "the script ran longer than " + secondsText(services.scriptTimeout) + " s and was stopped";
+      } else if (stopped == StopReason::OutOfMemory) {
+        reported.message = "the script used all of its " + std::to_string(heapData_.memory.limit() / (1024 * 1024)) +
+                           " MiB of memory and was stopped (" + withPageLine(failure.message, page) + ")";
+      } else {
+        reported.message = withPageLine(failure.message, page);
+      }
     }
     duk_pop(heap);  // the page's thread and all it made
   }

@@ -14,6 +14,7 @@
 #include "web/script/page_response.h"
 #include "web/script/page_services.h"
 #include "web/script/engine_heap_data.h"
+#include "web/script/script_watchdog.h"
 
 struct duk_hthread;
 
@@ -58,6 +59,8 @@ class ScriptEngine {
   // Before the heap, which keeps a pointer to it.
   EngineHeapData heapData_;
   automation::UniqueHandle<duk_hthread*, &ScriptEngine::destroyHeap, std::intptr_t{0}> heap_;
+  // Last, so that it is gone before the heap it watches.
+  ScriptWatchdog watchdog_;
 };
 
 }  // namespace tevrak::web::script

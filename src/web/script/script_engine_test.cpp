@@ -120,6 +120,72 @@ TEST(ScriptEngineMemory, APageThatGrowsWithoutEndFailsAndTheEngineGoesOn) {
   EXPECT_EQ(after.response.body, "123");
 }
 
+TEST_F(ScriptEngineTest, APageBusyInsideTheEnginesOwnFunctionsStopsAtItsTime) {
+  // Each join is one long native step of the engine's own: a count of
+  // instructions would not come round for minutes.
+  services_.scriptTimeout = 500ms;
+  for (const char* page : {"<% var a = []; while (true) a.push(new Array(100000).join('y')); %>",
+                           "<% var a = []; while (true) { try { a.push(new Array(100000).join('y')) } catch (e) {} } %>"}) {
+    const auto started = std::chrono::steady_clock::now();
+    PageOutcome stopped = run(page);
+    ASSERT_TRUE(stopped.failure) << page;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << page;
+  }
+  EXPECT_EQ(body("<%= 1 + 1 %>"), "2");
+}
+
+TEST(ScriptEngineMemory, APageThatCatchesItsWayPastAFullHeapIsStoppedThere) {
+  host::WebApplication application;
+  SessionStore sessions;
+  PageServices services{application, sessions, 600000ms};
+  ScriptEngine engine(16u * 1024 * 1024);
+  PageOutcome full = engine.run(
+      PageSource{"full.page", "<% var a = [], base = new Array(100001).join('y');\n"
+                              "for (var i = 0;; i++) { try { a.push(base + i) } catch (e) {} } %>"},
+      PageRequest{}, services);
+  ASSERT_TRUE(full.failure);
+  EXPECT_FALSE(full.failure->timedOut);
+  EXPECT_NE(full.failure->message.find("16 MiB of memory"), std::string::npos) << full.failure->message;
+  PageOutcome after = engine.run(PageSource{"after.page", "<%= 'ok' %>"}, PageRequest{}, services);
+  ASSERT_FALSE(after.failure) << after.failure->message;
+}
+
+TEST(ScriptEngineMemory, WhatOurObjectsBuildForAPageCountsAgainstItsHeap) {
+  host::WebApplication application;
+  SessionStore sessions;
+  PageServices services{application, sessions, 60000ms};
+  ScriptEngine engine(16u * 1024 * 1024);
+  struct Case {
+    const char* what;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"RegExp Replace",
+       "<% var r = Server.CreateObject('VBScript.RegExp'); r.Pattern = '.'; r.Global = true;\n"
+       "Response.Write(r.Replace(new Array(100001).join('x'), new Array(2001).join('$&')).length) %>"},
+      {"RegExp Execute",
+       "<% var r = Server.CreateObject('VBScript.RegExp'); r.Global = true;\n"
+       "r.Pattern = '(' + new Array(60).join('()') + ')';\n"
+       "Response.Write(r.Execute(new Array(1000001).join('x')).Count) %>"},
+      {"the page's answer", "<% var s = new Array(1024 * 1024).join('y');\nfor (;;) Response.Write(s) %>"},
+  };
+  for (const Case& c : cases) {
+    PageOutcome outcome = engine.run(PageSource{"result.page", c.page}, PageRequest{}, services);
+    ASSERT_TRUE(outcome.failure) << c.what << ": " << outcome.response.body.size();
+    EXPECT_FALSE(outcome.failure->timedOut) << c.what;
+    EXPECT_NE(outcome.failure->message.find(c.what), std::string::npos) << outcome.failure->message;
+    EXPECT_NE(outcome.failure->message.find("of memory"), std::string::npos) << outcome.failure->message;
+  }
+  // Within the budget, each works as before.
+  PageOutcome small = engine.run(
+      PageSource{"small.page",
+                 "<% var r = Server.CreateObject('VBScript.RegExp'); r.Pattern = 'b'; r.Global = true; %>"
+                 "<%= r.Replace('abcb', '[$&]') %> <%= r.Execute('abcb').Count %>"},
+      PageRequest{}, services);
+  ASSERT_FALSE(small.failure) << small.failure->message;
+  EXPECT_EQ(small.response.body, "a[b]c[b] 2");
+}
+
 TEST_F(ScriptEngineTest, PagesDoNotSeeEachOthersGlobals) {
   EXPECT_EQ(body("<% var leftOver = 1; Object.prototype.polluted = 1; %>"), "");
   EXPECT_EQ(body("<%= typeof leftOver %> <%= typeof ({}).polluted %>"), "undefined undefined");

@@ -2,6 +2,7 @@
 // writes is buffered; after End (or Redirect) writes are dropped.
 #include <charconv>
 
+#include "automation/result_budget.h"
 #include "engine_text.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
@@ -29,6 +30,9 @@ duk_ret_t write(duk_context* context) {
     if (run.ended() || duk_is_null_or_undefined(context, 0)) return duk_ret_t{0};
     duk_size_t length = 0;
     const char* text = duk_to_lstring(context, 0, &length);
+    // The answer is held whole until the page ends: it counts against the
+    // page's memory (automation/result_budget.h).
+    automation::checkResultSize(length, "the page's answer");
     run.response().body.append(validUtf8(std::string_view(text, length)));
     return duk_ret_t{0};
   });

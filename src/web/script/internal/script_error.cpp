@@ -4,7 +4,17 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "web/script/engine_heap_data.h"
+
 namespace tevrak::web::script {
+
+void refuseWhenOutOfTime(duk_context* context) {
+  duk_memory_functions functions{};
+  duk_get_memory_functions(context, &functions);
+  const auto* data = static_cast<const EngineHeapData*>(functions.udata);
+  if (data && (data->deadline.expired() || data->memory.exhausted()))
+    throw automation::AutomationError::failure("the script is stopped: it is out of its time or memory");
+}
 
 void throwScriptError(duk_context* context, const automation::AutomationError& error) {
   const std::string& description = error.description();

@@ -16,6 +16,10 @@
 
 namespace tevrak::web::script {
 
+// Throws the time-out into the script when its deadline has expired, so a
+// script out of time starts no more calls of ours (a fetch, a method).
+void refuseWhenOutOfTime(duk_context* context);
+
 // Throws into the script (never returns).
 [[noreturn]] void throwScriptError(duk_context* context, const automation::AutomationError& error);
 
@@ -23,6 +27,7 @@ template <typename Body>
 duk_ret_t nativeCall(duk_context* context, Body body) {
   automation::AutomationError error = automation::AutomationError::failure("");
   try {
+    refuseWhenOutOfTime(context);
     return body();
   } catch (const automation::AutomationError& thrown) {
     error = thrown;
