@@ -2,6 +2,7 @@
 
 #include <idn2.h>
 
+#include <charconv>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,13 @@ std::string asciiName(const std::string& name) {
 }
 
 bool isHostCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == ':';
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+}
+
+bool isPort(std::string_view text) {
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535;
 }
 
 }  // namespace
@@ -66,17 +73,26 @@ SiteInput readSiteInput(std::string_view text) {
   }
   std::string host = automation::toLowerAscii(rest);
   if (const std::size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
+  // A port, when one is given, stays with the host: 1 to 65535.
+  std::string port;
+  if (const std::size_t colon = host.rfind(':'); colon != std::string::npos) {
+    port = host.substr(colon + 1);
+    host.resize(colon);
+    if (!isPort(port)) throw AutomationError::invalidArgument("not a domain: " + std::string(text));
+  }
   while (host.ends_with('.')) host.pop_back();
   if (!isAscii(host)) {
     host = asciiName(host);
     changes.push_back(tr("the international name written in ASCII"));
   }
-  if (host.empty() || host.size() > kLongestHostName || host.starts_with('.') || host.find("..") != std::string::npos) {
+  if (host.empty() || host.size() > kLongestHostName || host.starts_with('.') || host.starts_with('-') ||
+      host.find("..") != std::string::npos) {
     throw AutomationError::invalidArgument("not a domain: " + std::string(text));
   }
   for (char c : host) {
     if (!isHostCharacter(c)) throw AutomationError::invalidArgument("not a domain: " + std::string(text));
   }
+  if (!port.empty()) host += ":" + port;
   SiteInput input;
   input.domain = host;
   if (host != text) {

@@ -20,6 +20,7 @@ TEST(SiteInputTest, WhatIsTypedBecomesTheDomain) {
       {"HTTPS://Site.COM/any/path?x=1#top", "site.com", true},
       {"  www.site.com.  ", "www.site.com", true},
       {"site.com:8080/", "site.com:8080", true},
+      {"茶园.example:8080", "xn--fcs934h.example:8080", true},
       {"http://user@site.com/", "site.com", true},
       {"茶园.example", "xn--fcs934h.example", true},
       {"https://茶园.EXAMPLE/首页", "xn--fcs934h.example", true},
@@ -37,7 +38,9 @@ TEST(SiteInputTest, WhatIsTypedBecomesTheDomain) {
 }
 
 TEST(SiteInputTest, TextsWithoutAHostAreRefused) {
-  for (const char* typed : {"", "http://", "https:///path", "a..b", "site com", "<script>", ".site.com"}) {
+  for (const char* typed : {"", "http://", "https:///path", "a..b", "site com", "<script>", ".site.com", "-x.example",
+                            "a.example:0", "a.example:", "a.example:65536", "a.example:8o", "a:1:2",
+                            "a.example\n.b"}) {
     EXPECT_THROW(readSiteInput(typed), automation::AutomationError) << typed;
   }
 }
