@@ -6,10 +6,12 @@
 // the text stays there, because the text only grows, so those answers are
 // remembered; and a host with three bytes in a row that stand nowhere side
 // by side in the text cannot occur in it, which spares most new hosts the
-// search. Both shortcuts give the search's own answer.
+// search. Both shortcuts give the search's own answer. The search itself is
+// a walk through a suffix automaton of the text, brought up to date when a
+// search needs it, so that a page of many thousand distinct hosts (where
+// most triples stand somewhere) costs time linear in its hosts' length, not
+// in their number times the text's.
 #pragma once
-
-#include <string.h>
 
 #include <bitset>
 #include <cstddef>
@@ -18,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+
+#include "substring_index.h"
 
 namespace tevrak::links {
 
@@ -39,7 +43,9 @@ class TakenHosts {
     for (std::size_t at = 0; at + 3 <= host.size(); ++at) {
       if (!triples_.test(tripleHash(host.data() + at))) return false;
     }
-    if (::memmem(text_.data(), text_.size(), host.data(), host.size()) == nullptr) return false;
+    index_.append(std::string_view(text_).substr(indexed_));
+    indexed_ = text_.size();
+    if (!index_.contains(host)) return false;
     found_.emplace(host);
     return true;
   }
@@ -65,6 +71,8 @@ class TakenHosts {
   std::string text_;
   std::unordered_set<std::string, Hash, std::equal_to<>> found_;  // hosts known to occur in text_
   std::bitset<kTripleBits> triples_;                              // hashes of the triples of text_
+  SubstringIndex index_;                                          // of text_ up to indexed_
+  std::size_t indexed_ = 0;
 };
 
 }  // namespace tevrak::links
