@@ -4,6 +4,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tevrak::links {
 
 namespace {
@@ -33,6 +37,27 @@ constexpr std::array<bool, 256> kRunStops = [] {
   stops[' '] = true;
   return stops;
 }();
+
+// The first stop of the run at or after from, or the end of text.
+std::size_t findRunStop(std::string_view text, std::size_t from) noexcept {
+  std::size_t at = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: addresses are tens of bytes long.
+  const __m128i one = _mm_set1_epi8(0x01);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, one), _mm_cmpeq_epi8(bytes, tab)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, greater), _mm_cmpeq_epi8(bytes, space)));
+    const int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (at < text.size() && !kRunStops[static_cast<unsigned char>(text[at])]) ++at;
+  return at;
+}
 
 std::size_t find(std::string_view text, char byte, std::size_t from) noexcept {
   if (from >= text.size()) return std::string_view::npos;
@@ -101,11 +126,7 @@ std::size_t AnchorScanner::findHref(std::size_t from) const noexcept {
 }
 
 std::size_t AnchorScanner::runEnd(std::size_t from) noexcept {
-  if (!run_.holdsFor(from)) {
-    std::size_t at = from;
-    while (at < page_.size() && !kRunStops[static_cast<unsigned char>(page_[at])]) ++at;
-    run_ = {from, at};
-  }
+  if (!run_.holdsFor(from)) run_ = {from, findRunStop(page_, from)};
   return run_.found;
 }
 

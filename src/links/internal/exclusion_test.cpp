@@ -1,7 +1,5 @@
 #include "exclusion_test.h"
 
-#include <string.h>
-
 #include <algorithm>
 
 #include "exclusion_list.h"
@@ -27,6 +25,15 @@ std::string folded(std::string_view text) {
   return result;
 }
 
+// Whether host holds name, folded, at offset.
+bool holdsAt(std::string_view host, std::size_t offset, const std::string& name) {
+  if (host.size() - offset < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (foldedAscii(host[offset + i]) != name[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ExclusionTest::ExclusionTest(const std::string& domain)
@@ -35,9 +42,21 @@ ExclusionTest::ExclusionTest(const std::string& domain)
   const std::string names = domain + kExclusionList;
   for (std::size_t begin = 0;;) {
     const std::size_t bar = names.find('|', begin);
-    alternatives_.push_back(folded(std::string_view(names).substr(begin, bar - begin)));
+    const std::string name = folded(std::string_view(names).substr(begin, bar - begin));
+    if (name.empty()) {
+      hasEmpty_ = true;
+    } else {
+      alternatives_.push_back(name);
+    }
     if (bar == std::string::npos) break;
     begin = bar + 1;
+  }
+  // A literal domain holds no "|", so there are seven alternatives at most.
+  for (std::size_t k = 0; k < alternatives_.size(); ++k) {
+    const auto first = static_cast<unsigned char>(alternatives_[k][0]);
+    startingWith_[first] |= std::uint32_t{1} << k;
+    // A folded letter begins the alternative in either case.
+    if (first >= 'a' && first <= 'z') startingWith_[first & ~0x20u] |= std::uint32_t{1} << k;
   }
 }
 
@@ -47,11 +66,14 @@ bool ExclusionTest::excludes(std::string_view host, regex::EarlyRegExp& regExp) 
     patternSet_ = true;
     return regExp.test(host);
   }
-  foldedHost_.assign(host);
-  std::transform(foldedHost_.begin(), foldedHost_.end(), foldedHost_.begin(), foldedAscii);
-  return std::any_of(alternatives_.begin(), alternatives_.end(), [&](const std::string& name) {
-    return ::memmem(foldedHost_.data(), foldedHost_.size(), name.data(), name.size()) != nullptr;
-  });
+  if (hasEmpty_) return true;
+  for (std::size_t at = 0; at < host.size(); ++at) {
+    for (std::uint32_t candidates = startingWith_[static_cast<unsigned char>(host[at])]; candidates != 0;
+         candidates &= candidates - 1) {
+      if (holdsAt(host, at, alternatives_[static_cast<std::size_t>(__builtin_ctz(candidates))])) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tevrak::links

@@ -4,11 +4,14 @@
 //
 // A domain of letters, digits, dots and hyphens (every real one) makes each
 // alternative a literal once its dots and hyphens are escaped, so the test
-// is a search for each of them in the host, folded to lower case. Any other
+// is one pass over the host, folded to lower case, that compares the
+// alternatives only where one of them begins with the byte at hand. Any other
 // domain is a pattern as the page wrote it, and goes to the RegExp object,
 // which also raises its fault when it does not compile.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +32,10 @@ class ExclusionTest {
   std::string pattern_;
   bool literal_;
   bool patternSet_ = false;
-  std::vector<std::string> alternatives_;  // lower case
-  std::string foldedHost_;
+  bool hasEmpty_ = false;                  // an empty alternative matches every host
+  std::vector<std::string> alternatives_;  // lower case, none empty
+  // For each byte, the alternatives that begin with it folded, as bits.
+  std::array<std::uint32_t, 256> startingWith_{};
 };
 
 }  // namespace tevrak::links

@@ -2,7 +2,24 @@
 
 namespace tevrak::links {
 
-SubstringIndex::SubstringIndex() : states_(1) { rootEdges_.fill(kNone); }
+namespace {
+
+// States of this length or less keep a table of transitions.
+constexpr std::uint32_t kTabledLength = 1;
+
+}  // namespace
+
+SubstringIndex::SubstringIndex() { newState(0, kNone); }
+
+std::uint32_t SubstringIndex::newState(std::uint32_t length, std::uint32_t link) {
+  State state{length, link, kNone, kNone};
+  if (length <= kTabledLength) {
+    state.table = static_cast<std::uint32_t>(tables_.size());
+    tables_.emplace_back().fill(kNone);
+  }
+  states_.push_back(state);
+  return static_cast<std::uint32_t>(states_.size() - 1);
+}
 
 void SubstringIndex::append(std::string_view text) {
   for (const char byte : text) appendByte(static_cast<unsigned char>(byte));
@@ -22,63 +39,68 @@ bool SubstringIndex::contains(std::string_view text) const noexcept {
 // it; where a suffix already continued with byte, the state it reaches is
 // split when it also stands for longer strings.
 void SubstringIndex::appendByte(unsigned char byte) {
-  const auto current = static_cast<std::uint32_t>(states_.size());
-  states_.push_back(State{states_[last_].length + 1, kNone, kNone});
+  const std::uint32_t current = newState(states_[last_].length + 1, kNone);
   std::uint32_t state = last_;
-  while (state != kNone && transition(state, byte) == kNone) {
-    setTransition(state, byte, current);
-    state = states_[state].link;
-  }
-  if (state == kNone) {
-    states_[current].link = 0;
-  } else {
-    const std::uint32_t next = transition(state, byte);
-    if (states_[state].length + 1 == states_[next].length) {
-      states_[current].link = next;
-    } else {
-      const std::uint32_t clone = cloneOf(next, states_[state].length + 1);
-      while (state != kNone && transition(state, byte) == next) {
-        setTransition(state, byte, clone);
-        state = states_[state].link;
-      }
-      states_[next].link = clone;
-      states_[current].link = clone;
-    }
+  std::uint32_t next = kNone;
+  for (; state != kNone; state = states_[state].link) {
+    next = transition(state, byte);
+    if (next != kNone) break;
+    addTransition(state, byte, current);
   }
   last_ = current;
+  if (state == kNone) {
+    states_[current].link = 0;
+  } else if (states_[state].length + 1 == states_[next].length) {
+    states_[current].link = next;
+  } else {
+    const std::uint32_t clone = cloneOf(next, states_[state].length + 1);
+    while (state != kNone && redirect(state, byte, next, clone)) state = states_[state].link;
+    states_[next].link = clone;
+    states_[current].link = clone;
+  }
 }
 
 std::uint32_t SubstringIndex::transition(std::uint32_t state, unsigned char byte) const noexcept {
-  if (state == 0) return rootEdges_[byte];
+  if (states_[state].table != kNone) return tables_[states_[state].table][byte];
   for (std::uint32_t edge = states_[state].firstEdge; edge != kNone; edge = edges_[edge].next) {
     if (edges_[edge].byte == byte) return edges_[edge].target;
   }
   return kNone;
 }
 
-void SubstringIndex::setTransition(std::uint32_t state, unsigned char byte, std::uint32_t target) {
-  if (state == 0) {
-    rootEdges_[byte] = target;
-    return;
+bool SubstringIndex::redirect(std::uint32_t state, unsigned char byte, std::uint32_t from, std::uint32_t to) {
+  if (states_[state].table != kNone) {
+    std::uint32_t& target = tables_[states_[state].table][byte];
+    if (target != from) return false;
+    target = to;
+    return true;
   }
   for (std::uint32_t edge = states_[state].firstEdge; edge != kNone; edge = edges_[edge].next) {
     if (edges_[edge].byte == byte) {
-      edges_[edge].target = target;
-      return;
+      if (edges_[edge].target != from) return false;
+      edges_[edge].target = to;
+      return true;
     }
+  }
+  return false;
+}
+
+void SubstringIndex::addTransition(std::uint32_t state, unsigned char byte, std::uint32_t target) {
+  if (states_[state].table != kNone) {
+    tables_[states_[state].table][byte] = target;
+    return;
   }
   edges_.push_back(Edge{target, states_[state].firstEdge, byte});
   states_[state].firstEdge = static_cast<std::uint32_t>(edges_.size() - 1);
 }
 
 std::uint32_t SubstringIndex::cloneOf(std::uint32_t state, std::uint32_t length) {
-  const auto clone = static_cast<std::uint32_t>(states_.size());
-  // Never the first state, which no transition leads to.
-  states_.push_back(State{length, states_[state].link, kNone});
+  const std::uint32_t clone = newState(length, states_[state].link);
+  // The state split is longer than its clone, so at least two bytes long:
+  // its transitions are a list.
   for (std::uint32_t edge = states_[state].firstEdge; edge != kNone; edge = edges_[edge].next) {
     const Edge copy = edges_[edge];
-    edges_.push_back(Edge{copy.target, states_[clone].firstEdge, copy.byte});
-    states_[clone].firstEdge = static_cast<std::uint32_t>(edges_.size() - 1);
+    addTransition(clone, copy.byte, copy.target);
   }
   return clone;
 }

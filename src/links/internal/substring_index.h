@@ -31,9 +31,12 @@ class SubstringIndex {
     std::uint32_t length = 0;      // of the longest string that ends here
     std::uint32_t link = kNone;    // the state of its longest suffix that ends elsewhere too
     std::uint32_t firstEdge = kNone;
+    std::uint32_t table = kNone;   // in tables_, for a state of length 0 or 1
   };
-  // The transitions of a state other than the first as a list; most states
-  // have one or two.
+  // The transitions of a state as a list; most states have one or two. The
+  // first state and those of one byte (at most 256) have a transition for
+  // most bytes in use, and nearly every step of a search or of the
+  // construction passes through them: they keep a table instead.
   struct Edge {
     std::uint32_t target;
     std::uint32_t next;
@@ -42,15 +45,17 @@ class SubstringIndex {
 
   void appendByte(unsigned char byte);
   std::uint32_t transition(std::uint32_t state, unsigned char byte) const noexcept;
-  // Adds the transition, or moves it to target when it exists.
-  void setTransition(std::uint32_t state, unsigned char byte, std::uint32_t target);
+  // Moves the state's transition on byte from one target to another;
+  // false when it has none on byte or it leads elsewhere.
+  bool redirect(std::uint32_t state, unsigned char byte, std::uint32_t from, std::uint32_t to);
+  // Adds a transition that the state does not have yet.
+  void addTransition(std::uint32_t state, unsigned char byte, std::uint32_t target);
   std::uint32_t cloneOf(std::uint32_t state, std::uint32_t length);
+  std::uint32_t newState(std::uint32_t length, std::uint32_t link);
 
   std::vector<State> states_;
   std::vector<Edge> edges_;
-  // The first state has a transition for almost every byte in use; a table
-  // spares walking a long list for the first byte of every search.
-  std::array<std::uint32_t, 256> rootEdges_;
+  std::vector<std::array<std::uint32_t, 256>> tables_;
   std::uint32_t last_ = 0;  // the state of the whole text
 };
 
