@@ -1,6 +1,8 @@
 #include "page_exchange.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,8 @@
 #include "automation/variant_coerce.h"
 #include "regex/early_regexp.h"
 #include "regex/regexp_client.h"
+
+#include "markup_charset.h"
 
 namespace tevrak::fetch {
 
@@ -30,8 +34,15 @@ Ref<automation::IDispatch> createRequest(host::IServer* heldServer) {
   return request;
 }
 
-// The first captured group of the first match, without the spaces at its
-// two ends (only U+0020: tabs and line breaks stay).
+// Without the spaces at its two ends (only U+0020: tabs and line breaks
+// stay).
+std::string trimmedSpaces(std::string_view group) {
+  const std::size_t first = group.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
+}
+
+// The first captured group of the first match, trimmed.
 std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subject) {
   // Execute, then Item(0): only the first match is needed.
   const std::optional<regex::Match> match = regExp.firstMatch(subject);
@@ -40,10 +51,16 @@ std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subje
     throw AutomationError::withCode(automation::code::kInvalidProcedureCall,
                                     "Invalid procedure call or argument: index 0");
   }
-  std::string_view group = regex::subMatch(*match, 0, subject).value_or(regex::Subject("")).text();
-  const std::size_t first = group.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
+  return trimmedSpaces(regex::subMatch(*match, 0, subject).value_or(regex::Subject("")).text());
+}
+
+// The markup stage's answer from the body's bytes, when they can give it
+// (markup_charset.h) and the stage's object exists.
+std::optional<MarkupCharset> markupCharsetFromBody(const PageExchange& page,
+                                                   const std::optional<regex::EarlyRegExp>& regExp) {
+  if (!regExp || page.responseBody.kind() != automation::VariantKind::Bytes) return std::nullopt;
+  const std::span<const std::uint8_t> bytes = page.responseBody.asBytes();
+  return markupCharsetInBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The charset detection's RegExp object, reached through its early-bound
@@ -106,13 +123,20 @@ void detectCharset(const PageExchange& page, Variant& encode, CaughtSteps& steps
 
   steps.run([&] { use(regExp).setMultiLine(true); });
   steps.run([&] { use(regExp).setPattern("charset=([^><\"']+)"); });
-  // The markup stage reads the response text from the request object anew.
+  // The markup stage reads the response text from the request object anew,
+  // unless the body's bytes already give its answer.
+  const std::optional<MarkupCharset> fromBody = markupCharsetFromBody(page, regExp);
   bool markupDeclares = steps.test([&] {
+    if (fromBody) return fromBody->declares;
     const Variant text = automation::getProperty(page.request, "responseText");
     return automation::withText(text, [&](std::string_view subject) { return use(regExp).test(subject); });
   });
   if (markupDeclares) {
     steps.run([&] {
+      if (fromBody) {
+        encode.write(Variant(trimmedSpaces(fromBody->run)));
+        return;
+      }
       const Variant text = automation::getProperty(page.request, "responseText");
       encode.write(Variant(automation::withText(
           text, [&](std::string_view subject) { return firstGroupTrimmed(use(regExp), subject); })));
