@@ -5,8 +5,19 @@
 // on a search engine. Every worker owns one page and one friendLink object,
 // made, used and released on its own thread, as the component's apartment
 // threading requires; all share the one application store.
+//
+// Locking: mutex_ guards the lanes (queues, workers, idle and wake counts)
+// and closing_. Each lane has a condition variable of its own, on which its
+// idle workers wait for a wake, a count used as a semaphore: a queued task
+// hands one idle worker a wake when some idle worker has none yet, or else
+// starts a worker while the lane is below its bound. A worker looks at its
+// queue before it waits, so a task is never left while a worker is busy. The count of tasks not yet
+// answered is atomic, so a worker answers without the lock; the last answer
+// takes the lock only to wake finish. Answers go out under doneMutex_, which
+// is never held together with mutex_.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -57,7 +68,9 @@ class LocalTaskRunner final : public TaskRunner {
     unsigned bound = 1;
     std::deque<Job> queue;
     std::vector<std::jthread> workers;
-    unsigned idle = 0;
+    unsigned idle = 0;    // workers waiting on available
+    unsigned wakes = 0;   // of them, those told to wake and look at the queue; never above idle
+    std::condition_variable available;
   };
 
   void enqueue(Lane& lane, Job job);
@@ -72,12 +85,14 @@ class LocalTaskRunner final : public TaskRunner {
   QueryPacer pacer_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
   Lane pages_;
   std::map<std::string, Lane, std::less<>> services_;
-  std::size_t unanswered_ = 0;
   bool closing_ = false;
-  const std::function<bool()>* stopRequested_ = nullptr;
+  std::atomic<std::size_t> unanswered_ = 0;
+  std::condition_variable allAnswered_;  // waited on with mutex_
+  // Set by finish for the workers to poll; closing_ is read with it.
+  std::atomic<const std::function<bool()>*> stopRequested_ = nullptr;
+  std::atomic<bool> closed_ = false;  // closing_, for the workers' poll without the lock
   // Answers are handed out one at a time.
   std::mutex doneMutex_;
 };
