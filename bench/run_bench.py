@@ -17,6 +17,7 @@ figures time the process from start to exit instead.
 import json
 import os
 import re
+import resource
 import shutil
 import socket
 import statistics
@@ -402,6 +403,9 @@ def api_case(bench, nginx, server_cpu, client_cpu):
               statistics.median(theirs), "Node.js http server", "requests/s", higher_is_better=True)
 
 
+CPU_PER_PARTNER_LIMIT_MS = 0.5
+
+
 def audit_case(bench):
     print("bench: case 4, the audit beside its critical path", file=sys.stderr)
     program = bench.bin / "bench_audit"
@@ -419,9 +423,22 @@ def audit_case(bench):
         bench.row(case, what.format(partners=result["partners"], delay=result["delayMilliseconds"],
                                     jobs=result["jobs"], sites=result["sites"]),
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
-    result = json.loads(bench.run([program, "--json", "--partners", "10000", "--delay", "5"], timeout=900).stdout)
-    bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
-              result["peakResidentMiB"], None, "", "MiB")
+    # Large audits of quick partners: the runner's own cost shows, in time
+    # over the floor and in CPU per partner (user and system, the whole
+    # process).
+    for partners in (10000, 50000):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        result = json.loads(bench.run([program, "--json", "--partners", str(partners), "--delay", "5"],
+                                      timeout=900).stdout)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        bench.row("issue 27", f"tevrak audit, {partners:,} partners, 5 ms answers (goal 1.2x the floor)",
+                  result["seconds"], result["criticalPathSeconds"], "critical path", "s")
+        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners", cpu / partners * 1e3,
+                  CPU_PER_PARTNER_LIMIT_MS, "limit", "ms")
+        if partners == 10000:
+            bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
+                      result["peakResidentMiB"], None, "", "MiB")
 
 
 def scale_out_case(bench):
