@@ -67,14 +67,19 @@ class SlowWeb {
       asked_[request.host].push_back(Clock::now());
       mostInFlight_[request.host] = std::max(mostInFlight_[request.host], ++inFlight_[request.host]);
     }
-    answerAfterDelay(request, writer);
-    const std::lock_guard lock(mutex_);
-    --inFlight_[request.host];
+    // The answer's wait, then the request counts as answered before the
+    // bytes go: a client that has read them may ask again at once, before
+    // this thread would have counted the answer.
+    std::this_thread::sleep_for(delay_);
+    {
+      const std::lock_guard lock(mutex_);
+      --inFlight_[request.host];
+    }
+    answerAtOnce(request, writer);
   }
 
-  void answerAfterDelay(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+  void answerAtOnce(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
     localweb::Response response;
-    response.delay = delay_;
     response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     if (request.host == kSlowHome) {
       response.body = "<html><body><h2>友情链接</h2>\n";
