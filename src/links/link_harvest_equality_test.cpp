@@ -1,11 +1,11 @@
-// getLinks' harvest (links::harvestLinks: the RegExp object early-bound,
-// Test and Execute folded, taken hosts remembered, and the engine's search
-// ending at the last "</a>") against two references on the same page texts:
-// the straightforward harvest step by step by name (link_harvest_by_name),
-// and the same steps in the JavaScript engine of node
-// (testdata/link_harvest.js). The pages are the generated ones the
-// benchmarks use, the worst cases, and a table of pages made to trip each
-// shortcut.
+// getLinks' harvest (links::harvestLinks: scanners of its own for the
+// link, tag and host patterns, a literal exclusion searched plainly, taken
+// hosts remembered and indexed) against two references on the same page
+// texts: the straightforward harvest step by step by name
+// (link_harvest_by_name), and the same steps in the JavaScript engine of
+// node (testdata/link_harvest.js). The pages are the generated ones the
+// benchmarks use, the worst cases, a table of pages made to trip each
+// shortcut, and pages put together at random from the patterns' pieces.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
