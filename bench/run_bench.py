@@ -424,8 +424,9 @@ def audit_case(bench):
                                     jobs=result["jobs"], sites=result["sites"]),
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
     # Large audits of quick partners: the runner's own cost shows, in time
-    # over the floor and in CPU per partner (user and system, the whole
-    # process).
+    # over the floor and in CPU per partner (user and system of the whole
+    # process, whose local web serves the audit's five requests a partner:
+    # an upper bound of the audit's own).
     for partners in (10000, 50000):
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         result = json.loads(bench.run([program, "--json", "--partners", str(partners), "--delay", "5"],
@@ -434,7 +435,8 @@ def audit_case(bench):
         cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         bench.row("issue 27", f"tevrak audit, {partners:,} partners, 5 ms answers (goal 1.2x the floor)",
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
-        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners", cpu / partners * 1e3,
+        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners (and the bench web it asks)",
+                  cpu / partners * 1e3,
                   CPU_PER_PARTNER_LIMIT_MS, "limit", "ms")
         if partners == 10000:
             bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
