@@ -487,6 +487,17 @@ def history_case(bench):
         seconds = statistics.median(times)
         bench.row("14", f"tevrak history on {result['audits']} audits of {result['partnersPerListedAudit']} partners, "
                   "whole process", seconds, 0.1, "the 100 ms goal", "s")
+        charts = bench.bin / "bench_charts"
+        if not charts.exists():
+            bench.note("bench_charts is not built; the charts' rows are left out")
+            return
+        drawn = json.loads(bench.run([charts, "--json", "--history-file", history], timeout=600).stdout)
+        bench.row("issue 28", f"drawing the site's and a partner's charts of {drawn['audits']} audits of "
+                  f"{drawn['partners']} partners", drawn["drawSeconds"], 0.1, "the 100 ms goal", "s")
+        bench.row("issue 28", f"reading the series of {drawn['readAudits']} audits from the history and drawing "
+                  "the site's chart", drawn["readAndDrawSeconds"], 0.1, "the 100 ms goal", "s")
+        if drawn["drawSeconds"] > 0.1:
+            bench.note("drawing the charts of 1,000 audits takes more than 100 ms")
 
 
 def check_equal_harvests(bench):

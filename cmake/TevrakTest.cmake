@@ -1,4 +1,6 @@
 # tevrak_test(NAME SOURCES file... LIBRARIES lib... [LABELS label...])
+# The label "threads" marks tests of code that runs on several threads;
+# scripts/test runs them again under ThreadSanitizer.
 # Adds one GoogleTest executable and registers its cases with ctest. Every
 # test runs against the build's own registry file, which the "registry"
 # fixture writes before any test starts; the test's main() sets
@@ -15,6 +17,9 @@ function(tevrak_test name)
     TEVRAK_TEST_REGISTRY="${TEVRAK_TEST_REGISTRY}"
     TEVRAK_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
     TEVRAK_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if("threads" IN_LIST ARG_LABELS)
+    add_dependencies(threaded_tests ${name})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

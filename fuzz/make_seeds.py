@@ -53,6 +53,15 @@ seed('charset_decoder', 'utf8_broken', b'\xef\xbb\xbfok \xe4\xb8 \xf4\x90\x80\x8
 seed('charset_decoder', 'ascii', 'plain <a href="http://x/">x</a>\r\n\t')
 seed('charset_decoder', 'high_bytes', bytes(range(0x80, 0x100)))
 
+# Markup charset: a body whose declaration the request object's search
+# finds (or not) as the pattern over the whole text does.
+seed('markup_charset', 'gbk_page', '<meta http-equiv="Content-Type" content="text/html; charset=gbk">友情链接'.encode('gbk'))
+seed('markup_charset', 'long_s_then_lead', b'<meta char\xc5\xbfet=big5><meta CHARSET=\xd6\xd0gbk\xff>')
+seed('markup_charset', 'cut_sequences', b'\xef\xbb\xbfcharset=>charset=\xe4\xb8\'charset=\xef\xbb\xbfx\xf0\x9f\x98')
+seed('markup_charset', 'run_to_the_end', b'\x81\x40charset=charset=gb\n\x00k\xc0\xaf')
+seed('markup_charset', 'utf16', '\ufeff<meta charset=big5>中'.encode('utf-16-le'))
+seed('markup_charset', 'no_lead', b'charse\xfft= chars et=x =gbk charset')
+
 # Harvest: domain NUL page.
 seed('harvest', 'page', b'chayuan.example\0' + page.encode('utf-8'))
 seed('harvest', 'own_hosts', b'www.chayuan.example\0<a href="http://www.chayuan.example/">self</a>'

@@ -1,8 +1,10 @@
 // Preparing an address for a request: an address is either refused with the
 // invalid-address or unknown-scheme error, or prepared into one that holds
 // no control character, no space and no non-ASCII byte, that prepares to
-// itself again, and whose host is the host given (an ASCII host unchanged,
-// an international one in letters, digits, hyphens and dots only).
+// itself again, and whose host is the host given as the URL standard writes
+// it: in lower case and without a character no host may hold; an ASCII name
+// without escapes only lowered, unless it is an IP address, which takes its
+// one form; an international one in letters, digits, hyphens and dots only.
 #include <string>
 
 #include "automation/automation_error.h"
@@ -23,6 +25,20 @@ std::string_view hostOf(std::string_view url) {
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   if (authority.starts_with('[')) return authority.substr(0, authority.find(']') + 1);
   return authority.substr(0, authority.find(':'));
+}
+
+std::string lowered(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+// "192.168.0.1" or "[...]": the hosts the standard writes as addresses.
+bool isAddress(std::string_view host) {
+  if (host.starts_with('[')) return true;
+  return !host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
 bool isAsciiOnly(std::string_view text) {
@@ -50,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string_view inputHost = hostOf(input);
   const std::string_view preparedHost = hostOf(prepared);
+  for (char c : isAddress(preparedHost) ? std::string_view() : preparedHost) {
+    check(std::string_view("#%/:<>?@[\\]^|").find(c) == std::string_view::npos && !(c >= 'A' && c <= 'Z'),
+          "a host went out with a character no host holds, or in upper case", prepared);
+  }
   if (isAsciiOnly(inputHost)) {
-    check(preparedHost == inputHost, "an ASCII host changed", prepared);
+    if (inputHost.find('%') == std::string_view::npos && !isAddress(preparedHost)) {
+      check(preparedHost == lowered(inputHost), "an ASCII host name changed beyond its case", prepared);
+    }
   } else {
     for (char c : preparedHost) {
       const bool hostCharacter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';

@@ -241,8 +241,8 @@ TEST_F(ServedAudits, WrongRequestsAnswerJsonErrors) {
     EXPECT_EQ(body["error"]["code"], c.code) << c.target;
     EXPECT_FALSE(body["error"]["description"].get<std::string>().empty()) << c.target;
   }
-  // The page and the index of script pages, now at /pages/.
-  auto page = http.Get("/");
+  // The page, now at /audit, and the index of script pages at /pages/.
+  auto page = http.Get("/audit");
   ASSERT_TRUE(page);
   EXPECT_NE(page->body.find("/audit-page/audit.js"), std::string::npos);
   auto pages = http.Get("/pages/");

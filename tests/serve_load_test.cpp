@@ -27,18 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-int freePort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
-
 // VmRSS of a process in kB, 0 when it cannot be read.
 long residentKilobytes(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -65,12 +53,13 @@ TEST(ServeUnderLoad, GetLinksCallsForThirtySecondsWithoutErrorsOrGrowth) {
   std::ofstream(folder.path() / "post.lua") << "wrk.method = \"POST\"\nwrk.body = '" << body
                                             << "'\nwrk.headers[\"Content-Type\"] = \"application/json\"\n";
 
-  const int port = freePort();
   testing::RunningProcess serve(testing::tevrakProgram(),
-                                {"serve", "--listen", "127.0.0.1:" + std::to_string(port), "--jobs", "16", "--rate",
-                                 "0", "--pages", (testing::sourceDirectory() / "samplepages").string()},
+                                {"serve", "--listen", "127.0.0.1:0", "--jobs", "16", "--rate", "0", "--pages",
+                                 (testing::sourceDirectory() / "samplepages").string()},
                                 {{"http_proxy", home.origin()}, {"no_proxy", ""}});
-  ASSERT_TRUE(serve.waitForErrors("serve: the audit page at", 30s));
+  const auto listening = serve.waitForListeningPort(30s);
+  ASSERT_TRUE(listening) << "serve did not start:\n" << serve.errors();
+  const int port = *listening;
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30s);
   auto first = client.Post("/api/call", body, "application/json");
@@ -98,8 +87,8 @@ TEST(ServeUnderLoad, GetLinksCallsForThirtySecondsWithoutErrorsOrGrowth) {
             << " kB at 10 s, " << atTheEnd << " kB at the end\n";
 #if !defined(__SANITIZE_ADDRESS__)
   ASSERT_GT(atTenSeconds, 0);
+  // Only growth is a fault; memory the allocator gives back is not.
   EXPECT_LE(atTheEnd, atTenSeconds * 11 / 10) << "resident memory grew by more than 10%";
-  EXPECT_GE(atTheEnd, atTenSeconds * 9 / 10);
 #endif
   serve.signal(SIGTERM);
   EXPECT_EQ(serve.finish(30s).exitCode, 0);

@@ -85,6 +85,50 @@ TEST(TevrakCommandTest, UnregisteredClassExitsTwo) {
   EXPECT_NE(result.errors.find("TevrakExt.friendLink"), std::string::npos) << result.errors;
 }
 
+// Without TEVRAK_REGISTRY the user's registry comes first, then the one
+// installed beside the libraries; a user's entry whose library is gone (a
+// build since removed) does not hide the installed one.
+TEST(TevrakCommandTest, FindsTheComponentThroughTheUsersRegistryThenTheInstalledOne) {
+  const auto data = std::filesystem::temp_directory_path() / ("tevrak-user-data-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "tevrak");
+  const auto userRegistry = data / "tevrak" / "registry.json";
+  const auto friendLinkServedBy = [&](const std::filesystem::path& library) {
+    std::ofstream(userRegistry) << Json{{"classes",
+                                         {{"{A4C1E8D2-5B3F-4E7A-9C06-8D2F1B7E4A31}",
+                                           {{"name", "friendLink"},
+                                            {"progId", "TevrakExt.friendLink"},
+                                            {"server", library.string()},
+                                            {"threadingModel", "Apartment"}}}}}}
+                                       .dump();
+  };
+  ProcessOptions options;
+  options.environment = {{"TEVRAK_REGISTRY", ""}, {"XDG_DATA_HOME", data.string()}};
+  const std::vector<std::string> call = {"call", "wl", "example.com", "x"};
+  // No registry of the user's.
+  ProcessResult result = tevrak(call, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  // A stale entry of the user's.
+  friendLinkServedBy(data / "gone" / "libTevrakExt.so");
+  result = tevrak(call, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  // The user's entry wins: a library that does not serve the class.
+  friendLinkServedBy(buildDirectory() / "lib" / "tevrak" / "libTevrakPlatform.so");
+  result = tevrak(call, options);
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.errors.find("TevrakExt.friendLink"), std::string::npos) << result.errors;
+  std::filesystem::remove_all(data);
+}
+
+TEST(TevrakCommandTest, VersionNamesTheProgramAndTheLinkedLibraries) {
+  const ProcessResult result = tevrak({"--version"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.output.rfind("tevrak 1.", 0), 0u) << result.output;
+  for (const char* name : {"\ncommit ", "\nPCRE2 10.", "\nlibcurl ", "\nSQLite 3.", "\nDuktape 2.", "\nhiredis ",
+                           "\nOpenSSL "})
+    EXPECT_NE(result.output.find(name), std::string::npos) << name << " in " << result.output;
+}
+
 // A registry entry of the wrong type used to escape as a JSON exception and
 // end the process with "terminate called".
 TEST(TevrakCommandTest, MalformedRegistryIsAnErrorNamingTheField) {
@@ -95,7 +139,8 @@ TEST(TevrakCommandTest, MalformedRegistryIsAnErrorNamingTheField) {
   options.environment = {{"TEVRAK_REGISTRY", registry.string()}};
   const ProcessResult call = tevrak({"call", "wl", "example.com", "x"}, options);
   EXPECT_EQ(call.exitCode, 2) << call.errors;
-  const ProcessResult regsvr = tevrak({"regsvr", (buildDirectory() / "lib" / "libTevrakExt.so").string()}, options);
+  const ProcessResult regsvr =
+      tevrak({"regsvr", (buildDirectory() / "lib" / "tevrak" / "libTevrakExt.so").string()}, options);
   EXPECT_EQ(regsvr.exitCode, 1) << regsvr.errors;
   EXPECT_EQ(regsvr.errors.rfind("error 0x80040150: ", 0), 0u) << regsvr.errors;
   for (const ProcessResult* result : {&call, &regsvr}) {
@@ -121,7 +166,8 @@ TEST(TevrakCommandTest, ErrorLinesShowAPagesControlsAsEscapes) {
 }
 
 TEST(TevrakCommandTest, RegsvrInfoPrintsTheVersionRecord) {
-  ProcessResult result = tevrak({"regsvr", "--info", (buildDirectory() / "lib" / "libTevrakExt.so").string()});
+  ProcessResult result =
+      tevrak({"regsvr", "--info", (buildDirectory() / "lib" / "tevrak" / "libTevrakExt.so").string()});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   for (const char* line : {"FileVersion (numeric): 1.0.0.0", "StringFileInfo 080404B0", "FileVersion: \"1.00\"",
                            "ProductVersion: \"1.00\"", "InternalName: \"TevrakExt\"",

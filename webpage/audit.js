@@ -14,9 +14,12 @@
   const chinese = wantsChinese();
   document.documentElement.lang = chinese ? "zh-CN" : "en";
 
-  const tr = (text, context) => {
+  // key: the catalogue's key where it is not the text (a plural form is
+  // kept under its singular).
+  const tr = (text, context, key) => {
     if (!chinese) return text;
-    return CHINESE_WORDS[context ? context + "|" + text : text] ?? CHINESE_WORDS[text] ?? text;
+    const wanted = key || text;
+    return CHINESE_WORDS[context ? context + "|" + wanted : wanted] ?? CHINESE_WORDS[wanted] ?? text;
   };
   // "%1", "%2", ... replaced by the values, in order.
   const fill = (text, ...values) => text.replace(/%(\d)/g, (whole, n) => (values[n - 1] === undefined ? whole : String(values[n - 1])));
@@ -35,6 +38,7 @@
   const VERDICTS = [
     ["failed", "failed"],
     ["no-back-link", "no link back"],
+    ["text-only", "text only"],
     ["script-only", "script only"],
     ["nofollow", "nofollow"],
     ["link-farm", "link farm"],
@@ -47,6 +51,7 @@
     switch (name) {
       case "failed": return tr("the partner page did not answer with a page (refused, time-out, reset, DNS, TLS, an HTTP error, a charset no decoder knows)");
       case "no-back-link": return tr("the partner page does not hold your domain");
+      case "text-only": return tr("your domain is only written in the page's text (or a comment), with no link to it: no link at all for spiders");
       case "script-only": return tr("your domain is in the page, but no anchor links to it: a link written by script, which spiders do not follow");
       case "nofollow": return tr("the link back is marked nofollow, sponsored or ugc, or the page forbids following links, or robots.txt forbids the page to Baiduspider or Googlebot");
       case "link-farm": return fill(tr("the partner page gives out more than %1 links, so each is worth little"), rules.farmLimit);
@@ -59,8 +64,12 @@
   const CAUSES = { refused: "refused", "time-out": "time-out", reset: "reset", dns: "DNS", tls: "TLS",
                    undecodable: "undecodable charset", oversize: "too large" };
   const statusCell = (row) => (row.fetch.httpStatus === null ? "-" : String(row.fetch.httpStatus));
+  // A redirect chain's statuses come before the final one: "HTTP 301 → 404".
   const causeLabel = (row) => {
-    if (row.cause === "http-status") return "HTTP " + statusCell(row);
+    if (row.cause === "http-status") {
+      const hops = (row.fetch.redirects || []).slice(0, -1).map((hop) => hop.status + " → ").join("");
+      return "HTTP " + hops + statusCell(row);
+    }
     return tr(CAUSES[row.cause] || "error");
   };
   const verdictCell = (row) => (row.verdict === "failed" && row.cause ? fill(tr("%1: %2"), verdictLabel(row.verdict), causeLabel(row)) : verdictLabel(row.verdict));
@@ -69,11 +78,12 @@
     if (answer === "M" || answer === "not much request") return tr("refused", "search engine");
     return answer;
   };
+  // kz is the reading (a YYYY-MM-DD date or null); answers.kz the method's own text.
   const snapshotCell = (row) => {
-    if (row.kz === null || row.kz === "E") return tr("error");
-    if (row.kz === "M") return tr("refused", "search engine");
+    if (row.snapshot.reading === "date") return row.snapshot.date;
     if (row.snapshot.reading === "none") return tr("none");
-    return row.kz;
+    if (row.answers.kz === "M") return tr("refused", "search engine");
+    return tr("error");
   };
   const durationCell = (ms) => (ms < 1000 ? ms + " ms" : (ms / 1000).toFixed(2) + " s");
   const partnerCell = (address) => {
@@ -84,32 +94,38 @@
   };
   const relCell = (row) => row.nofollow ?? (row.backLinkAnchor ? "follow" : "-");
   const isWebAddress = (address) => /^https?:\/\//i.test(address);
-  // The request object's failure in its innermost words.
-  const shortFailure = (description) => {
-    let text = description;
-    const inner = "(the request failed: ";
-    const at = text.indexOf(inner);
-    if (at >= 0) {
-      text = text.slice(at + inner.length);
-      if (text.endsWith(")")) text = text.slice(0, -1);
+  const hostOf = (address) => {
+    const match = /^(?:https?:)?\/\/(?:[^@\/?#]*@)?([^\/?#:]+)/i.exec(address || "");
+    return match ? match[1].toLowerCase().replace(/^www\./, "") : "";
+  };
+  // The way a redirected fetch went, as the reports' notes say it.
+  const redirectNote = (row) => {
+    const hops = row.fetch.redirects || [];
+    if (hops.length < 2) return "";
+    const steps = hops.slice(0, -1).map((hop, i) => fill(tr("%1 to %2"), hop.status, hops[i + 1].address)).join(tr(", "));
+    let note = hops.length === 2 ? fill(tr("redirected: %1"), steps) : fill(tr("redirected %1 times: %2"), hops.length - 1, steps);
+    if (hostOf(hops[hops.length - 1].address) !== hostOf(row.address)) {
+      note = fill(tr("moved to another domain: %1"), hops[hops.length - 1].address) + tr("; ") + note;
     }
-    const curl = text.indexOf(": curl_");
-    return curl >= 0 ? text.slice(0, curl) : text;
+    return note;
+  };
+  const CALL_FAILURES = { baidu: "the Baidu count could not be read", kz: "the Baidu snapshot could not be read",
+                          guge: "the Google count could not be read", pr: "the PR badge could not be read",
+                          "RegExp.Test": "your domain cannot be used as a search pattern" };
+  const nofollowNote = (mark) => {
+    if (mark === "meta robots") return tr("the page's robots meta says nofollow");
+    if (mark === "X-Robots-Tag") return tr("the server's X-Robots-Tag header says nofollow");
+    return fill(tr("the link back is marked rel=\"%1\""), mark);
   };
   const isRefusal = (answer) => answer === null || ["M", "E", "not much request"].includes(answer);
   const noteOf = (row, rules) => {
     const notes = [];
     switch (row.verdict) {
-      case "failed":
-        if (row.cause === "other") notes.push(tr("fetch failed: ") + shortFailure(row.fetch.failure || ""));
-        if (row.cause === "undecodable") notes.push(tr("page not decoded: ") + (row.fetch.failure || ""));
-        break;
-      case "script-only": notes.push(tr("the domain is in the page, but no anchor links to it")); break;
-      case "nofollow":
-        if (row.nofollow) {
-          notes.push(row.nofollow === "meta robots" ? tr("the page's robots meta says nofollow") : fill(tr("the link back is marked rel=\"%1\""), row.nofollow));
-        }
-        break;
+      // The cause in the report's own sentence (the JSON gives it in English).
+      case "failed": if (row.fetch.failure) notes.push((chinese && row.words && row.words.failure) || row.fetch.failure); break;
+      case "text-only": notes.push(tr("the domain is only written in the page's text, with no link to it")); break;
+      case "script-only": notes.push(tr("the link back is written by a script, which spiders do not run")); break;
+      case "nofollow": if (row.nofollow) notes.push(nofollowNote(row.nofollow)); break;
       case "link-farm": notes.push(fill(tr("%1 outbound links, more than %2"), row.outboundLinks ?? 0, rules.farmLimit)); break;
       case "stale-snapshot": notes.push(fill(tr("the snapshot is %1 days old"), row.snapshot.ageDays ?? 0)); break;
       case "search-refused": {
@@ -122,18 +138,15 @@
       default: break;
     }
     if (row.robotsForbids.length) notes.push(fill(tr("robots.txt forbids the page to %1"), row.robotsForbids.join(tr(" and "))));
+    const redirects = redirectNote(row);
+    if (redirects) notes.push(redirects);
     if (row.retried) notes.push(tr("after a retry"));
     if (row.source === "https") notes.push(tr("an https link, found beside getLinks"));
     for (const failure of row.errors) {
       if (["getHTML2", "OnStartPage", "check"].includes(failure.method)) continue;
-      notes.push(failure.method + ": " + tr("error") + " " + failure.code + " " + failure.description);
+      notes.push(CALL_FAILURES[failure.method] ? tr(CALL_FAILURES[failure.method]) : fill(tr("%1 could not be read"), failure.method));
     }
     return notes.join("; ");
-  };
-  // The address the PR badge frame shows; null for "E" or another text.
-  const badgeAddress = (frame) => {
-    const match = /src="([^"]*)"/.exec(frame || "");
-    return match ? match[1].replaceAll("&quot;", "\"") : null;
   };
   const linkTo = (address, text) => {
     if (!isWebAddress(address)) return document.createTextNode(text);
@@ -155,12 +168,19 @@
   const COLUMNS = [
     ["#", "number", (row) => String(row.index)],
     ["Verdict", "verdict", (row) => verdictCell(row)],
-    ["Anchor text", "anchor", (row) => (row.anchorText.trim() === "" ? element("span", "muted", tr("(image)")) : row.anchorText)],
+    ["Anchor text", "anchor", (row) => {
+      const text = row.anchor ?? row.anchorText;
+      return text.replace(/[\s\u00a0]/g, "") === "" ? element("span", "muted", tr("(image)")) : text;
+    }],
     ["Partner", "partner", (row) => linkTo(row.address, partnerCell(row.address))],
+    // The yes image only for an anchor that links back: a domain written by
+    // script or in the text alone is no link to a spider.
     ["Back link", "back", (row) => {
       if (row.backLink === null) return "?";
       const cell = document.createDocumentFragment();
-      cell.append(image(row.backLink), tr(row.backLink ? "yes" : "no"));
+      const anchor = row.backLink && row.backLinkAnchor;
+      const word = row.mention === "script" ? tr("script", "back link") : row.mention === "text" ? tr("text", "back link") : tr(row.backLink ? "yes" : "no");
+      cell.append(image(anchor), word);
       return cell;
     }],
     ["Rel", "rel", relCell],
@@ -168,10 +188,10 @@
     ["Baidu", "number", (row) => countCell(row.baidu)],
     ["Snapshot", "snapshot", snapshotCell],
     ["Google", "number", (row) => countCell(row.guge)],
+    // pr is the reading: the badge's address (or a PR value).
     ["PR", "badge", (row) => {
       if (row.pr === null) return tr("error");
-      const address = badgeAddress(row.pr);
-      return address === null ? row.pr : linkTo(address, tr("badge"));
+      return isWebAddress(row.pr) ? linkTo(row.pr, tr("badge")) : row.pr;
     }],
     ["HTTP", "number", statusCell],
     ["Time", "number", (row) => durationCell(row.fetch.milliseconds)],
@@ -215,6 +235,29 @@
   };
 
   const rowClass = (verdict) => (verdict === "failed" ? "failed" : verdict === "ok" ? "fine" : "warn");
+  const verdictRank = (name) => {
+    const at = VERDICTS.findIndex(([known]) => known === name);
+    return at < 0 ? VERDICTS.length : at;
+  };
+  // The rows that need attention stand above the groups of ten, worst
+  // verdict first, as in the report, from the moment they arrive.
+  const attentionBody = () => {
+    let body = byId("attention");
+    if (body) return body;
+    body = element("tbody", "attention");
+    body.id = "attention";
+    const heading = element("tr", "block-head");
+    const cell = element("th", "", tr("Needs attention"));
+    cell.colSpan = COLUMNS.length;
+    heading.append(cell);
+    body.append(heading);
+    table.insertBefore(body, table.tBodies[0] || null);
+    return body;
+  };
+  const comesBefore = (a, b) => {
+    const rank = verdictRank(a.dataset.verdict) - verdictRank(b.dataset.verdict);
+    return rank !== 0 ? rank < 0 : Number(a.dataset.index) < Number(b.dataset.index);
+  };
 
   const addRow = (row) => {
     const line = element("tr", "row " + rowClass(row.verdict));
@@ -229,8 +272,8 @@
       else cell.append(value);
       line.append(cell);
     }
-    const body = blockBody(blockOf(row.index));
-    const after = [...body.rows].find((other) => Number(other.dataset.index) > row.index);
+    const body = row.verdict === "ok" ? blockBody(blockOf(row.index)) : attentionBody();
+    const after = [...body.querySelectorAll("tr.row")].find((other) => comesBefore(line, other));
     body.insertBefore(line, after || null);
     table.hidden = false;
     byId("tools").hidden = false;
@@ -253,6 +296,56 @@
       card(name === "failed" ? "failed" : name === "ok" ? "ok" : "warn", count, verdictLabel(name), name);
     }
     cards.hidden = false;
+  };
+
+  // What to do, one line per verdict that needs attention, as the report's
+  // summary says it.
+  const actionLine = (name, count) => {
+    const plural = (one, many) => fill(tr(count === 1 ? one : many, undefined, one), count, rules.farmLimit);
+    switch (name) {
+      case "failed": return plural("%1 partner failed to answer: try again later, and drop it if it stays down",
+                                   "%1 partners failed to answer: try again later, and drop those that stay down");
+      case "no-back-link": return plural("%1 partner does not link back: ask them or drop them",
+                                         "%1 partners do not link back: ask them or drop them");
+      case "script-only": return plural("%1 partner links back only by script, which spiders do not see: ask for a plain link",
+                                        "%1 partners link back only by script, which spiders do not see: ask for a plain link");
+      case "nofollow": return plural("%1 partner marks the link back nofollow, sponsored or ugc: ask for a followed link",
+                                     "%1 partners mark the link back nofollow, sponsored or ugc: ask for a followed link");
+      case "link-farm": return plural("%1 partner gives out more than %2 links: a link there is worth little, consider dropping it",
+                                      "%1 partners give out more than %2 links: a link there is worth little, consider dropping them");
+      case "stale-snapshot":
+        return fill(tr(count === 1 ? "%1 partner has a Baidu snapshot older than %2 days: a weak site, think twice before keeping it"
+                                   : "%1 partners have a Baidu snapshot older than %2 days: weak sites, think twice before keeping them",
+                       undefined, "%1 partner has a Baidu snapshot older than %2 days: a weak site, think twice before keeping it"),
+                    count, rules.staleDays);
+      case "search-refused": return plural("%1 partner could not be looked up in a search engine: raise --pace and audit again",
+                                           "%1 partners could not be looked up in a search engine: raise --pace and audit again");
+      default: return "";
+    }
+  };
+  const showActions = (summary) => {
+    const list = byId("actions");
+    list.replaceChildren();
+    for (const [name] of VERDICTS) {
+      const count = summary.summary.verdicts[name] || 0;
+      if (name !== "ok" && count > 0) list.append(element("li", "", actionLine(name, count)));
+    }
+    if (!list.children.length && summary.summary.checked > 0) list.append(element("li", "", tr("Every partner checked is fine: nothing to do.")));
+    list.hidden = !list.children.length;
+  };
+
+  // The home page's failure, worded as the reports word it.
+  const HOME_CAUSES = { "http-status": null, empty: "empty page", undecodable: "undecodable charset", "redirect-loop": "redirect loop" };
+  const homePageLine = (failure) => {
+    const address = failure.address;
+    switch (failure.fault) {
+      case "http-status": return fill(tr("The home page %1 answered %2: no partner could be read."), address, "HTTP " + failure.httpStatus);
+      case "empty": return fill(tr("The home page %1 answered with an empty page: no partner could be read."), address);
+      case "undecodable": return fill(tr("The home page %1 could not be decoded (its charset is unknown): no partner could be read."), address);
+      case "redirect-loop": return fill(tr("The home page %1 redirects in a loop: no partner could be read."), address);
+      default: return fill(tr("The home page %1 could not be fetched (%2): no partner could be read."), address,
+                           tr(CAUSES[failure.cause] || HOME_CAUSES[failure.cause] || "error"));
+    }
   };
 
   // A moment of the history as the visitor's calendar shows it.
@@ -332,10 +425,12 @@
     finish();
     rules = summary.rules || rules;
     showCards(summary);
+    showActions(summary);
     showChanges(summary.changes, summary.domain);
     showLegend();
     const problems = [];
-    if (summary.homePageFailure) problems.push(tr("The home page could not be fetched: ") + summary.homePageFailure);
+    if (summary.homePageFailure) problems.push(homePageLine(summary.homePageFailure));
+    else if (summary.noPartnerLinks) problems.push(fill(tr("No partner links found on %1."), "http://" + summary.domain + "/"));
     if (summary.interrupted) problems.push(fill(tr("Interrupted: %1 of %2 partners were checked."), summary.summary.checked, summary.summary.partners));
     if (summary.historyError) problems.push(tr("The audit was not recorded: ") + summary.historyError);
     showProblem(problems.join(" "));
@@ -370,12 +465,12 @@
     done = 0;
     [...table.tBodies].forEach((body) => body.remove());
     table.hidden = true;
-    for (const id of ["cards", "changes", "legend", "downloads", "tools"]) byId(id).hidden = true;
+    for (const id of ["cards", "actions", "changes", "legend", "downloads", "tools"]) byId(id).hidden = true;
     showProblem("");
     byId("start").disabled = true;
     document.body.dataset.audit = "running";
     setStatus(fill(tr("Listing the partners of %1…"), domain));
-    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain));
+    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain) + (chinese ? "&lang=zh" : ""));
     source.addEventListener("started", (event) => {
       total = JSON.parse(event.data).partners;
       setStatus(fill(tr("%1 of %2 partners checked…"), done, total));

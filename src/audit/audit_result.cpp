@@ -8,8 +8,8 @@ AuditSummary summarize(const AuditResult& result) {
   summary.checked = result.partners.size();
   for (const PartnerResult& partner : result.partners) {
     ++summary.byVerdict[static_cast<std::size_t>(partner.verdict)];
-    if (partner.backLink.value_or(false) && partner.backLinkAnchor && !partner.nofollow &&
-        partner.robotsForbids.empty()) {
+    if (partner.verdict != Verdict::Failed && partner.backLink.value_or(false) && partner.backLinkAnchor &&
+        !partner.nofollow && partner.robotsForbids.empty()) {
       ++summary.linkingBack;
     }
   }

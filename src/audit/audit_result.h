@@ -52,35 +52,84 @@ enum class FetchOutcome {
   Undecodable,    // an answer came, but its body could not be decoded
 };
 
+// One answer on the way to the partner page: a redirect, or the last answer.
+struct RedirectHop {
+  int status = 0;
+  std::string address;
+  bool operator==(const RedirectHop&) const = default;
+};
+
 struct PageFetch {
   FetchOutcome outcome = FetchOutcome::Page;
   // The HTTP status of the answer; nullopt when none arrived or it is unknown.
   std::optional<int> httpStatus;
-  // Why there is no page text (the request's or the decoder's failure);
-  // nullopt for a Page.
+  // Why there is no page text, in the request's or the decoder's own words
+  // (the raw text, for whoever debugs; reports word it themselves); nullopt
+  // for a Page.
   std::optional<std::string> failure;
+  // The error code behind failure, where the request object or the
+  // decoder gave one.
+  std::optional<automation::HResult> failureCode;
+  // The way to the answer when it was redirected: each redirect, then the
+  // final answer with its address; empty when the partner's address
+  // answered itself or nothing answered.
+  std::vector<RedirectHop> redirects;
+  // The answer's X-Robots-Tag header; empty without one.
+  std::string robotsTag;
   std::string pageText;  // decoded, whatever the status
   std::chrono::milliseconds elapsed{0};
 };
+
+// The address that gave the answer: the last hop of a redirect chain, else
+// the partner's own address.
+inline const std::string& finalAddressOf(const PageFetch& fetch, const std::string& address) {
+  return fetch.redirects.empty() ? address : fetch.redirects.back().address;
+}
 
 // The one verdict of a row. The list runs worst first, and a row gets the
 // first that applies (partner_verdict.h says when each does).
 enum class Verdict {
   Failed,         // no page: the fetch failed, or the status is not 200
   NoBackLink,     // the page does not hold the domain
-  ScriptOnly,     // the page holds the domain, but no anchor to it (a link written by script)
+  TextOnly,       // the page holds the domain in its text alone: no anchor, no script
+  ScriptOnly,     // the page holds the domain, but no anchor to it: a link written by script
   Nofollow,       // links back, but nofollow, sponsored or ugc, or robots.txt keeps spiders off the page
   LinkFarm,       // links back, but gives out more links than the farm limit
   StaleSnapshot,  // Baidu's latest snapshot is older than the stale limit
   SearchRefused,  // a search engine answered with a verification page or failed
   Ok,
 };
-inline constexpr Verdict kVerdicts[] = {Verdict::Failed,        Verdict::NoBackLink,    Verdict::ScriptOnly,
-                                        Verdict::Nofollow,      Verdict::LinkFarm,      Verdict::StaleSnapshot,
-                                        Verdict::SearchRefused, Verdict::Ok};
+inline constexpr Verdict kVerdicts[] = {Verdict::Failed,   Verdict::NoBackLink, Verdict::TextOnly,
+                                        Verdict::ScriptOnly, Verdict::Nofollow, Verdict::LinkFarm,
+                                        Verdict::StaleSnapshot, Verdict::SearchRefused, Verdict::Ok};
+
+// Where the page holds the domain when no anchor links to it.
+enum class Mention {
+  None,    // an anchor links back, or the page does not hold the domain
+  Script,  // in a script element: a link written by script
+  Text,    // elsewhere: the page's text, a comment or an attribute
+};
 
 // Why a partner failed, in a few words.
 enum class FailureCause { Refused, TimeOut, Reset, Dns, Tls, HttpStatus, Undecodable, Oversize, Other };
+
+// Why a site's home page gave no page, so that no partner could be read.
+enum class HomePageFault {
+  NoAnswer,      // the request failed: DNS, refused, time-out, reset, TLS, ...
+  HttpStatus,    // an answer with a status outside 200 to 299
+  Empty,         // an answer whose body is empty or only white space
+  Undecodable,   // an answer whose body no decoder could read
+  RedirectLoop,  // more redirects than a fetch follows
+};
+
+struct HomePageFailure {
+  HomePageFault fault = HomePageFault::NoAnswer;
+  std::optional<int> httpStatus;             // the answer's status, when one came
+  std::optional<FailureCause> requestCause;  // for NoAnswer
+  // The request's or the decoder's own words, for whoever debugs; empty
+  // when the status or the empty body says it all.
+  std::string detail;
+};
 
 struct PartnerResult {
   PartnerLink link;
@@ -96,7 +145,10 @@ struct PartnerResult {
   // Whether an anchor to the domain stands in the markup outside comments
   // and scripts; false when the page only mentions the domain.
   bool backLinkAnchor = false;
-  // "nofollow", "sponsored", "ugc" (or several), or "meta robots".
+  // Where the page holds the domain without an anchor to it.
+  Mention mention = Mention::None;
+  // "nofollow", "sponsored", "ugc" (or several), "meta robots", or
+  // "X-Robots-Tag" (the answer's header).
   std::optional<std::string> nofollow;
   // The crawlers among Baiduspider and Googlebot that the partner's
   // robots.txt forbids the page to.
@@ -131,16 +183,17 @@ struct AuditResult {
   std::vector<PartnerResult> partners;  // those checked, in page order
   std::vector<PartnerLink> notReached;  // those a stop left unchecked
   bool interrupted = false;
-  // Set when the home page itself could not be fetched.
-  std::optional<std::string> homePageFailure;
+  // Set when the home page gave no page; then no partner is checked.
+  std::optional<HomePageFailure> homePageFailure;
   std::chrono::milliseconds elapsed{0};
 };
 
 struct AuditSummary {
   std::size_t partners = 0;  // to check
   std::size_t checked = 0;
-  // Partners whose link back is a followed anchor on a page that robots.txt
-  // leaves to the crawlers.
+  // Partners whose link back is a followed anchor on a page that answered
+  // and that robots.txt leaves to the crawlers: those whose verdict is link
+  // farm, stale snapshot, search refused or ok.
   std::size_t linkingBack = 0;
   // Checked partners per verdict, indexed by the verdict's place in kVerdicts.
   std::size_t byVerdict[std::size(kVerdicts)] = {};

@@ -4,15 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
+#include "audit/home_page.h"
 #include "audit/https_partners.h"
 #include "audit/local_task_runner.h"
 #include "audit/partner_list.h"
 #include "audit/partner_verdict.h"
-#include "audit/status_pair_reading.h"
+#include "automation/mutex.h"
 #include "automation/variant_coerce.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
@@ -47,32 +47,27 @@ PartnerList harvestPartners(PageRunner& page, const std::string& domain) {
   return readPartnerList(*outcome.value);
 }
 
-// The home page as the fetcher gives it: its text when it is a page, else
-// nothing; the request's failure in failure.
-std::optional<std::string> homePage(PageRunner& page, const std::string& domain, std::optional<std::string>& failure) {
+// The home page's own fetch, as getHTML2 gives it: its status, its text or
+// why there is none. getLinks answers a failed fetch with an empty list, so
+// this fetch is what tells a dead site from a page without links.
+PageFetch fetchHomePage(PageRunner& page, const std::string& domain) {
   CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
-  if (outcome.error) {
-    failure = outcome.error->description();
-    return std::nullopt;
-  }
-  PageFetch fetch = readStatusPair(*outcome.value);
-  if (fetch.outcome == FetchOutcome::RequestFailed) failure = fetch.failure;
-  if (fetch.outcome != FetchOutcome::Page) return std::nullopt;
-  return std::move(fetch.pageText);
+  std::optional<std::string> callError;
+  if (outcome.error) callError = outcome.error->description();
+  return homePageFetch(outcome.value ? &*outcome.value : nullptr, callError);
 }
 
 // A site's home page read: its partners to check, or why there are none.
-// When getLinks finds no link at all, the home page is fetched once more to
-// tell an unreachable site (homePageFailure) from a page without links.
+// The harvest is the home page's harvest only when the home page gave a
+// page; a 404 page's links are not the site's partners.
 std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& settings, AuditResult& result) {
   PartnerList list = harvestPartners(page, result.domain);
-  std::optional<std::string> failure;
-  std::optional<std::string> text;
-  if (list.count < 0 || !settings.httpOnly) text = homePage(page, result.domain, failure);
-  if (list.count < 0) result.homePageFailure = failure;
-  if (!settings.httpOnly && !result.homePageFailure && text) {
+  const PageFetch home = fetchHomePage(page, result.domain);
+  result.homePageFailure = homePageFailureOf(home);
+  if (result.homePageFailure) list = PartnerList{};
+  if (!settings.httpOnly && !result.homePageFailure) {
     const int first = std::max(list.count, 0) + 1;
-    for (PartnerLink& link : httpsPartners(*text, result.domain, list.links, first)) {
+    for (PartnerLink& link : httpsPartners(home.pageText, result.domain, list.links, first)) {
       list.links.push_back(std::move(link));
     }
   }
@@ -88,7 +83,7 @@ std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& setti
 
 void preparePage(PageRunner& page, const AuditRequest& settings) {
   page.page().requestSettings().longestTimeout = settings.longestTimeout;
-  page.page().requestSettings().watchRetryAfter = true;
+  page.page().requestSettings().watchAnswers = true;
 }
 
 // Every site's home page, read on up to jobs pages side by side; each
@@ -147,7 +142,10 @@ class RunAssembly {
     progress_.calls = pageTasks_.size() + hosts_.size() * kMetricCount;
   }
 
-  const RunProgress& progress() const { return progress_; }
+  RunProgress progress() const {
+    const automation::MutexLock lock(mutex_);
+    return progress_;
+  }
 
   void submitAll(TaskRunner& runner) {
     // In the order rows were added, so that the first rows finish first.
@@ -170,6 +168,7 @@ class RunAssembly {
   // Moves the finished rows into each site's result, in page order; the
   // partners left without one were not reached.
   void close() {
+    const automation::MutexLock lock(mutex_);
     for (std::size_t s = 0; s < sites_.size(); ++s) {
       AuditResult& audit = sites_[s].audit;
       for (std::size_t p = 0; p < results_[s].size(); ++p) {
@@ -189,7 +188,9 @@ class RunAssembly {
     std::size_t index;
   };
 
-  void addRow(std::size_t s, std::size_t p) {
+  // The constructor calls it, before any task is submitted; the analysis
+  // does not check constructors.
+  void addRow(std::size_t s, std::size_t p) REQUIRES(mutex_) {
     const AuditResult& audit = sites_[s].audit;
     const PartnerLink& link = toCheck_[s][p];
     RowState row{s, p};
@@ -222,7 +223,7 @@ class RunAssembly {
   }
 
   void pageAnswered(std::size_t index, PageAnswer answer) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     ++progress_.callsDone;
     callDone();
     pageAnswers_[index] = std::move(answer);
@@ -237,18 +238,18 @@ class RunAssembly {
   }
 
   void metricAnswered(std::size_t index, std::size_t m, MetricAnswer answer) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     ++progress_.callsDone;
     callDone();
     hostAnswers_[index][m] = std::move(answer);
     for (std::size_t id : hostUsers_[index]) arrived(id, hostAnswers_[index][m].notRun);
   }
 
-  void callDone() {
+  void callDone() REQUIRES(mutex_) {
     if (observer_.callDone) observer_.callDone(progress_);
   }
 
-  void arrived(std::size_t id, bool notRun) {
+  void arrived(std::size_t id, bool notRun) REQUIRES(mutex_) {
     RowState& row = allRows_[id];
     row.notRun = row.notRun || notRun;
     if (--row.missing > 0 || row.notRun) return;
@@ -271,19 +272,20 @@ class RunAssembly {
   std::vector<PageTask> pageTasks_;
   std::map<std::string, std::size_t> pageIndex_;
   std::vector<std::vector<std::size_t>> pageUsers_;
-  std::vector<std::optional<PageAnswer>> pageAnswers_;
+  std::vector<std::optional<PageAnswer>> pageAnswers_ GUARDED_BY(mutex_);
 
   std::vector<std::string> hosts_;
   std::map<std::string, std::size_t> hostIndex_;
   std::vector<std::vector<std::size_t>> hostUsers_;
-  std::vector<MetricAnswers> hostAnswers_;
+  std::vector<MetricAnswers> hostAnswers_ GUARDED_BY(mutex_);
 
   std::vector<Step> steps_;
-  std::vector<RowState> allRows_;
-  std::vector<std::vector<std::optional<PartnerResult>>> results_;  // per site, per partner to check
+  std::vector<RowState> allRows_ GUARDED_BY(mutex_);
+  // per site, per partner to check
+  std::vector<std::vector<std::optional<PartnerResult>>> results_ GUARDED_BY(mutex_);
 
-  std::mutex mutex_;
-  RunProgress progress_;
+  mutable automation::Mutex mutex_;
+  RunProgress progress_ GUARDED_BY(mutex_);
 };
 
 }  // namespace

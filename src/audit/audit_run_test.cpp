@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,11 +37,13 @@ std::string homePage(const std::vector<std::string>& partners) {
 
 // Sites a.run.test and b.run.test; partners p1..pN link back to both. Each
 // answer waits `delay`; the server keeps every request's host, path and the
-// requests in flight per host.
+// requests in flight per host. With `holdPages`, a partner's request is
+// held until that many are in flight at once (or 20 s have passed), which
+// shows the overlap without a clock.
 class RunWeb {
  public:
-  explicit RunWeb(int partners, std::chrono::milliseconds delay)
-      : delay_(delay), server_([this](const ServedRequest& request, ResponseWriter& writer) { answer(request, writer); }) {
+  explicit RunWeb(int partners, std::chrono::milliseconds delay, std::size_t holdPages = 0)
+      : delay_(delay), holdPages_(holdPages), server_([this](const ServedRequest& request, ResponseWriter& writer) { answer(request, writer); }) {
     for (int i = 1; i <= partners; ++i) partners_.push_back("p" + std::to_string(i) + ".run.test");
     localweb::useHttpProxy(server_.origin());
     localweb::useServiceHosts(kServiceHosts[0], kServiceHosts[1], kServiceHosts[2]);
@@ -80,6 +83,11 @@ class RunWeb {
       mostInFlight_[request.host] = std::max(mostInFlight_[request.host], ++now);
       if (isPartner(request.host)) mostPages_ = std::max(mostPages_, ++pagesInFlight_);
     }
+    if (holdPages_ > 0 && isPartner(request.host)) {
+      std::unique_lock lock(mutex_);
+      enoughPages_.notify_all();
+      enoughPages_.wait_for(lock, 20s, [this] { return mostPages_ >= holdPages_; });
+    }
     std::this_thread::sleep_for(delay_);
     if (request.host == "down.run.test") {
       {
@@ -108,7 +116,9 @@ class RunWeb {
   }
 
   const std::chrono::milliseconds delay_;
+  const std::size_t holdPages_;
   std::mutex mutex_;
+  std::condition_variable enoughPages_;
   std::vector<Seen> seen_;
   std::map<std::string, std::size_t> inFlight_, mostInFlight_;
   std::size_t pagesInFlight_ = 0, mostPages_ = 0;
@@ -180,7 +190,7 @@ TEST(AuditRunTest, APartnerOfTwoSitesIsFetchedOnceAndJudgedForEach) {
 
 TEST(AuditRunTest, PageFetchesAndEachSearchServiceKeepToTheirOwnBounds) {
   host::WebApplication application;
-  RunWeb web(12, 150ms);
+  RunWeb web(12, 150ms, 3);
   RunProgress last;
   RunObserver observer;
   observer.callDone = [&](const RunProgress& progress) { last = progress; };
@@ -201,6 +211,7 @@ TEST(AuditRunTest, ThePaceSpacesEachServicesQueriesAcrossAllTasks) {
   RunWeb web(4, 0ms);
   RunRequest run = runOf({"a.run.test"}, 8, 8);
   run.settings.pace = 300ms;
+  const auto started = Clock::now();
   const std::vector<SiteAudit> sites = runAudits(application, run);
   ASSERT_EQ(sites.front().audit.partners.size(), 4u);
   std::vector<Clock::time_point> google;
@@ -209,10 +220,12 @@ TEST(AuditRunTest, ThePaceSpacesEachServicesQueriesAcrossAllTasks) {
   }
   ASSERT_GE(google.size(), 4u);
   std::sort(google.begin(), google.end());
+  // The slots are 300 ms apart from the first, so the i-th query to reach
+  // the server cannot come before i slots have passed. A loaded machine
+  // only delays a query past its slot, so this bound holds under any load,
+  // where the gap between two arrivals would not.
   for (std::size_t i = 1; i < google.size(); ++i) {
-    // The slots are 300 ms apart; on a loaded machine a request may reach
-    // the server a while after its slot.
-    EXPECT_GE(google[i] - google[i - 1], 200ms) << i;
+    EXPECT_GE(google[i] - started, static_cast<int>(i) * 300ms) << i;
   }
 }
 

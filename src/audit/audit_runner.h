@@ -61,9 +61,8 @@ struct AuditObserver {
 };
 
 // Throws the AutomationError of activation or of getLinks itself; a failure
-// of one partner only marks its own row. When getLinks finds no link at
-// all, the home page is fetched once more to tell an unreachable site
-// (homePageFailure) from a page without links.
+// of one partner only marks its own row. The home page is also fetched
+// for its status: one that gives no page (homePageFailure) has no partners.
 AuditResult runAudit(const host::WebApplication& application, const AuditRequest& request,
                      const AuditObserver& observer = {});
 

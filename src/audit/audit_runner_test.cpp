@@ -215,16 +215,19 @@ TEST_F(SampleWebAudit, IgnoredHostsAreNotChecked) {
 
 TEST_F(SampleWebAudit, AHomePageThatCannotBeFetchedIsToldApart) {
   // taoci.example drops every connection; a host that the sample web does
-  // not know answers 404 with a page that holds no link.
+  // not know answers 404: neither gives a page, so neither has partners.
   const AuditResult unreachable = audit(requestFor("taoci.example"));
   EXPECT_EQ(unreachable.linkCount, -1);
-  EXPECT_TRUE(unreachable.homePageFailure.has_value());
+  ASSERT_TRUE(unreachable.homePageFailure.has_value());
+  EXPECT_EQ(unreachable.homePageFailure->fault, HomePageFault::NoAnswer);
+  EXPECT_EQ(unreachable.homePageFailure->requestCause, FailureCause::Reset);
   EXPECT_TRUE(unreachable.partners.empty());
 
-  const AuditResult withoutLinks = audit(requestFor("no-such-site.example"));
-  EXPECT_EQ(withoutLinks.linkCount, -1);
-  EXPECT_FALSE(withoutLinks.homePageFailure.has_value());
-  EXPECT_EQ(withoutLinks.partnerCount, 0u);
+  const AuditResult missing = audit(requestFor("no-such-site.example"));
+  ASSERT_TRUE(missing.homePageFailure.has_value());
+  EXPECT_EQ(missing.homePageFailure->fault, HomePageFault::HttpStatus);
+  EXPECT_EQ(missing.homePageFailure->httpStatus, 404);
+  EXPECT_EQ(missing.partnerCount, 0u);
 }
 
 }  // namespace

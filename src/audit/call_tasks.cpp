@@ -1,5 +1,6 @@
 #include "audit/call_tasks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -23,6 +24,19 @@ CallFailure failureOf(std::string method, const automation::AutomationError& err
   return {std::move(method), error.code(), error.description()};
 }
 
+// What the page's request object noted of the answer that getHTML2 had
+// (host::RequestSettings::watchAnswers): the send's error code, the way
+// there when it was redirected, the X-Robots-Tag header.
+void noteAnswer(const host::RequestSettings& settings, PageFetch& fetch) {
+  if (fetch.outcome == FetchOutcome::RequestFailed && settings.lastSendFailure != automation::code::kOk) {
+    fetch.failureCode = settings.lastSendFailure;
+  }
+  if (settings.lastTrail.size() > 1) {
+    for (const host::AnswerHop& hop : settings.lastTrail) fetch.redirects.push_back({hop.status, hop.address});
+  }
+  fetch.robotsTag = settings.lastRobotsTag;
+}
+
 // getHTML2 with the hint that the link methods use, so the partner's text
 // is decoded as wl's own fetch decodes it.
 PageFetch fetchPage(PageRunner& page, const PartnerLink& link, std::vector<CallFailure>& failures,
@@ -41,10 +55,12 @@ PageFetch fetchPage(PageRunner& page, const PartnerLink& link, std::vector<CallF
     fetch.outcome = FetchOutcome::Undecodable;
     fetch.httpStatus = 200;
     fetch.failure = outcome.error->description();
+    fetch.failureCode = outcome.error->code();
   } else {
     fetch = readStatusPair(*outcome.value);
   }
   fetch.elapsed = elapsed;
+  noteAnswer(page.page().requestSettings(), fetch);
   return fetch;
 }
 
@@ -74,6 +90,12 @@ BackLinkJudgment judgeFor(const std::string& domain, const PageFetch& fetch, con
     const BackLinkMarkup markup = readBackLinkMarkup(*links, domain);
     judgment.backLinkAnchor = markup.anchorFound;
     judgment.nofollow = markup.nofollow;
+    if (markup.anchorFound && !markup.nofollow && robotsTagForbidsFollowing(fetch.robotsTag)) {
+      judgment.nofollow = "X-Robots-Tag";
+    }
+    if (!markup.anchorFound && judgment.backLink.value_or(false)) {
+      judgment.mention = scriptsHold(*links, fetch.pageText, domain) ? Mention::Script : Mention::Text;
+    }
   }
   return judgment;
 }
@@ -127,11 +149,26 @@ std::optional<MetricMethod> metricMethodNamed(std::string_view name) noexcept {
   return std::nullopt;
 }
 
+namespace {
+
+// The pause before a retry, cut short when the page's requests are
+// cancelled (the retry would fail at once).
+void pauseBeforeRetry(PageRunner& page, std::chrono::milliseconds pause) {
+  const auto& cancelled = page.page().requestSettings().cancelled;
+  const auto until = std::chrono::steady_clock::now() + pause;
+  for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+    if (cancelled && *cancelled) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
+  }
+}
+
+}  // namespace
+
 PageAnswer runPageTask(PageRunner& page, const PageTask& task) {
   PageAnswer answer;
   PageFetch fetch = fetchPage(page, task.link, answer.failures, task.retry.userAgent);
   for (unsigned attempt = 0; attempt < task.retry.retries && isRetryable(fetch); ++attempt) {
-    std::this_thread::sleep_for(retryPause(fetch, page.page().requestSettings().lastRetryAfter, task.retry.pause));
+    pauseBeforeRetry(page, retryPause(fetch, page.page().requestSettings().lastRetryAfter, task.retry.pause));
     fetch = fetchPage(page, task.link, answer.failures, task.retry.userAgent);
     answer.retried = true;
   }
@@ -181,6 +218,7 @@ PartnerResult assemblePartner(const PartnerLink& link, const PageAnswer& page, s
     const BackLinkJudgment& judgment = page.judgments[domainIndex];
     result.backLink = judgment.backLink;
     result.backLinkAnchor = judgment.backLinkAnchor;
+    result.mention = judgment.mention;
     result.nofollow = judgment.nofollow;
     result.failures.insert(result.failures.end(), judgment.failures.begin(), judgment.failures.end());
   }

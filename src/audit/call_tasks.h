@@ -54,12 +54,13 @@ struct PageTask {
 struct BackLinkJudgment {
   std::optional<bool> backLink;  // as in PartnerResult
   bool backLinkAnchor = false;
+  Mention mention = Mention::None;
   std::optional<std::string> nofollow;
   std::vector<CallFailure> failures;  // the verdict's own (an invalid domain pattern)
 };
 
 struct PageAnswer {
-  PageFetch fetch;  // without its page text
+  PageFetch fetch;  // without its page text; with its failure code, redirects and X-Robots-Tag
   bool retried = false;
   std::optional<std::size_t> outboundLinks;
   std::vector<std::string> robotsForbids;

@@ -37,18 +37,27 @@ MetricAnswer unrunMetric(const CallFailure* setupFailure) {
 }
 
 // A task's two ways to end, on a page or without one, each handing its
-// answer to done under doneMutex, so that answers go out one at a time.
+// answer to done under doneMutex, so that answers go out one at a time. A
+// task whose run was cut short by the cancellation is answered as not run:
+// its failure is the stop's, not the partner's.
 template <typename Task, typename Answer, typename Run, typename Skip>
 std::pair<std::function<void(PageRunner&)>, std::function<void(const CallFailure*)>> endsOf(
-    Task task, std::function<void(Answer)> done, std::mutex& doneMutex, Run run, Skip skip) {
+    Task task, std::function<void(Answer)> done, automation::Mutex& doneMutex, const std::atomic<bool>& cancelled,
+    Run run, Skip skip) {
   auto shared = std::make_shared<std::pair<Task, std::function<void(Answer)>>>(std::move(task), std::move(done));
   const auto answer = [shared, &doneMutex](Answer value) {
-    const std::lock_guard lock(doneMutex);
+    const automation::MutexLock lock(doneMutex);
     shared->second(std::move(value));
   };
-  return {[shared, answer, run](PageRunner& page) { answer(run(page, shared->first)); },
+  return {[shared, answer, run, skip, &cancelled](PageRunner& page) {
+            Answer value = run(page, shared->first);
+            if (cancelled) value = skip(shared->first, nullptr);
+            answer(std::move(value));
+          },
           [shared, answer, skip](const CallFailure* failure) { answer(skip(shared->first, failure)); }};
 }
+
+constexpr std::chrono::milliseconds kStopLook{100};
 
 }  // namespace
 
@@ -61,28 +70,28 @@ LocalTaskRunner::LocalTaskRunner(const host::WebApplication& application, LocalB
 LocalTaskRunner::~LocalTaskRunner() {
   std::vector<std::jthread> workers;
   {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     workers = closeLocked();
   }
   workers.clear();  // joins; the workers answer what is left as not run
 }
 
 void LocalTaskRunner::submit(PageTask task, PageDone done) {
-  auto [run, skip] = endsOf(std::move(task), std::move(done), doneMutex_, runPageTask, unrunPage);
-  const std::lock_guard lock(mutex_);
+  auto [run, skip] = endsOf(std::move(task), std::move(done), doneMutex_, *cancelled_, runPageTask, unrunPage);
+  const automation::MutexLock lock(mutex_);
   enqueue(pages_, Job{std::move(run), std::move(skip)});
 }
 
 void LocalTaskRunner::submit(MetricTask task, MetricDone done) {
   const char* service = serviceOf(task.method);
   auto [run, skip] = endsOf(
-      std::move(task), std::move(done), doneMutex_,
+      std::move(task), std::move(done), doneMutex_, *cancelled_,
       [this, service](PageRunner& page, const MetricTask& metric) {
         pacer_.waitTurn(service);
         return runMetricTask(page, metric);
       },
       [](const MetricTask&, const CallFailure* failure) { return unrunMetric(failure); });
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   Job job{std::move(run), std::move(skip)};
   const auto [found, made] = services_.try_emplace(service);
   if (made) {
@@ -94,7 +103,7 @@ void LocalTaskRunner::submit(MetricTask task, MetricDone done) {
 
 // Called with mutex_ held. A worker starts only when every idle worker of
 // the lane is already woken, so a lane never has more workers than tasks it
-// was given; the other workers of the runner sleep on.
+// was given.
 void LocalTaskRunner::enqueue(Lane& lane, Job job) {
   lane.queue.push_back(std::move(job));
   unanswered_.fetch_add(1, std::memory_order_relaxed);
@@ -106,17 +115,21 @@ void LocalTaskRunner::enqueue(Lane& lane, Job job) {
   }
 }
 
+// Asked before each task, so that a stop takes effect at the next task; it
+// also cancels the fetches that the other workers have in flight.
 bool LocalTaskRunner::stopping() {
-  if (closed_.load(std::memory_order_acquire)) return true;
+  if (*cancelled_ || closed_.load(std::memory_order_acquire)) return true;
   const std::function<bool()>* stop = stopRequested_.load(std::memory_order_acquire);
-  return stop && *stop && (*stop)();
+  if (!stop || !*stop || !(*stop)()) return false;
+  *cancelled_ = true;
+  return true;
 }
 
 // The last answer wakes finish; the lock makes sure that finish is either
 // not yet waiting (and sees the count) or already woken.
 void LocalTaskRunner::answered() {
   if (unanswered_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   allAnswered_.notify_all();
 }
 
@@ -125,6 +138,7 @@ void LocalTaskRunner::work(Lane& lane) {
   std::optional<CallFailure> setupFailure;
   try {
     page.emplace(application_, component::kProgId, Binding::Bound);
+    page->page().requestSettings().cancelled = cancelled_;
     if (preparePage_) preparePage_(*page);
   } catch (const automation::AutomationError& error) {
     page.reset();
@@ -133,13 +147,13 @@ void LocalTaskRunner::work(Lane& lane) {
   for (;;) {
     std::optional<Job> job;
     {
-      std::unique_lock lock(mutex_);
+      automation::MutexLock lock(mutex_);
       while (lane.queue.empty()) {
         if (closing_) return;
         // A wake may find the queue emptied by a worker that was busy;
         // this one then waits again.
         ++lane.idle;
-        lane.available.wait(lock, [&] { return closing_ || lane.wakes > 0; });
+        while (!closing_ && lane.wakes == 0) lock.wait(lane.available);
         --lane.idle;
         if (lane.wakes > 0) --lane.wakes;
       }
@@ -160,9 +174,16 @@ void LocalTaskRunner::work(Lane& lane) {
 void LocalTaskRunner::finish(const std::function<bool()>& stopRequested) {
   std::vector<std::jthread> workers;
   {
-    std::unique_lock lock(mutex_);
+    automation::MutexLock lock(mutex_);
     stopRequested_.store(&stopRequested, std::memory_order_release);
-    allAnswered_.wait(lock, [&] { return unanswered_.load(std::memory_order_acquire) == 0; });
+    // A stop cancels the fetches in flight as well as the tasks not begun,
+    // so that it takes effect within a second, not after the slowest page.
+    while (unanswered_.load(std::memory_order_acquire) != 0) {
+      if (lock.waitFor(allAnswered_, kStopLook) == std::cv_status::timeout && !*cancelled_ && stopRequested &&
+          stopRequested()) {
+        *cancelled_ = true;
+      }
+    }
     workers = closeLocked();
   }
 }

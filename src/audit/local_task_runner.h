@@ -10,11 +10,12 @@
 // and closing_. Each lane has a condition variable of its own, on which its
 // idle workers wait for a wake, a count used as a semaphore: a queued task
 // hands one idle worker a wake when some idle worker has none yet, or else
-// starts a worker while the lane is below its bound. A worker looks at its
-// queue before it waits, so a task is never left while a worker is busy. The count of tasks not yet
-// answered is atomic, so a worker answers without the lock; the last answer
-// takes the lock only to wake finish. Answers go out under doneMutex_, which
-// is never held together with mutex_.
+// starts a worker while the lane is below its bound, and the runner's other
+// workers sleep on. A worker looks at its queue before it waits, so a task
+// is never left while a worker is busy. The count of tasks not yet answered
+// is atomic, and so are the flags a worker reads before each task, so that
+// a worker takes the lock only to take a task; the last answer takes it to
+// wake finish. Answers go out under doneMutex_, never held with mutex_.
 #pragma once
 
 #include <atomic>
@@ -24,13 +25,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audit/query_pacer.h"
 #include "audit/task_runner.h"
+#include "automation/mutex.h"
 #include "host/web_application.h"
 
 namespace tevrak::audit {
@@ -49,6 +50,9 @@ class LocalTaskRunner final : public TaskRunner {
                   std::function<void(host::PageRunner&)> preparePage = {});
   // Tasks not yet started are answered as not run; those in hand finish.
   ~LocalTaskRunner() override;
+  // finish: when stopRequested answers true (looked at ten times a second),
+  // the tasks not begun and those in flight, their fetches cut short, are
+  // answered as not run.
   LocalTaskRunner(const LocalTaskRunner&) = delete;
   LocalTaskRunner& operator=(const LocalTaskRunner&) = delete;
 
@@ -68,13 +72,13 @@ class LocalTaskRunner final : public TaskRunner {
     unsigned bound = 1;
     std::deque<Job> queue;
     std::vector<std::jthread> workers;
-    unsigned idle = 0;    // workers waiting on available
-    unsigned wakes = 0;   // of them, those told to wake and look at the queue; never above idle
+    unsigned idle = 0;   // workers waiting on available
+    unsigned wakes = 0;  // of them, those told to wake and look at the queue; never above idle
     std::condition_variable available;
   };
 
-  void enqueue(Lane& lane, Job job);
-  std::vector<std::jthread> closeLocked();
+  void enqueue(Lane& lane, Job job) REQUIRES(mutex_);
+  std::vector<std::jthread> closeLocked() REQUIRES(mutex_);
   void work(Lane& lane);
   bool stopping();
   void answered();
@@ -84,17 +88,20 @@ class LocalTaskRunner final : public TaskRunner {
   const std::function<void(host::PageRunner&)> preparePage_;
   QueryPacer pacer_;
 
-  std::mutex mutex_;
-  Lane pages_;
-  std::map<std::string, Lane, std::less<>> services_;
-  bool closing_ = false;
-  std::atomic<std::size_t> unanswered_ = 0;
+  automation::Mutex mutex_;
+  Lane pages_ GUARDED_BY(mutex_);
+  std::map<std::string, Lane, std::less<>> services_ GUARDED_BY(mutex_);
+  bool closing_ GUARDED_BY(mutex_) = false;
   std::condition_variable allAnswered_;  // waited on with mutex_
-  // Set by finish for the workers to poll; closing_ is read with it.
+  std::atomic<std::size_t> unanswered_ = 0;
+  // closing_, and finish's stopRequested (null outside finish), for the
+  // workers' look before each task.
+  std::atomic<bool> closed_ = false;
   std::atomic<const std::function<bool()>*> stopRequested_ = nullptr;
-  std::atomic<bool> closed_ = false;  // closing_, for the workers' poll without the lock
+  // Raised by a stop: every worker's request objects watch it.
+  const std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
   // Answers are handed out one at a time.
-  std::mutex doneMutex_;
+  automation::Mutex doneMutex_;
 };
 
 }  // namespace tevrak::audit

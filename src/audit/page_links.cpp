@@ -190,7 +190,9 @@ PageLinks scanPageLinks(std::string_view html) {
     } else if (tag->name == "meta") {
       links.robotsNofollow = links.robotsNofollow || forbidsFollowing(*tag);
     } else if (tag->name == "script" || tag->name == "style") {
+      const std::size_t begin = i;
       i = skipRawText(html, i, tag->name);
+      if (tag->name == "script") links.scripts.push_back({begin, i});
     }
   }
   return links;
@@ -213,6 +215,40 @@ BackLinkMarkup readBackLinkMarkup(const PageLinks& links, std::string_view domai
   }
   if (markup.anchorFound && !markup.nofollow && links.robotsNofollow) markup.nofollow = "meta robots";
   return markup;
+}
+
+bool scriptsHold(const PageLinks& links, std::string_view html, std::string_view domain) {
+  if (domain.empty()) return false;
+  const std::string wanted = lowered(domain);
+  for (const TextSpan& script : links.scripts) {
+    if (script.begin >= script.end || script.end > html.size()) continue;
+    if (findNoCase(html.substr(script.begin, script.end - script.begin), wanted) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool robotsTagForbidsFollowing(std::string_view header) {
+  // "googlebot: noindex, nofollow": a crawler's name before a colon applies
+  // the directives after it to that crawler, up to the next name.
+  bool forUs = true;
+  std::size_t start = 0;
+  while (start <= header.size()) {
+    std::size_t end = header.find(',', start);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view directive = trimmed(header.substr(start, end - start));
+    if (const std::size_t colon = directive.find(':'); colon != std::string_view::npos) {
+      const std::string agent = lowered(trimmed(directive.substr(0, colon)));
+      // A directive with a value ("max-snippet: 20", "unavailable_after: ...") names no crawler.
+      if (agent.find_first_of("-_ ") == std::string::npos) {
+        forUs = agent == "baiduspider" || agent == "googlebot";
+        directive = trimmed(directive.substr(colon + 1));
+      }
+    }
+    const std::string word = lowered(directive);
+    if (forUs && (word == "nofollow" || word == "none")) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 std::optional<std::string> hostOfAddress(std::string_view address) {

@@ -24,12 +24,29 @@ struct PageAnchor {
 
 inline constexpr std::size_t kAnchorTextWindow = 4096;
 
+// Where a script element's text stands in the page: bytes [begin, end).
+struct TextSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
 struct PageLinks {
   std::vector<PageAnchor> anchors;  // in page order
   bool robotsNofollow = false;      // <meta name="robots" content="...nofollow..."> or "none"
+  std::vector<TextSpan> scripts;    // the text of each script element, in page order
 };
 
 PageLinks scanPageLinks(std::string_view html);
+
+// Whether the text of a script element of html (the page that links was
+// scanned from) holds domain, ASCII case ignored: a link written by script.
+bool scriptsHold(const PageLinks& links, std::string_view html, std::string_view domain);
+
+// Whether an X-Robots-Tag header forbids following the page's links, as a
+// robots meta element's "nofollow" or "none" does: for every crawler, or
+// for Baiduspider or Googlebot when the header names its crawler
+// ("googlebot: nofollow"). Several directives are separated by commas.
+bool robotsTagForbidsFollowing(std::string_view header);
 
 // How a page's link back to domain is marked, judged on the anchors whose
 // href holds domain (ASCII case ignored, so the http and https forms, "www."
@@ -38,7 +55,8 @@ struct BackLinkMarkup {
   bool anchorFound = false;
   // The first qualifying mark: the rel tokens among "nofollow", "sponsored"
   // and "ugc" of the first back-link anchor that has any, in the order
-  // written ("ugc nofollow"), else "meta robots" for a page-wide nofollow.
+  // written ("ugc nofollow"), else "meta robots" for a page-wide nofollow
+  // (readBackLinkMarkup leaves the X-Robots-Tag header to its caller).
   // nullopt when the link back is followed, or when there is none.
   std::optional<std::string> nofollow;
 };

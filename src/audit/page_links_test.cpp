@@ -96,5 +96,34 @@ TEST(PageLinksTest, HostOfAddress) {
   check("ftp://example.com/", std::nullopt);
 }
 
+TEST(PageLinksTest, ScriptsHoldTheDomainOnlyInsideScriptElements) {
+  const std::string html = R"html(<p>home.example in the text</p><!-- home.example in a comment -->
+    <script>var a = 1;</script><SCRIPT>document.write('<a href="http://HOME.example/">x</a>')</SCRIPT>)html";
+  EXPECT_TRUE(scriptsHold(scanPageLinks(html), html, "home.example"));
+  const std::string textOnly = "<p>home.example</p><script>var a = 'elsewhere';</script><!-- home.example -->";
+  EXPECT_FALSE(scriptsHold(scanPageLinks(textOnly), textOnly, "home.example"));
+  // A script cut off at the end of the page still counts up to there.
+  const std::string cut = "<script>location = 'http://home.example/'";
+  EXPECT_TRUE(scriptsHold(scanPageLinks(cut), cut, "home.example"));
+  EXPECT_FALSE(scriptsHold(scanPageLinks(cut), cut, ""));
+}
+
+TEST(PageLinksTest, XRobotsTagNofollowForUsOrForEveryone) {
+  const auto check = [](std::string_view header, bool expected) {
+    EXPECT_EQ(robotsTagForbidsFollowing(header), expected) << header;
+  };
+  check("nofollow", true);
+  check("noindex, NOFOLLOW", true);
+  check("none", true);
+  check("googlebot: nofollow", true);
+  check("Baiduspider: noindex, nofollow", true);
+  check("bingbot: nofollow", false);
+  check("bingbot: noindex, googlebot: nofollow", true);
+  check("max-snippet: 20, nofollow", true);
+  check("noindex", false);
+  check("unavailable_after: 25 Jun 2010 15:00:00 PST", false);
+  check("", false);
+}
+
 }  // namespace
 }  // namespace tevrak::audit

@@ -91,7 +91,7 @@ void judgePartner(PartnerResult& partner, const VerdictRules& rules, sys_days au
   } else if (!partner.backLink.value_or(false)) {
     partner.verdict = Verdict::NoBackLink;
   } else if (!partner.backLinkAnchor) {
-    partner.verdict = Verdict::ScriptOnly;
+    partner.verdict = partner.mention == Mention::Script ? Verdict::ScriptOnly : Verdict::TextOnly;
   } else if (partner.nofollow || !partner.robotsForbids.empty()) {
     partner.verdict = Verdict::Nofollow;
   } else if (partner.outboundLinks.value_or(0) > rules.farmLimit) {
@@ -109,6 +109,7 @@ const char* verdictName(Verdict verdict) {
   switch (verdict) {
     case Verdict::Failed: return "failed";
     case Verdict::NoBackLink: return "no-back-link";
+    case Verdict::TextOnly: return "text-only";
     case Verdict::ScriptOnly: return "script-only";
     case Verdict::Nofollow: return "nofollow";
     case Verdict::LinkFarm: return "link-farm";

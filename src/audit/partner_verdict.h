@@ -41,7 +41,7 @@ std::optional<int> snapshotAgeDays(const std::optional<std::string>& kz, std::ch
 bool isSearchRefusal(const std::optional<std::string>& answer);
 
 // The stable English names of the JSON and CSV reports: "failed",
-// "no-back-link", "script-only", "nofollow", "link-farm", "stale-snapshot",
+// "no-back-link", "text-only", "script-only", "nofollow", "link-farm", "stale-snapshot",
 // "search-refused", "ok".
 const char* verdictName(Verdict verdict);
 // The verdict of a name that verdictName gives; nullopt for another text.

@@ -6,7 +6,7 @@ namespace tevrak::audit {
 
 QueryPacer::Clock::time_point QueryPacer::reserve(std::string_view service, Clock::time_point now) {
   if (interval_.count() <= 0) return now;
-  std::lock_guard lock(mutex_);
+  automation::MutexLock lock(mutex_);
   auto found = nextSlot_.find(service);
   if (found == nextSlot_.end()) found = nextSlot_.emplace(std::string(service), now).first;
   Clock::time_point slot = std::max(now, found->second);

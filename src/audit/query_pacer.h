@@ -6,9 +6,10 @@
 
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "automation/mutex.h"
 
 namespace tevrak::audit {
 
@@ -27,8 +28,8 @@ class QueryPacer {
 
  private:
   std::chrono::milliseconds interval_;
-  std::mutex mutex_;
-  std::map<std::string, Clock::time_point, std::less<>> nextSlot_;
+  automation::Mutex mutex_;
+  std::map<std::string, Clock::time_point, std::less<>> nextSlot_ GUARDED_BY(mutex_);
 };
 
 }  // namespace tevrak::audit

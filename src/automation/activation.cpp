@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "automation/text_compare.h"
 
 #include "automation/class_factory.h"
 #include "automation/error_info.h"
 #include "automation/file_change_watch.h"
+#include "automation/mutex.h"
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 
@@ -20,7 +21,7 @@ namespace tevrak::automation {
 
 namespace {
 
-// What one reading of the registry file said, kept while the file stays the
+// What one reading of a registry file said, kept while the file stays the
 // same (same inode, size and modification time), so that the many objects a
 // page creates do not each parse the file.
 struct RegistrySnapshot {
@@ -28,9 +29,21 @@ struct RegistrySnapshot {
   ino_t inode = 0;
   off_t size = -1;
   timespec modified{};
-  // Shared, so that a lookup hands out a registration without copying it.
-  std::map<Guid, std::shared_ptr<const ClassRegistration>> classes;
+  std::vector<ClassRegistration> classes;
 };
+
+// One registry of the search path, with the watch that tells when to read it
+// again.
+struct WatchedRegistry {
+  explicit WatchedRegistry(const std::filesystem::path& path) : watch(path) {}
+  FileChangeWatch watch;
+  RegistrySnapshot snapshot;
+};
+
+bool sameFile(const RegistrySnapshot& snapshot, const struct stat& status, off_t size) {
+  return status.st_ino == snapshot.inode && size == snapshot.size &&
+         status.st_mtim.tv_sec == snapshot.modified.tv_sec && status.st_mtim.tv_nsec == snapshot.modified.tv_nsec;
+}
 
 class ActivationState {
  public:
@@ -43,12 +56,12 @@ class ActivationState {
   // (ASCII case ignored) or its "{...}" text when classId is null; the
   // registry file is checked for changes once per question.
   std::shared_ptr<const ClassRegistration> findClass(const Guid* classId, std::string_view name = {}) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     refreshSnapshot();
     const std::optional<Guid> named = classId ? std::nullopt : findProgId(name);
     if (!classId && !named) return nullptr;
-    auto found = snapshot_.classes.find(classId ? *classId : *named);
-    if (found == snapshot_.classes.end()) return nullptr;
+    auto found = classes_.find(classId ? *classId : *named);
+    if (found == classes_.end()) return nullptr;
     return found->second;
   }
 
@@ -56,7 +69,7 @@ class ActivationState {
   // first use. A library already loaded stays in use even if its file has
   // gone from the disk since.
   GetClassObjectFunction classObjectEntry(const Guid& classId, const std::filesystem::path& file) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     LoadedLibrary& loaded = libraries_[file.native()];
     if (!loaded.library) {
       if (!std::filesystem::exists(file)) {
@@ -76,7 +89,7 @@ class ActivationState {
   }
 
   void freeUnused() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto it = libraries_.begin(); it != libraries_.end();) {
       auto canUnload = reinterpret_cast<CanUnloadNowFunction>(trySymbol(*it->second.library, kCanUnloadNowName));
       it = canUnload && canUnload() == code::kOk ? libraries_.erase(it) : std::next(it);
@@ -90,11 +103,11 @@ class ActivationState {
   };
 
   // Called with the lock held, after refreshSnapshot.
-  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const {
+  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const REQUIRES(mutex_) {
     if (!progIdOrClassId.empty() && progIdOrClassId.front() == '{') {
       if (auto guid = parseGuid(progIdOrClassId)) return *guid;
     }
-    for (const auto& [classId, registration] : snapshot_.classes) {
+    for (const auto& [classId, registration] : classes_) {
       if (registration->progId.size() == progIdOrClassId.size() && equalsProgId(registration->progId, progIdOrClassId))
         return classId;
     }
@@ -118,33 +131,56 @@ class ActivationState {
     }
   }
 
-  void refreshSnapshot() {
-    const std::filesystem::path& path = registryPath();
-    // (Paths compared as text: path's own comparison splits them.)
-    if (!watch_ || watch_->file().native() != path.native()) watch_.emplace(path);
-    if (!watch_->mayHaveChanged() && path.native() == snapshot_.path.native()) return;
-    struct stat status {};
-    bool exists = ::stat(path.c_str(), &status) == 0;
-    off_t size = exists ? status.st_size : -1;
-    if (path == snapshot_.path && status.st_ino == snapshot_.inode && size == snapshot_.size &&
-        status.st_mtim.tv_sec == snapshot_.modified.tv_sec && status.st_mtim.tv_nsec == snapshot_.modified.tv_nsec)
-      return;
-    RegistrySnapshot fresh{path, status.st_ino, size, status.st_mtim, {}};
-    if (exists) {
-      for (auto& registration : RegistryFile(path).classes()) {
-        const Guid classId = registration.classId;
-        fresh.classes.emplace(classId, std::make_shared<const ClassRegistration>(std::move(registration)));
+  // Reads again each registry of the search path that may have changed, and
+  // merges them: for each class, the first registry's entry whose library
+  // exists, else the first entry (whose missing library is then reported).
+  // A stale entry of the user's registry, left by a build that is gone, so
+  // does not hide the installed one.
+  void refreshSnapshot() REQUIRES(mutex_) {
+    const std::vector<std::filesystem::path>& paths = registryPaths();
+    bool changed = registries_.size() != paths.size();
+    for (std::size_t i = 0; !changed && i < paths.size(); ++i)
+      changed = registries_[i]->watch.file().native() != paths[i].native();
+    if (changed) {
+      registries_.clear();
+      for (const auto& path : paths) registries_.push_back(std::make_unique<WatchedRegistry>(path));
+    }
+    for (auto& registry : registries_) changed = refreshRegistry(*registry) || changed;
+    if (!changed) return;
+    std::map<Guid, std::shared_ptr<const ClassRegistration>> merged;
+    for (const auto& registry : registries_) {
+      for (const auto& registration : registry->snapshot.classes) {
+        auto& chosen = merged[registration.classId];
+        std::error_code ignored;
+        if (!chosen || (!std::filesystem::exists(chosen->server, ignored) &&
+                        std::filesystem::exists(registration.server, ignored)))
+          chosen = std::make_shared<const ClassRegistration>(registration);
       }
     }
-    snapshot_ = std::move(fresh);
+    classes_ = std::move(merged);
   }
 
-  // The registry's path, made anew only when a variable it comes from has
-  // changed: comparing the variables is cheap, building the path is not.
+  // Whether the file was read again.
+  static bool refreshRegistry(WatchedRegistry& registry) {
+    const std::filesystem::path& path = registry.watch.file();
+    const bool first = registry.snapshot.path.empty();
+    if (!registry.watch.mayHaveChanged() && !first) return false;
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    const off_t size = exists ? status.st_size : -1;
+    if (!first && sameFile(registry.snapshot, status, size)) return false;
+    RegistrySnapshot fresh{path, status.st_ino, size, status.st_mtim, {}};
+    if (exists) fresh.classes = RegistryFile(path).classes();
+    registry.snapshot = std::move(fresh);
+    return true;
+  }
+
+  // The registries' paths, made anew only when a variable they come from has
+  // changed: comparing the variables is cheap, building the paths is not.
   // The first variable that is set decides; the rest are not read.
-  const std::filesystem::path& registryPath() {
+  const std::vector<std::filesystem::path>& registryPaths() REQUIRES(mutex_) {
     static constexpr const char* kNames[] = {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"};
-    bool same = !registryPath_.empty();
+    bool same = !registryPaths_.empty();
     std::size_t decided = std::size(kNames);
     const char* values[std::size(kNames)] = {};
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
@@ -157,17 +193,17 @@ class ActivationState {
     }
     if (!same) {
       for (std::size_t i = 0; i < std::size(kNames); ++i) registryVariables_[i] = i <= decided && values[i] ? values[i] : "";
-      registryPath_ = RegistryFile::defaultPath();
+      registryPaths_ = RegistryFile::searchPath();
     }
-    return registryPath_;
+    return registryPaths_;
   }
 
-  std::mutex mutex_;
-  std::string registryVariables_[3];
-  std::filesystem::path registryPath_;
-  std::optional<FileChangeWatch> watch_;
-  RegistrySnapshot snapshot_;
-  std::map<std::string, LoadedLibrary, std::less<>> libraries_;  // by the library's path
+  Mutex mutex_;
+  std::string registryVariables_[3] GUARDED_BY(mutex_);
+  std::vector<std::filesystem::path> registryPaths_ GUARDED_BY(mutex_);
+  std::vector<std::unique_ptr<WatchedRegistry>> registries_ GUARDED_BY(mutex_);
+  std::map<Guid, std::shared_ptr<const ClassRegistration>> classes_ GUARDED_BY(mutex_);
+  std::map<std::string, LoadedLibrary, std::less<>> libraries_ GUARDED_BY(mutex_);  // by the library's path
 };
 
 AutomationError invalidClassString(std::string_view name) {

@@ -66,6 +66,7 @@ inline constexpr HResult kStreamOperationNotAllowed = 0x800A0C93;  // 3219
 // Request object (the platform's network error numbers).
 inline constexpr HResult kHttpTimeout = 0x80072EE2;             // 12002
 inline constexpr HResult kHttpInternalError = 0x80072EE4;       // 12004
+inline constexpr HResult kHttpCancelled = 0x80072EF1;           // 12017 (operation cancelled)
 inline constexpr HResult kHttpInvalidUrl = 0x80072EE5;          // 12005
 inline constexpr HResult kHttpUnrecognizedScheme = 0x80072EE6;  // 12006
 inline constexpr HResult kHttpNameNotResolved = 0x80072EE7;     // 12007

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "automation/automation_error.h"
+#include "automation/shared_library.h"
 #include "automation/text_compare.h"
 #include "automation/unique_handle.h"
 
@@ -167,10 +168,23 @@ Json toJson(const ClassRegistration& registration) {
   return json;
 }
 
-std::optional<ClassRegistration> classFromJson(const Guid& classId, const Json& json) {
+// A relative file name in a registry names a file beside the registry, so
+// that a registry and its libraries can move together.
+std::filesystem::path besideRegistry(const std::filesystem::path& registry, const std::string& file) {
+  const std::filesystem::path named(file);
+  if (named.empty() || named.is_absolute()) return named;
+  return registry.parent_path() / named;
+}
+
+std::optional<ClassRegistration> classFromJson(const std::filesystem::path& registry, const Guid& classId,
+                                               const Json& json) {
   if (!json.is_object()) return std::nullopt;
-  ClassRegistration registration{classId, json.value("name", ""), json.value("progId", ""),
-                                 json.value("server", ""), json.value("threadingModel", ""), std::nullopt};
+  ClassRegistration registration{classId,
+                                 json.value("name", ""),
+                                 json.value("progId", ""),
+                                 besideRegistry(registry, json.value("server", "")),
+                                 json.value("threadingModel", ""),
+                                 std::nullopt};
   if (json.contains("typeLibrary")) registration.typeLibrary = parseGuid(json.value("typeLibrary", ""));
   return registration;
 }
@@ -185,6 +199,19 @@ std::filesystem::path RegistryFile::defaultPath() {
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "tevrak" / "registry.json";
 }
 
+std::filesystem::path RegistryFile::installedPath() {
+  static const std::filesystem::path path = [] {
+    const auto anchor = reinterpret_cast<const void*>(&RegistryFile::installedPath);
+    return libraryFileContaining(anchor).parent_path().parent_path() / "registry.json";
+  }();
+  return path;
+}
+
+std::vector<std::filesystem::path> RegistryFile::searchPath() {
+  if (const char* configured = std::getenv("TEVRAK_REGISTRY"); configured && *configured) return {configured};
+  return {defaultPath(), installedPath()};
+}
+
 RegistryFile::RegistryFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::optional<ClassRegistration> RegistryFile::findClass(const Guid& classId) const {
@@ -193,7 +220,7 @@ std::optional<ClassRegistration> RegistryFile::findClass(const Guid& classId) co
   if (classes == json.end() || !classes->is_object()) return std::nullopt;
   auto entry = classes->find(formatGuid(classId));
   if (entry == classes->end()) return std::nullopt;
-  return classFromJson(classId, *entry);
+  return classFromJson(path_, classId, *entry);
 }
 
 std::optional<Guid> RegistryFile::findProgId(std::string_view progId) const {
@@ -213,7 +240,7 @@ std::optional<TypeLibraryRegistration> RegistryFile::findTypeLibrary(const Guid&
   auto entry = libraries->find(formatGuid(libraryId));
   if (entry == libraries->end() || !entry->is_object()) return std::nullopt;
   TypeLibraryRegistration registration{libraryId, entry->value("name", ""), entry->value("version", ""),
-                                       entry->value("file", ""), {}};
+                                       besideRegistry(path_, entry->value("file", "")), {}};
   if (auto interfaces = entry->find("interfaces"); interfaces != entry->end() && interfaces->is_object()) {
     for (const auto& [id, name] : interfaces->items()) {
       registration.interfaces.emplace_back(*parseGuid(id), name.get<std::string>());
@@ -229,7 +256,7 @@ std::vector<ClassRegistration> RegistryFile::classes() const {
   if (classes == json.end() || !classes->is_object()) return result;
   for (const auto& [id, entry] : classes->items()) {
     if (auto guid = parseGuid(id)) {
-      if (auto registration = classFromJson(*guid, entry)) result.push_back(*registration);
+      if (auto registration = classFromJson(path_, *guid, entry)) result.push_back(*registration);
     }
   }
   return result;

@@ -20,7 +20,9 @@ struct ClassRegistration {
   Guid classId;
   std::string name;            // the class name, e.g. "friendLink"
   std::string progId;          // e.g. "TevrakExt.friendLink"
-  std::filesystem::path server;  // absolute path of the library
+  // The library: absolute, or relative to the registry file's folder (as in
+  // the registry installed beside the libraries), resolved when read.
+  std::filesystem::path server;
   std::string threadingModel;  // "Apartment"
   std::optional<Guid> typeLibrary;
 };
@@ -35,9 +37,21 @@ struct TypeLibraryRegistration {
 
 class TEVRAK_EXPORT RegistryFile {
  public:
-  // TEVRAK_REGISTRY when set, else $XDG_DATA_HOME/tevrak/registry.json, else
+  // Where registrations are written: TEVRAK_REGISTRY when set, else
+  // $XDG_DATA_HOME/tevrak/registry.json, else
   // ~/.local/share/tevrak/registry.json.
   static std::filesystem::path defaultPath();
+
+  // The registry installed with the libraries: registry.json in the folder
+  // above the runtime library's own (lib/tevrak/private/..), in the build
+  // tree as in an install tree.
+  static std::filesystem::path installedPath();
+
+  // The registries that activation reads, first match first: TEVRAK_REGISTRY
+  // alone when it is set; else the user's (defaultPath), then the installed
+  // one, so that an installed program needs no registration and a user's
+  // own registrations still win.
+  static std::vector<std::filesystem::path> searchPath();
 
   explicit RegistryFile(std::filesystem::path path = defaultPath());
   const std::filesystem::path& path() const noexcept { return path_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -48,6 +49,35 @@ TEST_F(RegistryFileTest, RegistersLooksUpAndUnregisters) {
   EXPECT_FALSE(registry.findProgId("Test.Class1"));
   EXPECT_FALSE(registry.findClass(classNumbered(1).classId));
   EXPECT_TRUE(registry.findClass(classNumbered(2).classId));
+}
+
+// A registry installed beside its libraries names them relative to itself,
+// so that it holds true wherever the folder is unpacked.
+TEST_F(RegistryFileTest, RelativeFilesAreBesideTheRegistry) {
+  RegistryFile registry(folder_ / "lib" / "registry.json");
+  ClassRegistration relative = classNumbered(1);
+  relative.server = "libC.so";
+  registry.registerClass(relative);
+  registry.registerClass(classNumbered(2));
+  registry.registerTypeLibrary({classNumbered(3).classId, "L", "1.0", "libC.so", {}});
+  EXPECT_EQ(registry.findClass(relative.classId)->server, folder_ / "lib" / "libC.so");
+  EXPECT_EQ(registry.classes().front().server, folder_ / "lib" / "libC.so");
+  EXPECT_EQ(registry.findClass(classNumbered(2).classId)->server, "/lib/c.so");
+  EXPECT_EQ(registry.findTypeLibrary(classNumbered(3).classId)->file, folder_ / "lib" / "libC.so");
+}
+
+TEST_F(RegistryFileTest, SearchPathIsTheConfiguredFileAloneElseTheUsersThenTheInstalledOne) {
+  const char* saved = std::getenv("TEVRAK_REGISTRY");
+  const std::string restore = saved ? saved : "";
+  ::setenv("TEVRAK_REGISTRY", "/some/registry.json", 1);
+  EXPECT_EQ(RegistryFile::searchPath(), std::vector<std::filesystem::path>{"/some/registry.json"});
+  ::setenv("TEVRAK_REGISTRY", "", 1);
+  EXPECT_EQ(RegistryFile::searchPath(),
+            (std::vector<std::filesystem::path>{RegistryFile::defaultPath(), RegistryFile::installedPath()}));
+  ::setenv("TEVRAK_REGISTRY", restore.c_str(), 1);
+  // This runtime's own folder is lib/tevrak/private of the build tree.
+  EXPECT_EQ(RegistryFile::installedPath().lexically_normal(),
+            (std::filesystem::path(std::getenv("TEVRAK_BUILD_DIR")) / "lib" / "tevrak" / "registry.json").lexically_normal());
 }
 
 TEST_F(RegistryFileTest, ConcurrentRegistrationsAreAllKept) {

@@ -120,7 +120,7 @@ TEST(FriendLinkTest, FailedBindingKeepsTheFieldsBeforeTheFailingName) {
 
 TEST(FriendLinkTest, LibraryAnswersItsEntryPoints) {
   auto library = automation::SharedLibrary::open(std::filesystem::path(std::getenv("TEVRAK_BUILD_DIR")) / "lib" /
-                                                 "libTevrakExt.so");
+                                                 "tevrak" / "libTevrakExt.so");
   auto getClassObject = reinterpret_cast<automation::GetClassObjectFunction>(library->symbol("DllGetClassObject"));
   auto canUnloadNow = reinterpret_cast<automation::CanUnloadNowFunction>(library->symbol("DllCanUnloadNow"));
   EXPECT_EQ(canUnloadNow(), automation::code::kOk);

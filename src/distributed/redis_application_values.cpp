@@ -63,7 +63,7 @@ RedisApplicationValues::RedisApplicationValues(ConnectionOptions connection, con
 
 Variant RedisApplicationValues::get(std::string_view name) {
   const std::string field = automation::toLowerAscii(name);
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   const RedisReply reply = connection_->command({"HGET", key_, field});
   if (reply.view().isNil()) return Variant();
   return readValue(field, reply.view().text()).value;
@@ -73,14 +73,14 @@ void RedisApplicationValues::put(std::string_view name, const Variant& value) {
   const Json json{{"name", std::string(name)}, {"value", valueJson(value)}};
   const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
   const std::string field = automation::toLowerAscii(name);
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   connection_->command({"HSET", key_, field, text});
 }
 
 std::vector<std::pair<std::string, Variant>> RedisApplicationValues::contents() const {
   RedisReply reply(nullptr);
   {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     reply = connection_->command({"HGETALL", key_});
   }
   std::map<std::string, std::pair<std::string, Variant>> sorted;

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "automation/mutex.h"
 #include "distributed/redis_connection.h"
 #include "host/application_values.h"
 
@@ -26,8 +26,8 @@ class RedisApplicationValues final : public host::ApplicationValues {
 
  private:
   // One connection for every page of this process, one command at a time.
-  mutable std::mutex mutex_;
-  std::unique_ptr<RedisConnection> connection_;
+  mutable automation::Mutex mutex_;
+  std::unique_ptr<RedisConnection> connection_ PT_GUARDED_BY(mutex_);
   const std::string key_;
 };
 

@@ -59,15 +59,25 @@ RedisTaskRunner::RedisTaskRunner(RedisRunOptions options)
 
 RedisTaskRunner::~RedisTaskRunner() { cleanUp(); }
 
+std::optional<AutomationError> RedisTaskRunner::failure() const {
+  const automation::MutexLock lock(mutex_);
+  return failure_;
+}
+
+RedisRunStatistics RedisTaskRunner::statistics() const {
+  const automation::MutexLock lock(mutex_);
+  return statistics_;
+}
+
 void RedisTaskRunner::submit(PageTask task, PageDone done) {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   const std::string id = run_ + ":p" + std::to_string(nextId_++);
   pending_.emplace(id, Pending{std::move(task), std::move(done), {}, {}});
   ++statistics_.tasks;
 }
 
 void RedisTaskRunner::submit(MetricTask task, MetricDone done) {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   const std::string id = run_ + ":m" + std::to_string(nextId_++);
   pending_.emplace(id, Pending{std::move(task), {}, std::move(done), {}});
   ++statistics_.tasks;
@@ -193,7 +203,7 @@ void RedisTaskRunner::answerRestNotRun() {
 }
 
 void RedisTaskRunner::finish(const std::function<bool()>& stopRequested) {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   try {
     prepareRun();
     statistics_.workers = countWorkers(connection_);

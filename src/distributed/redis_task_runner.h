@@ -14,12 +14,12 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "audit/task_runner.h"
 #include "automation/automation_error.h"
+#include "automation/mutex.h"
 #include "distributed/redis_connection.h"
 #include "distributed/task_payload.h"
 
@@ -56,8 +56,8 @@ class RedisTaskRunner final : public audit::TaskRunner {
   void finish(const std::function<bool()>& stopRequested) override;
 
   const std::string& runId() const noexcept { return run_; }
-  const std::optional<automation::AutomationError>& failure() const noexcept { return failure_; }
-  const RedisRunStatistics& statistics() const noexcept { return statistics_; }
+  std::optional<automation::AutomationError> failure() const;
+  RedisRunStatistics statistics() const;
 
  private:
   struct Pending {
@@ -68,22 +68,22 @@ class RedisTaskRunner final : public audit::TaskRunner {
   };
 
   void prepareRun();
-  void sendUnsent();
-  bool runSurvived();
-  void readResults(std::string& lastId);
-  void deliver(const TaskResult& result);
-  void answerRestNotRun();
-  void cleanUp() noexcept;
+  void sendUnsent() REQUIRES(mutex_);
+  bool runSurvived() REQUIRES(mutex_);
+  void readResults(std::string& lastId) REQUIRES(mutex_);
+  void deliver(const TaskResult& result) REQUIRES(mutex_);
+  void answerRestNotRun() REQUIRES(mutex_);
+  void cleanUp() noexcept REQUIRES(mutex_);
 
   RedisRunOptions options_;
   RedisConnection connection_;
   std::string run_;
-  std::mutex mutex_;
-  std::size_t nextId_ = 0;
-  std::map<std::string, Pending> pending_;  // by task id
-  std::optional<automation::AutomationError> failure_;
-  RedisRunStatistics statistics_;
-  bool cleaned_ = false;
+  mutable automation::Mutex mutex_;
+  std::size_t nextId_ GUARDED_BY(mutex_) = 0;
+  std::map<std::string, Pending> pending_ GUARDED_BY(mutex_);  // by task id
+  std::optional<automation::AutomationError> failure_ GUARDED_BY(mutex_);
+  RedisRunStatistics statistics_ GUARDED_BY(mutex_);
+  bool cleaned_ GUARDED_BY(mutex_) = false;
 };
 
 // A new run's id: random, so that audits never share one.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "audit/call_tasks.h"
 #include "audit/query_pacer.h"
 #include "automation/automation_error.h"
+#include "automation/mutex.h"
 #include "distributed/redis_keys.h"
 #include "distributed/shared_pace.h"
 #include "distributed/shared_service_slots.h"
@@ -39,7 +39,7 @@ class LocalPaces {
   void waitTurn(std::chrono::milliseconds pace, const char* service) {
     audit::QueryPacer* pacer = nullptr;
     {
-      const std::lock_guard lock(mutex_);
+      const automation::MutexLock lock(mutex_);
       auto& slot = pacers_[pace.count()];
       if (!slot) slot = std::make_unique<audit::QueryPacer>(pace);
       pacer = slot.get();
@@ -48,8 +48,8 @@ class LocalPaces {
   }
 
  private:
-  std::mutex mutex_;
-  std::map<long long, std::unique_ptr<audit::QueryPacer>> pacers_;  // a few paces at most
+  automation::Mutex mutex_;
+  std::map<long long, std::unique_ptr<audit::QueryPacer>> pacers_ GUARDED_BY(mutex_);  // a few paces at most
 };
 
 // Whether runs are alive, asked of Redis at most every few seconds per run.
@@ -82,21 +82,21 @@ struct Shared {
   const WorkerOptions& options;
   const std::function<bool()>& stopRequested;
   LocalPaces localPaces;
-  std::mutex mutex;
-  std::optional<AutomationError> failure;  // the first thread's that failed
+  automation::Mutex mutex;
+  std::optional<AutomationError> failure GUARDED_BY(mutex);  // the first thread's that failed
   std::atomic<bool> failed{false};
-  WorkerSummary summary;
-  bool saidNewer = false;
+  WorkerSummary summary GUARDED_BY(mutex);
+  bool saidNewer GUARDED_BY(mutex) = false;
   // The task each thread holds, by consumer: kept its own while it runs,
   // however long it waits for its pace or its page.
-  std::map<std::string, std::string> inHand;
+  std::map<std::string, std::string> inHand GUARDED_BY(mutex);
 
   void hold(const std::string& consumer, const std::string& entry) {
-    const std::lock_guard lock(mutex);
+    const automation::MutexLock lock(mutex);
     inHand[consumer] = entry;
   }
   void release(const std::string& consumer) {
-    const std::lock_guard lock(mutex);
+    const automation::MutexLock lock(mutex);
     inHand.erase(consumer);
   }
   // XCLAIM with JUSTID sets a task's idle time back to zero and leaves its
@@ -104,7 +104,7 @@ struct Shared {
   void keepInHand(RedisConnection& connection) {
     std::map<std::string, std::string> held;
     {
-      const std::lock_guard lock(mutex);
+      const automation::MutexLock lock(mutex);
       held = inHand;
     }
     std::vector<std::vector<std::string>> commands;
@@ -133,7 +133,7 @@ class TaskThread {
     try {
       work();
     } catch (const AutomationError& error) {
-      const std::lock_guard lock(shared_.mutex);
+      const automation::MutexLock lock(shared_.mutex);
       if (!shared_.failure) shared_.failure = error;
       shared_.failed = true;
     }
@@ -145,7 +145,7 @@ class TaskThread {
     connectionOptions.stopRequested = [this] { return shared_.stopping(); };
     RedisConnection connection(connectionOptions);
     host::PageRunner page(shared_.application, component::kProgId, host::Binding::Bound);
-    page.page().requestSettings().watchRetryAfter = true;
+    page.page().requestSettings().watchAnswers = true;
     const std::string& consumer = consumer_;
     TaskStream stream(connection, consumer);
     stream.ensureGroup();
@@ -194,14 +194,14 @@ class TaskThread {
     }
     const auto refuse = [&](const std::string& why) {
       stream.writeResult(entry, header.run, encodeResult(TaskResult{header.id, redisFailure(why)}));
-      const std::lock_guard lock(shared_.mutex);
+      const automation::MutexLock lock(shared_.mutex);
       ++shared_.summary.refused;
     };
     if (header.version > kPayloadVersion) {
       const std::string why = "the task is of version " + std::to_string(header.version) +
                               ", newer than this worker's " + std::to_string(kPayloadVersion) + ": upgrade the worker";
       {
-        const std::lock_guard lock(shared_.mutex);
+        const automation::MutexLock lock(shared_.mutex);
         if (!shared_.saidNewer) shared_.say("worker: " + why);
         shared_.saidNewer = true;
       }
@@ -224,7 +224,7 @@ class TaskThread {
     const auto writeStart = Clock::now();
     stream.writeResult(entry, envelope.run, encodeResult(result));
     const auto redisTime = readTime + (Clock::now() - writeStart);
-    const std::lock_guard lock(shared_.mutex);
+    const automation::MutexLock lock(shared_.mutex);
     ++shared_.summary.tasks;
     shared_.summary.redisTime += std::chrono::duration_cast<std::chrono::microseconds>(redisTime);
     if (claimed) ++shared_.summary.claimed;
@@ -286,6 +286,7 @@ WorkerSummary runWorker(const host::WebApplication& application, const WorkerOpt
       threads.emplace_back([task = tasks.back().get()] { task->run(); });
     }
   }
+  const automation::MutexLock lock(shared.mutex);
   if (shared.failure) throw *shared.failure;
   return shared.summary;
 }

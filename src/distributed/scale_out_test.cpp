@@ -174,6 +174,25 @@ class ScaleOutTest : public ::testing::Test {
     return std::make_unique<RunningProcess>(tevrakProgram(), arguments, environment_);
   }
 
+  // Whether the worker's threads (consumers "NAME/i") hold claimed tasks
+  // not yet answered, asked until they do or the time is up.
+  bool waitUntilHolding(const std::string& worker, std::chrono::milliseconds limit) {
+    ConnectionOptions options;
+    options.url = parseRedisUrl(redis_->url());
+    options.wait = 5s;
+    RedisConnection connection(options);
+    const auto deadline = Clock::now() + limit;
+    do {
+      const auto pending = connection.command({"XPENDING", kTaskStream, kWorkerGroup});
+      const auto consumers = pending.view()[3];
+      for (std::size_t i = 0; i < consumers.size(); ++i) {
+        if (consumers[i][0].text().starts_with(worker + "/") && consumers[i][1].text() != "0") return true;
+      }
+      std::this_thread::sleep_for(5ms);
+    } while (Clock::now() < deadline);
+    return false;
+  }
+
   // What the run left in Redis once it is done.
   void expectNothingLeft() {
     ConnectionOptions options;
@@ -248,6 +267,8 @@ TEST_F(ScaleOutTest, AWorkerKilledMidRunLosesNoPartnerAndDoublesNone) {
   // twice would show.
   const auto audit = startAudit(kSlowHome, {}, "--jsonl");
   ASSERT_TRUE(audit->waitForErrors("[3/36]", 30s));
+  // Killed while it holds tasks, so that there is something to take over.
+  ASSERT_TRUE(waitUntilHolding("w1", 30s)) << "w1 never held a task";
   const auto killedAt = Clock::now();
   workers[0]->signal(SIGKILL);
   const auto result = audit->finish(60s);
@@ -312,32 +333,26 @@ TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
   SlowWeb web(8, 0ms);
   useWeb(web.origin(), "slow.test");
   const auto workers = startWorkers();
+  const auto started = Clock::now();
   const auto result = startAudit(kSlowHome, {"--pace", "150"})->finish(60s);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   expectEveryPartnerOnceAndOk(Json::parse(result.output), 8);
   // baidu and kz for each partner: sixteen queries, 150 ms apart however
   // many workers ask. Tasks wait for their turn longer than claim-after,
   // and none is taken over and asked twice: their workers keep them.
+  // The i-th query cannot reach the service before i slots have passed
+  // since the audit started; load only delays a query past its slot.
   const auto asked = web.asked("baidu.slow.test");
   ASSERT_EQ(asked.size(), 16u);
-  std::vector<std::chrono::milliseconds> gaps;
-  for (std::size_t i = 1; i < asked.size(); ++i) {
-    gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(asked[i] - asked[i - 1]));
-  }
-  std::sort(gaps.begin(), gaps.end());
-  EXPECT_GE(gaps[gaps.size() / 2], 120ms);
-  EXPECT_GE(asked.back() - asked.front(), 15 * 150ms * 8 / 10);
+  for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_GE(asked[i] - started, static_cast<int>(i) * 150ms) << i;
 
-  // Each worker on its own pace: the three together ask faster than it.
-  const auto apart = startAudit(kSlowHome, {"--pace", "150", "--pace-per-worker"})->finish(60s);
-  ASSERT_EQ(apart.exitCode, 0) << apart.errors;
-  const auto askedApart = web.asked("baidu.slow.test");
-  ASSERT_EQ(askedApart.size(), 32u);
-  std::chrono::milliseconds closest = 1h;
-  for (std::size_t i = 17; i < askedApart.size(); ++i) {
-    closest = std::min(closest, std::chrono::duration_cast<std::chrono::milliseconds>(askedApart[i] - askedApart[i - 1]));
-  }
-  EXPECT_LT(closest, 100ms);
+  // Each worker on its own pace: with a pace of 20 s, a shared pace lets
+  // one query through in 15 s, while workers on their own each ask at once.
+  const std::size_t before = web.asked("baidu.slow.test").size();
+  const auto apart = startAudit(kSlowHome, {"--pace", "20000", "--pace-per-worker"});
+  const auto deadline = Clock::now() + 15s;
+  while (web.asked("baidu.slow.test").size() < before + 2 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(web.asked("baidu.slow.test").size(), before + 2);
 }
 
 // Four workers of four threads each could ask a search service sixteen
@@ -377,6 +392,25 @@ TEST(ScaleOutCommandTest, AnAddressThatCannotBeUsedIsAUsageErrorWithoutThePasswo
   EXPECT_EQ(port.exitCode, 2) << port.errors;
   EXPECT_NE(port.errors.find("port"), std::string::npos) << port.errors;
   for (const auto* result : {&tls, &port}) EXPECT_EQ(result->errors.find("hunter2"), std::string::npos) << result->errors;
+}
+
+// A login that Redis refuses is set-up too: trying again would not help.
+TEST(ScaleOutCommandTest, AWrongPasswordIsASetUpError) {
+  if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed (scripts/test installs it)";
+  testing::RedisServer server({"--requirepass", "hunter2"});
+  const std::string url = "redis://:letmein@127.0.0.1:" + std::to_string(server.port());
+  const testing::TemporaryFolder data("scale-out-login");
+  testing::ProcessOptions options;
+  options.environment = {{"TEVRAK_HISTORY", (data.path() / "history.sqlite").string()},
+                         {"XDG_CONFIG_HOME", "/nonexistent"},
+                         {"TEVRAK_REDIS", ""}};
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"audit", "a.example", "--redis", url}, std::vector<std::string>{"worker", "--redis", url}}) {
+    const auto result = testing::runProcess(tevrakProgram(), arguments, options);
+    EXPECT_EQ(result.exitCode, 2) << arguments[0] << ": " << result.errors;
+    EXPECT_NE(result.errors.find("refused the login"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("letmein"), std::string::npos) << result.errors;
+  }
 }
 
 }  // namespace

@@ -85,13 +85,14 @@ TEST(SharedApplicationTest, TwoServersShareOneApplicationsState) {
   std::vector<std::unique_ptr<testing::RunningProcess>> servers;
   std::vector<int> ports;
   for (int i = 0; i < 2; ++i) {
-    ports.push_back(testing::freeLoopbackPort());
     servers.push_back(std::make_unique<testing::RunningProcess>(
         testing::tevrakProgram(),
-        std::vector<std::string>{"serve", "--listen", "127.0.0.1:" + std::to_string(ports.back()), "--pages",
-                                 pages.path().string(), "--store", redis.url(), "--application", "counter"},
+        std::vector<std::string>{"serve", "--listen", "127.0.0.1:0", "--pages", pages.path().string(), "--store",
+                                 redis.url(), "--application", "counter"},
         std::vector<std::pair<std::string, std::string>>{}));
-    ASSERT_TRUE(servers.back()->waitForErrors("at http://127.0.0.1:", 30s));
+    const auto port = servers.back()->waitForListeningPort(30s);
+    ASSERT_TRUE(port) << "serve did not start:\n" << servers.back()->errors();
+    ports.push_back(*port);
   }
   // One visitor after another, each sent to the other server.
   for (int visit = 1; visit <= 6; ++visit) {

@@ -120,11 +120,42 @@ FetchOutcome outcomeNamed(const std::string& name) {
   throw AutomationError::invalidArgument("a result names no known fetch outcome");
 }
 
+const char* mentionName(audit::Mention mention) {
+  switch (mention) {
+    case audit::Mention::Script: return "script";
+    case audit::Mention::Text: return "text";
+    case audit::Mention::None: break;
+  }
+  return "none";
+}
+
+audit::Mention mentionNamed(const std::string& name) {
+  if (name == "script") return audit::Mention::Script;
+  if (name == "text") return audit::Mention::Text;
+  if (name == "none") return audit::Mention::None;
+  throw AutomationError::invalidArgument("a result names no known mention");
+}
+
+Json redirectsJson(const std::vector<audit::RedirectHop>& hops) {
+  Json array = Json::array();
+  for (const audit::RedirectHop& hop : hops) array.push_back({{"status", hop.status}, {"address", hop.address}});
+  return array;
+}
+
+std::vector<audit::RedirectHop> redirectsOf(const Json& json) {
+  std::vector<audit::RedirectHop> hops;
+  for (const Json& hop : json.at("redirects")) {
+    hops.push_back({read<int>(hop, "status"), read<std::string>(hop, "address")});
+  }
+  return hops;
+}
+
 Json pageAnswerJson(const PageAnswer& answer) {
   Json judgments = Json::array();
   for (const audit::BackLinkJudgment& judgment : answer.judgments) {
     judgments.push_back({{"backLink", optionalJson(judgment.backLink)},
                          {"anchor", judgment.backLinkAnchor},
+                         {"mention", mentionName(judgment.mention)},
                          {"nofollow", optionalJson(judgment.nofollow)},
                          {"failures", failuresJson(judgment.failures)}});
   }
@@ -132,6 +163,9 @@ Json pageAnswerJson(const PageAnswer& answer) {
            {{"outcome", outcomeName(answer.fetch.outcome)},
             {"status", optionalJson(answer.fetch.httpStatus)},
             {"failure", optionalJson(answer.fetch.failure)},
+            {"failureCode", optionalJson(answer.fetch.failureCode)},
+            {"redirects", redirectsJson(answer.fetch.redirects)},
+            {"robotsTag", answer.fetch.robotsTag},
             {"elapsedMs", answer.fetch.elapsed.count()}}},
           {"retried", answer.retried},
           {"outboundLinks", optionalJson(answer.outboundLinks)},
@@ -147,6 +181,9 @@ PageAnswer pageAnswerOf(const Json& json) {
   answer.fetch.outcome = outcomeNamed(read<std::string>(fetch, "outcome"));
   answer.fetch.httpStatus = readOptional<int>(fetch, "status");
   answer.fetch.failure = readOptional<std::string>(fetch, "failure");
+  answer.fetch.failureCode = readOptional<automation::HResult>(fetch, "failureCode");
+  answer.fetch.redirects = redirectsOf(fetch);
+  answer.fetch.robotsTag = read<std::string>(fetch, "robotsTag");
   answer.fetch.elapsed = std::chrono::milliseconds(read<std::int64_t>(fetch, "elapsedMs"));
   answer.retried = read<bool>(json, "retried");
   answer.outboundLinks = readOptional<std::size_t>(json, "outboundLinks");
@@ -156,6 +193,7 @@ PageAnswer pageAnswerOf(const Json& json) {
     audit::BackLinkJudgment judgment;
     judgment.backLink = readOptional<bool>(item, "backLink");
     judgment.backLinkAnchor = read<bool>(item, "anchor");
+    judgment.mention = mentionNamed(read<std::string>(item, "mention"));
     judgment.nofollow = readOptional<std::string>(item, "nofollow");
     judgment.failures = failuresOf(item);
     answer.judgments.push_back(std::move(judgment));

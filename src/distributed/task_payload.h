@@ -16,7 +16,7 @@
 
 namespace tevrak::distributed {
 
-inline constexpr int kPayloadVersion = 1;
+inline constexpr int kPayloadVersion = 2;
 
 // What every task of a run shares, sent with each task.
 struct RunSettings {

@@ -39,8 +39,8 @@ void WorkerHeartbeat::beat() {
 void WorkerHeartbeat::run(std::stop_token stop) {
   while (!stop.stop_requested()) {
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, stop, every_, [] { return false; });
+      automation::MutexLock lock(mutex_);
+      lock.waitFor(wake_, stop, every_, [] { return false; });
     }
     if (stop.stop_requested()) return;
     try {

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "automation/mutex.h"
 #include "distributed/redis_connection.h"
 
 namespace tevrak::distributed {
@@ -37,7 +37,8 @@ class WorkerHeartbeat {
   const std::chrono::seconds lifetime_;
   const std::chrono::milliseconds every_;
   const std::function<void(RedisConnection&)> eachBeat_;
-  std::mutex mutex_;
+  // For the wait between beats only: it guards no member.
+  automation::Mutex mutex_;
   std::condition_variable_any wake_;
   std::jthread thread_;
 };

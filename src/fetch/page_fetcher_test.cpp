@@ -106,6 +106,13 @@ TEST_F(PageFetcherTest, CharsetDetectionTable) {
        utf8Page + "Charset=gbk ", "gbk"},
       {"charset= as the last bytes of the body", "text/html", gbkPage + "charset=", "gb2312",
        utf8Page + "charset=", "gb2312"},
+      // The markup of a GBK page is searched without its whole text: a long s
+      // (C5 BF, a GBK pair too) is not an "s", and GBK bytes stay outside.
+      {"long s in a GBK page is not s", "text/html",
+       gbkPage + "<i>char\xC5\xBF" "et=big5</i>" + kGbkChinese + "<meta charset=gbk>" + gbkPage, "utf-8",
+       utf8Page + "<i>char\xE8\xB6\xB4" "et=big5</i>" + kUtf8Chinese + "<meta charset=gbk>" + utf8Page, "gbk"},
+      {"a GBK page declared UTF-8 gives its response text", "text/html", gbkPage + "<meta charset=utf-8>", "gbk",
+       "<p>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</p><meta charset=utf-8>", "utf-8"},
       {"no declaration: the utf-8 hint takes the response text", "text/html", utf8Page, "UTF-8", utf8Page, "UTF-8"},
       {"no declaration: another hint goes to the decoder", "text/html", gbkPage, "gb2312", utf8Page, "gb2312"},
   };

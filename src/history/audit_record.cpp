@@ -16,8 +16,8 @@ AuditTally tallyOf(const AuditRecord& audit) {
   AuditTally tally;
   tally.partners = static_cast<std::int64_t>(audit.partners.size());
   for (const PartnerRecord& partner : audit.partners) {
-    if (partner.linksBack()) ++tally.linkingBack;
-    if (partner.linksBack() && partner.nofollow) ++tally.nofollow;
+    if (partner.followedLinkBack()) ++tally.linkingBack;
+    if (partner.coverage == Coverage::Checked && partner.verdict == "nofollow") ++tally.nofollow;
     if (partner.failed()) ++tally.failed;
   }
   return tally;

@@ -28,6 +28,11 @@ struct CallFailureRecord {
   std::string description;
 };
 
+struct RedirectRecord {
+  std::int64_t status = 0;
+  std::string address;
+};
+
 struct PartnerRecord {
   int position = 0;  // the entry's position in getLinks' list, from 1
   std::string host;
@@ -35,10 +40,14 @@ struct PartnerRecord {
   std::string anchorText;
   Coverage coverage = Coverage::Checked;
   // The fields below are those of a checked partner.
-  std::string verdict;  // "ok", "nofollow", "unlinked", "no-back-link", "failed"
+  std::string verdict;  // the verdict's name: "ok", "nofollow", "no-back-link", "failed", ...
   std::string outcome;  // "page", "request-failed", "undecodable"
   std::optional<std::int64_t> httpStatus;
-  std::optional<std::string> failure;
+  std::optional<std::string> failure;  // the request's or decoder's own text
+  std::optional<std::string> failureCode;  // "0x80072F8F", when one was known
+  // The way to the answer when it was redirected: each redirect, then the
+  // final answer; empty otherwise.
+  std::vector<RedirectRecord> redirects;
   std::int64_t milliseconds = 0;
   std::optional<bool> backLink;
   bool backLinkAnchor = false;
@@ -53,6 +62,11 @@ struct PartnerRecord {
   bool failed() const { return coverage == Coverage::Checked && verdict == "failed"; }
   // Checked, and wl's verdict on the page is yes.
   bool linksBack() const { return coverage == Coverage::Checked && backLink.value_or(false); }
+  // A followed anchor links back from a page that answered and that robots.txt
+  // leaves to the crawlers, as the audit's headline counts them.
+  bool followedLinkBack() const {
+    return linksBack() && backLinkAnchor && !nofollow && !failed() && verdict != "nofollow";
+  }
 };
 
 struct AuditRecord {
@@ -79,9 +93,9 @@ class PartnerIndex {
 
 // The counts that `tevrak history` lists for an audit.
 struct AuditTally {
-  std::int64_t partners = 0;  // on the home page's list
-  std::int64_t linkingBack = 0;
-  std::int64_t nofollow = 0;  // linking back, not followed
+  std::int64_t partners = 0;     // on the home page's list
+  std::int64_t linkingBack = 0;  // with a followed link back (followedLinkBack)
+  std::int64_t nofollow = 0;     // with the verdict nofollow
   std::int64_t failed = 0;
 };
 

@@ -38,6 +38,8 @@ PartnerRecord checkedRecord(const PartnerResult& result) {
   partner.outcome = outcomeName(result.fetch.outcome);
   if (result.fetch.httpStatus) partner.httpStatus = *result.fetch.httpStatus;
   partner.failure = result.fetch.failure;
+  if (result.fetch.failureCode) partner.failureCode = automation::formatCode(*result.fetch.failureCode);
+  for (const audit::RedirectHop& hop : result.fetch.redirects) partner.redirects.push_back({hop.status, hop.address});
   partner.milliseconds = result.fetch.elapsed.count();
   partner.backLink = result.backLink;
   partner.backLinkAnchor = result.backLinkAnchor;

@@ -39,8 +39,7 @@ std::string changeSentence(const PartnerChange& change) {
     case ChangeKind::Regained: return host + " links back again";
     case ChangeKind::Nofollow: return host + " turned " + change.after;
     case ChangeKind::Followed: return host + " is followed again";
-    case ChangeKind::Failed:
-      return change.failingSince ? host + " is dead since " + dateOf(*change.failingSince) : host + " is dead";
+    case ChangeKind::Failed: return host + " newly failed";
     case ChangeKind::Recovered: return host + " answers again";
     case ChangeKind::Outbound: return host + "'s outbound links jumped" + fromTo(change);
     case ChangeKind::Baidu: return host + "'s Baidu count went" + fromTo(change);

@@ -20,7 +20,8 @@ std::string dateTimeOf(Milliseconds time);
 std::string isoTimeOf(Milliseconds time);
 
 // One change as a clause: "guqin.example lost the link back",
-// "taoci.example is dead since 2026-12-01".
+// "taoci.example newly failed". A partner that failed in both audits has
+// not changed, and has no clause.
 std::string changeSentence(const PartnerChange& change);
 
 // A partner's changes in a table cell: "lost", "nofollow, baidu"; empty

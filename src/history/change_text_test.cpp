@@ -41,7 +41,7 @@ TEST_F(ChangeTextTest, EachKindHasItsSentence) {
       {{ChangeKind::Regained, "a.example", 1, "", "", {}}, "a.example links back again"},
       {{ChangeKind::Nofollow, "a.example", 1, "follow", "sponsored", {}}, "a.example turned sponsored"},
       {{ChangeKind::Followed, "a.example", 1, "nofollow", "follow", {}}, "a.example is followed again"},
-      {{ChangeKind::Failed, "taoci.example", 1, "ok", "failed", kDecember11}, "taoci.example is dead since 2026-12-11"},
+      {{ChangeKind::Failed, "taoci.example", 1, "ok", "failed", kDecember11}, "taoci.example newly failed"},
       {{ChangeKind::Recovered, "a.example", 1, "failed", "ok", {}}, "a.example answers again"},
       {{ChangeKind::Outbound, "a.example", 1, "40", "250", {}}, "a.example's outbound links jumped from 40 to 250"},
       {{ChangeKind::Baidu, "a.example", 1, "1200", "300", {}}, "a.example's Baidu count went from 1200 to 300"},

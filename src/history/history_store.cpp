@@ -24,13 +24,13 @@ using internal::SqliteStatement;
 constexpr std::chrono::milliseconds kBusyTimeout{10000};
 
 // Reads an existing file without writing to it (a read-only connection),
-// and refuses anything that is not an audit history this program can use.
-void inspectExisting(const std::filesystem::path& file) {
+// refuses anything that is not an audit history this program can use, and
+// returns its schema version.
+std::int64_t inspectExisting(const std::filesystem::path& file) {
   const std::string name = file.string();
   std::int64_t applicationId = 0, version = 0, objects = 0;
   try {
-    SqliteDatabase database(file, OpenMode::ReadOnly);
-    database.setBusyTimeout(kBusyTimeout);
+    SqliteDatabase database(file, OpenMode::ReadOnly, kBusyTimeout);
     // One statement, so one read: another program may be creating the
     // history this moment, and its schema and marks come in one commit.
     SqliteStatement marks(database,
@@ -51,6 +51,20 @@ void inspectExisting(const std::filesystem::path& file) {
     throw AutomationError::failure(name + " was written by a newer tevrak (history schema " + std::to_string(version) +
                                    "; this one knows up to " + std::to_string(internal::kSchemaVersion) + ")");
   }
+  return version;
+}
+
+// Whether file is there; throws when it is there but is no regular file (a
+// folder, a device such as /dev/null), which SQLite would write beside.
+bool existsAsRegularFile(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return false;
+  if (error) throw AutomationError::failure("cannot use " + file.string() + " as the audit history: " + error.message());
+  if (status.type() != std::filesystem::file_type::regular) {
+    throw AutomationError::failure(file.string() + " is not a regular file, so it cannot be the audit history");
+  }
+  return true;
 }
 
 void createFolderOf(const std::filesystem::path& file) {
@@ -82,9 +96,9 @@ void useWriteAheadLog(SqliteDatabase& database) {
 }  // namespace
 
 HistoryStore HistoryStore::open(const std::filesystem::path& file) {
-  std::error_code error;
-  if (std::filesystem::exists(file, error) && std::filesystem::file_size(file, error) > 0) {
-    inspectExisting(file);
+  if (existsAsRegularFile(file)) {
+    std::error_code error;
+    if (std::filesystem::file_size(file, error) > 0) inspectExisting(file);
   } else {
     createFolderOf(file);
   }
@@ -92,6 +106,16 @@ HistoryStore HistoryStore::open(const std::filesystem::path& file) {
   database->setBusyTimeout(kBusyTimeout);
   useWriteAheadLog(*database);
   internal::migrate(*database);
+  return HistoryStore(std::move(database));
+}
+
+HistoryStore HistoryStore::openForReading(const std::filesystem::path& file) {
+  if (!existsAsRegularFile(file)) throw AutomationError::failure("no audit history at " + file.string());
+  std::error_code error;
+  if (std::filesystem::file_size(file, error) == 0) return open(file);
+  // An older history is brought up to date first, which writes.
+  if (inspectExisting(file) < internal::kSchemaVersion) return open(file);
+  auto database = std::make_unique<SqliteDatabase>(file, OpenMode::ReadOnly, kBusyTimeout);
   return HistoryStore(std::move(database));
 }
 
@@ -129,23 +153,44 @@ std::optional<AuditRecord> HistoryStore::auditBefore(const AuditRecord& later) {
   return audit(earlier.integer(0));
 }
 
+namespace {
+
+constexpr const char* kListingColumns =
+    "id, started_ms, ended_ms, interrupted, partner_count, linking_back, nofollow_count, failed_count, change_count";
+
+AuditListing listingOf(const SqliteStatement& row) {
+  AuditListing listing;
+  listing.id = row.integer(0);
+  listing.started = row.integer(1);
+  listing.ended = row.integer(2);
+  listing.interrupted = row.integer(3) != 0;
+  listing.tally = {row.integer(4), row.integer(5), row.integer(6), row.integer(7)};
+  listing.changes = row.integer(8);
+  return listing;
+}
+
+}  // namespace
+
 std::vector<AuditListing> HistoryStore::audits(const std::string& domain) {
-  SqliteStatement select(*database_,
-                         "SELECT id, started_ms, ended_ms, interrupted, partner_count, linking_back, nofollow_count,"
-                         " failed_count, change_count FROM audits WHERE domain = ?1 ORDER BY started_ms, id");
+  SqliteStatement select(*database_, std::string("SELECT ") + kListingColumns +
+                                         " FROM audits WHERE domain = ?1 ORDER BY started_ms, id");
   select.bind(1, domain);
   std::vector<AuditListing> listings;
-  while (select.step()) {
-    AuditListing listing;
-    listing.id = select.integer(0);
-    listing.started = select.integer(1);
-    listing.ended = select.integer(2);
-    listing.interrupted = select.integer(3) != 0;
-    listing.tally = {select.integer(4), select.integer(5), select.integer(6), select.integer(7)};
-    listing.changes = select.integer(8);
-    listings.push_back(listing);
-  }
+  while (select.step()) listings.push_back(listingOf(select));
   return listings;
+}
+
+std::vector<SiteListing> HistoryStore::sites() {
+  // The latest audit of each domain: the one no later audit of it follows.
+  SqliteStatement select(*database_,
+                         std::string("SELECT ") + kListingColumns +
+                             ", domain, (SELECT count(*) FROM audits AS every WHERE every.domain = audits.domain)"
+                             " FROM audits WHERE NOT EXISTS (SELECT 1 FROM audits AS later WHERE later.domain ="
+                             " audits.domain AND (later.started_ms > audits.started_ms OR (later.started_ms ="
+                             " audits.started_ms AND later.id > audits.id))) ORDER BY domain");
+  std::vector<SiteListing> sites;
+  while (select.step()) sites.push_back({select.text(9), select.integer(10), listingOf(select)});
+  return sites;
 }
 
 std::vector<PartnerMoment> HistoryStore::timeline(const std::string& domain, const std::string& host) {

@@ -55,6 +55,8 @@ TEST(HistoryStoreTest, RecordsEveryFieldAndReadsItBack) {
   dead.outcome = "request-failed";
   dead.httpStatus.reset();
   dead.failure = "Couldn't connect to server";
+  dead.failureCode = "0x80072EFD";
+  dead.redirects = {{301, "http://taoci.example/"}, {302, "http://old.taoci.example/"}};
   dead.backLink.reset();
   dead.backLinkAnchor = false;
   dead.nofollow = "ugc nofollow";
@@ -98,6 +100,12 @@ TEST(HistoryStoreTest, RecordsEveryFieldAndReadsItBack) {
   EXPECT_EQ(second.outcome, "request-failed");
   EXPECT_FALSE(second.httpStatus);
   EXPECT_EQ(second.failure, "Couldn't connect to server");
+  EXPECT_EQ(second.failureCode, "0x80072EFD");
+  ASSERT_EQ(second.redirects.size(), 2u);
+  EXPECT_EQ(second.redirects[1].status, 302);
+  EXPECT_EQ(second.redirects[1].address, "http://old.taoci.example/");
+  EXPECT_TRUE(first.redirects.empty());
+  EXPECT_FALSE(first.failureCode);
   EXPECT_FALSE(second.backLink);
   EXPECT_FALSE(second.backLinkAnchor);
   EXPECT_EQ(second.nofollow, "ugc nofollow");
@@ -161,6 +169,44 @@ TEST(HistoryStoreTest, AFailedRecordingLeavesNothingBehind) {
   EXPECT_EQ(store.audits("a.example").size(), 1u);
 }
 
+// "Link back" counts as the audit's headline does: followed anchors on
+// pages that answered, robots.txt leaving them to the crawlers.
+TEST(HistoryStoreTest, TheTallyCountsFollowedLinksBackAsTheAuditDoes) {
+  const auto checked = [](const char* verdict, bool backLink, bool anchor, std::optional<std::string> nofollow) {
+    PartnerRecord partner = partnerOf("p.example", 1);
+    partner.verdict = verdict;
+    partner.backLink = backLink;
+    partner.backLinkAnchor = anchor;
+    partner.nofollow = std::move(nofollow);
+    return partner;
+  };
+  AuditRecord audit = auditOf("a.example", 1000,
+                              {checked("ok", true, true, {}), checked("link-farm", true, true, {}),
+                               checked("nofollow", true, true, "nofollow"), checked("nofollow", true, true, {}),
+                               checked("script-only", true, false, {}), checked("text-only", true, false, {}),
+                               checked("failed", true, true, {}), checked("no-back-link", false, false, {})});
+  const AuditTally tally = tallyOf(audit);
+  EXPECT_EQ(tally.partners, 8);
+  EXPECT_EQ(tally.linkingBack, 2);  // ok and link farm
+  EXPECT_EQ(tally.nofollow, 2);     // rel, and robots.txt (no rel mark, verdict nofollow)
+  EXPECT_EQ(tally.failed, 1);
+}
+
+// SQLite's own limit on a file's pages fails a write as a full disk does.
+TEST(HistoryStoreTest, AFullDiskIsSaidSoWithTheFile) {
+  const TemporaryFolder folder("history");
+  const std::filesystem::path file = folder.path() / "full.sqlite";
+  internal::SqliteDatabase database(file, internal::OpenMode::Create);
+  database.execute("CREATE TABLE t (x BLOB); PRAGMA max_page_count = 2");
+  try {
+    database.execute("INSERT INTO t VALUES (zeroblob(100000))");
+    ADD_FAILURE() << "the write went through";
+  } catch (const AutomationError& error) {
+    EXPECT_TRUE(error.description().starts_with("the disk is full: cannot write " + file.string() + " ("))
+        << error.description();
+  }
+}
+
 // The first schema exactly as it was released; a history written then must
 // open with every audit in it.
 constexpr const char* kFirstSchema = R"sql(
@@ -207,7 +253,7 @@ TEST(HistoryStoreTest, MigratesAHistoryOfTheFirstSchema) {
     internal::SqliteDatabase database(file, internal::OpenMode::ReadOnly);
     internal::SqliteStatement version(database, "PRAGMA user_version");
     ASSERT_TRUE(version.step());
-    EXPECT_EQ(version.integer(0), 2);
+    EXPECT_EQ(version.integer(0), 3);
   }
   // Opening again finds nothing to do.
   EXPECT_EQ(HistoryStore::open(file).audits("a.example").size(), 3u);
@@ -239,7 +285,7 @@ TEST(HistoryStoreTest, RefusesAFileItCannotUseAndLeavesItAlone) {
          database.execute("CREATE TABLE audits (id INTEGER PRIMARY KEY, later TEXT);"
                           "PRAGMA application_id = 1414943307; PRAGMA user_version = 9");
        },
-       "written by a newer tevrak (history schema 9; this one knows up to 2)"},
+       "written by a newer tevrak (history schema 9; this one knows up to 3)"},
   };
   for (const Case& testCase : cases) {
     const TemporaryFolder folder("history");

@@ -10,8 +10,24 @@
 namespace tevrak::history {
 
 SessionHistory::SessionHistory(const std::filesystem::path& file, const std::string& since, const std::string& domain)
-    : store_(HistoryStore::open(file)) {
+    : store_(HistoryStore::open(file)), domain_(domain) {
   if (!since.empty()) since_ = auditSince(store_, domain, since);
+  rowsCompareWith_ = since_ ? since_ : store_.latestAudit(domain);
+}
+
+std::vector<ChangeKind> SessionHistory::rowChanges(const audit::PartnerResult& partner, Milliseconds started) const {
+  std::vector<ChangeKind> kinds;
+  if (!rowsCompareWith_) return kinds;
+  audit::AuditResult row;
+  row.domain = domain_;
+  row.partners.push_back(partner);
+  row.partnerCount = 1;
+  const AuditRecord record = recordOf(row, audit::AuditRequest{}, started, started, TEVRAK_VERSION);
+  const AuditChanges changes = computeChanges(&*rowsCompareWith_, record);
+  for (const PartnerChange* change : changes.of(partner.link.host)) {
+    if (change->kind != ChangeKind::Gone) kinds.push_back(change->kind);
+  }
+  return kinds;
 }
 
 AuditChanges SessionHistory::record(const audit::AuditResult& result, const audit::AuditRequest& request,

@@ -10,12 +10,12 @@ using automation::DispatchTable;
 using automation::InvokeKind;
 
 std::shared_ptr<ApplicationValues> ApplicationStore::values() const {
-  const std::lock_guard guard(mutex_);
+  const automation::MutexLock guard(mutex_);
   return values_;
 }
 
 void ApplicationStore::useValues(std::shared_ptr<ApplicationValues> values) {
-  const std::lock_guard guard(mutex_);
+  const automation::MutexLock guard(mutex_);
   values_ = std::move(values);
 }
 

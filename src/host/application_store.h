@@ -12,6 +12,7 @@
 
 #include "automation/dispatch_table.h"
 #include "automation/implements.h"
+#include "automation/mutex.h"
 #include "host/application_values.h"
 #include "host/host_interfaces.h"
 
@@ -39,8 +40,11 @@ class ApplicationStore final : public automation::Implements<ApplicationStore, I
  private:
   std::shared_ptr<ApplicationValues> values() const;
 
-  mutable std::mutex mutex_;
-  std::shared_ptr<ApplicationValues> values_ = std::make_shared<LocalApplicationValues>();
+  mutable automation::Mutex mutex_;
+  std::shared_ptr<ApplicationValues> values_ GUARDED_BY(mutex_) = std::make_shared<LocalApplicationValues>();
+  // Guards no member: a script takes it with Lock and gives it back with
+  // Unlock, two calls, so no scope holds it and the analysis has nothing to
+  // check; each value is guarded by the ApplicationValues themselves.
   std::recursive_mutex pageLock_;
 };
 

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "automation/mutex.h"
 #include "automation/variant.h"
 
 namespace tevrak::host {
@@ -33,8 +33,8 @@ class LocalApplicationValues final : public ApplicationValues {
   std::vector<std::pair<std::string, automation::Variant>> contents() const override;
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::string, std::pair<std::string, automation::Variant>> values_;  // lower-cased name -> (name, value)
+  mutable automation::Mutex mutex_;
+  std::map<std::string, std::pair<std::string, automation::Variant>> values_ GUARDED_BY(mutex_);  // lower-cased name -> (name, value)
 };
 
 }  // namespace tevrak::host

@@ -5,6 +5,7 @@
 #include "automation/dispatch_client.h"
 #include "automation/dispatch_object.h"
 #include "automation/variant_coerce.h"
+#include "platform/response_text_search.h"
 
 namespace tevrak::host::internal {
 namespace {
@@ -30,11 +31,14 @@ class RecordingRequest final : public automation::DispatchObject<RecordingReques
         {"send", 4, automation::InvokeKind::Method, 0,
          [](RecordingRequest& self, automation::InvokeKind, std::span<Variant>) {
            ++self.sent;
+           if (self.failSend) throw automation::AutomationError::withCode(0x80072EFD, "could not connect");
            return Variant();
          }},
         {"getResponseHeader", 6, automation::InvokeKind::Method, 1,
          [](RecordingRequest& self, automation::InvokeKind, std::span<Variant> a) {
-           return Variant(automation::toText(a[0]) == "Retry-After" ? self.retryAfter : std::string());
+           const std::string name = automation::toText(a[0]);
+           if (name == "X-Robots-Tag") return Variant(self.robotsTag);
+           return Variant(name == "Retry-After" ? self.retryAfter : std::string());
          }},
     };
     static const automation::DispatchTable<RecordingRequest> kTable{kMembers};
@@ -44,6 +48,8 @@ class RecordingRequest final : public automation::DispatchObject<RecordingReques
   std::vector<std::pair<std::string, std::string>> headers;
   int sent = 0;
   std::string retryAfter;
+  std::string robotsTag;
+  bool failSend = false;
 };
 
 TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName) {
@@ -74,7 +80,7 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
 
   // Asked to, it keeps each answer's Retry-After.
   EXPECT_EQ(settings->lastRetryAfter, "");
-  settings->watchRetryAfter = true;
+  settings->watchAnswers = true;
   inner->retryAfter = "7";
   automation::callMethod(object, "send");
   EXPECT_EQ(settings->lastRetryAfter, "7");
@@ -82,6 +88,46 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
   automation::callMethod(object, "send");
   EXPECT_EQ(settings->lastRetryAfter, "");
   EXPECT_EQ(inner->sent, 3);
+  // And its X-Robots-Tag; a send that fails leaves its code and nothing else.
+  inner->robotsTag = "noindex, nofollow";
+  automation::callMethod(object, "send");
+  EXPECT_EQ(settings->lastRobotsTag, "noindex, nofollow");
+  EXPECT_EQ(settings->lastSendFailure, automation::code::kOk);
+  EXPECT_TRUE(settings->lastTrail.empty());  // an object that cannot tell its way
+  inner->failSend = true;
+  EXPECT_THROW(automation::callMethod(object, "send"), automation::AutomationError);
+  EXPECT_EQ(settings->lastSendFailure, 0x80072EFDu);
+  EXPECT_EQ(settings->lastRobotsTag, "");
+}
+
+// Stands in for a request object that searches its text: answers with what
+// it was asked.
+class SearchingRequest final
+    : public automation::DispatchObject<SearchingRequest, automation::IDispatch, platform::IResponseTextSearch> {
+ public:
+  static const automation::DispatchTable<SearchingRequest>& dispatchTable() {
+    static const automation::DispatchTable<SearchingRequest> kTable{
+        std::span<const automation::DispatchMember<SearchingRequest>>()};
+    return kTable;
+  }
+  automation::HResult findInResponseText(std::string_view lead, std::string_view stops,
+                                         std::optional<std::string>* part) noexcept override {
+    *part = std::string(lead) + "|" + std::string(stops);
+    return automation::code::kOk;
+  }
+};
+
+TEST(RequestWithSettingsTest, ATextSearchGoesToTheRealObjectWhenItHasOne) {
+  const auto settings = std::make_shared<RequestSettings>();
+  const auto find = [&](automation::Ref<automation::IDispatch> inner) {
+    const auto request = automation::makeObject<RequestWithSettings>(std::move(inner), settings);
+    std::optional<std::string> part;
+    const automation::HResult status = request->findInResponseText("charset=", "><", &part);
+    return std::make_pair(status, part);
+  };
+  EXPECT_EQ(find(automation::makeObject<SearchingRequest>()),
+            std::make_pair(automation::code::kOk, std::optional<std::string>("charset=|><")));
+  EXPECT_EQ(find(automation::makeObject<RecordingRequest>()).first, automation::code::kNoInterface);
 }
 
 }  // namespace

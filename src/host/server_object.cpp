@@ -7,6 +7,7 @@
 #include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
 #include "platform/request_address_policy.h"
+#include "platform/request_cancellation.h"
 #include "request_with_settings.h"
 
 namespace tevrak::host {
@@ -31,6 +32,12 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
       // A request object that cannot keep to public addresses is not handed out.
       if (!canKeepToPublicAddresses) return automation::code::kNoInterface;
       automation::check(policy->keepToPublicAddresses());
+    }
+    if (requestSettings_ && requestSettings_->cancelled && isRequest) {
+      automation::Ref<platform::IRequestCancellation> cancellation;
+      if (automation::succeeded(created->queryInterface(platform::IRequestCancellation::kIid, cancellation.putVoid()))) {
+        automation::check(cancellation->cancelWhen(requestSettings_->cancelled));
+      }
     }
     if (requestSettings_ && requestSettings_->changesAnything() && isRequest) {
       created = automation::makeObject<internal::RequestWithSettings>(std::move(created), requestSettings_);

@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "automation/mutex.h"
 #include "localweb/local_web_server.h"
 
 namespace tevrak::links {
@@ -35,19 +35,19 @@ class FakeSites {
   }
 
   void page(const std::string& host, const std::string& path, localweb::Response response) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     pages_[host + path] = std::move(response);
   }
 
   // A page whose connection is reset before any answer: a failed fetch.
   void brokenPage(const std::string& host, const std::string& path) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     broken_.push_back(host + path);
   }
 
   // Every request so far, as host and path.
   std::vector<std::string> requests() const {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     return requests_;
   }
 
@@ -55,7 +55,7 @@ class FakeSites {
   void answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
     localweb::Response response{404, "Not Found", {{"Content-Type", "text/html; charset=utf-8"}}, "no such page"};
     {
-      const std::lock_guard lock(mutex_);
+      const automation::MutexLock lock(mutex_);
       const std::string key = request.host + request.path;
       requests_.push_back(key);
       for (const std::string& broken : broken_) {
@@ -69,10 +69,10 @@ class FakeSites {
     writer.send(response);
   }
 
-  mutable std::mutex mutex_;
-  std::map<std::string, localweb::Response> pages_;
-  std::vector<std::string> broken_;
-  std::vector<std::string> requests_;
+  mutable automation::Mutex mutex_;
+  std::map<std::string, localweb::Response> pages_ GUARDED_BY(mutex_);
+  std::vector<std::string> broken_ GUARDED_BY(mutex_);
+  std::vector<std::string> requests_ GUARDED_BY(mutex_);
   // Last, so the server stops before the pages it serves go away.
   localweb::LocalWebServer server_;
 };

@@ -70,7 +70,7 @@ void SampleWebServer::answer(const localweb::ServedRequest& request, localweb::R
   }
   std::optional<int> status = route->status;
   if (!route->earlier.empty()) {
-    const std::lock_guard lock(countsMutex_);
+    const automation::MutexLock lock(countsMutex_);
     const std::size_t count = requestCounts_[route]++;
     if (count < route->earlier.size()) status = route->earlier[count];
   }

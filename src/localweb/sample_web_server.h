@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 
+#include "automation/mutex.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_routes.h"
 
@@ -33,8 +33,8 @@ class SampleWebServer {
   const SampleWebRoutes routes_;
   const std::shared_ptr<const TlsIdentity> tls_;
   // How many requests each route with earlier answers has had.
-  mutable std::mutex countsMutex_;
-  mutable std::map<const SampleRoute*, std::size_t> requestCounts_;
+  mutable automation::Mutex countsMutex_;
+  mutable std::map<const SampleRoute*, std::size_t> requestCounts_ GUARDED_BY(countsMutex_);
   // Last, so it stops before the routes it reads go away.
   localweb::LocalWebServer server_;
 };

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "automation/mutex.h"
 #include "localweb/local_web_server.h"
 
 namespace tevrak::metrics {
@@ -52,19 +52,19 @@ class FakeServices {
     answer(hostAndPath, [response](const localweb::ServedRequest&) { return response; });
   }
   void answer(const std::string& hostAndPath, Answer answer) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     answers_[hostAndPath] = std::move(answer);
   }
   // The connection is reset before any answer: a failed fetch.
   void refuse(const std::string& hostAndPath) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     refused_.push_back(hostAndPath);
   }
 
   // Every request so far, as host (with its port when the address had one)
   // and path.
   std::vector<std::string> requests() const {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     return requests_;
   }
 
@@ -75,7 +75,7 @@ class FakeServices {
     key += request.path;
     Answer found;
     {
-      const std::lock_guard lock(mutex_);
+      const automation::MutexLock lock(mutex_);
       requests_.push_back(key);
       for (const std::string& refused : refused_) {
         if (refused == key) {
@@ -88,10 +88,10 @@ class FakeServices {
     writer.send(found ? found(request) : utf8Page("no such page", 404));
   }
 
-  mutable std::mutex mutex_;
-  std::map<std::string, Answer> answers_;
-  std::vector<std::string> refused_;
-  std::vector<std::string> requests_;
+  mutable automation::Mutex mutex_;
+  std::map<std::string, Answer> answers_ GUARDED_BY(mutex_);
+  std::vector<std::string> refused_ GUARDED_BY(mutex_);
+  std::vector<std::string> requests_ GUARDED_BY(mutex_);
   // Last, so the server stops before the answers it serves go away.
   localweb::LocalWebServer server_;
 };

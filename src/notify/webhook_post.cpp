@@ -1,5 +1,7 @@
 #include "notify/webhook_post.h"
 
+#include <algorithm>
+
 #include "automation/automation_error.h"
 #include "platform/curl_easy.h"
 
@@ -39,6 +41,16 @@ Attempt postOnce(const std::string& url, const std::string& body, const WebhookL
 }
 
 }  // namespace
+
+std::string redactedWebhookUrl(std::string_view url) {
+  const auto separator = url.find("://");
+  if (separator == std::string_view::npos) return std::string(url);
+  const std::size_t authorityStart = separator + 3;
+  const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+  const auto at = url.substr(authorityStart, authorityEnd - authorityStart).rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  return std::string(url.substr(0, authorityStart)) + "***" + std::string(url.substr(authorityStart + at));
+}
 
 std::optional<std::string> postToWebhook(const std::string& url, const std::string& body,
                                          const WebhookLimits& limits) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tevrak::notify {
 
@@ -19,6 +20,12 @@ struct WebhookLimits {
 // success (nullopt). No answer, a time-out or a 5xx answer is tried again
 // up to limits.attempts in all; a 4xx answer is not. Otherwise returns why
 // the last attempt failed: "HTTP 404", or libcurl's words.
+// The hook's address for messages, with any user information masked as
+// Redis passwords are: "https://user:secret@hooks.example/x" is
+// "https://***@hooks.example/x". Anything that is no "scheme://" address is
+// given back as it is.
+std::string redactedWebhookUrl(std::string_view url);
+
 std::optional<std::string> postToWebhook(const std::string& url, const std::string& body,
                                          const WebhookLimits& limits = {});
 

@@ -87,9 +87,28 @@ TEST(WebhookPostTest, ASlowHookRunsOutOfTimeTwice) {
 }
 
 TEST(WebhookPostTest, OnlyWebAddressesAreTried) {
-  const auto failure = postToWebhook("file:///etc/passwd", "{}");
-  ASSERT_TRUE(failure);
-  EXPECT_FALSE(postToWebhook("http://127.0.0.1:1/", "{}", {100ms, 200ms, 1}) == std::nullopt);
+  // Refused for its scheme, before anything is read: without the rule curl
+  // reads the file and the failure would be "HTTP 0".
+  const auto file = postToWebhook("file:///etc/passwd", "{}");
+  ASSERT_TRUE(file);
+  EXPECT_NE(file->find("\"file\""), std::string::npos) << *file;
+  EXPECT_EQ(file->find("HTTP"), std::string::npos) << *file;
+  // A web address is tried, and fails for want of a server.
+  const auto closed = postToWebhook("http://127.0.0.1:1/", "{}", {100ms, 200ms, 1});
+  ASSERT_TRUE(closed);
+  EXPECT_NE(closed->find("port 1"), std::string::npos) << *closed;
+}
+
+TEST(WebhookPostTest, MessagesMaskTheHooksUserInformation) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"https://user:s3cret@hooks.example/x?y=1", "https://***@hooks.example/x?y=1"},
+      {"http://token@127.0.0.1:8080/hook", "http://***@127.0.0.1:8080/hook"},
+      {"http://a:b@c@hooks.example", "http://***@hooks.example"},
+      {"http://hooks.example/path@not-user-info", "http://hooks.example/path@not-user-info"},
+      {"http://hooks.example/", "http://hooks.example/"},
+      {"not an address", "not an address"},
+  };
+  for (const auto& [url, expected] : cases) EXPECT_EQ(redactedWebhookUrl(url), expected) << url;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ add_library(tevrak_http STATIC
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_redirect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/http_transfer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/url_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/url_ip_address.cpp
 )
 tevrak_public_headers(tevrak_http PUBLIC)
 target_include_directories(tevrak_http PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
@@ -26,11 +28,12 @@ target_link_libraries(tevrak_http PUBLIC PkgConfig::CURL tevrak_automation PRIVA
 tevrak_test(http_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/http_url_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/http_url_standard_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_deadlines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_exchange_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/http_content_decoding_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/public_address_test.cpp
-  LIBRARIES tevrak_http tevrak_localweb)
+  LIBRARIES tevrak_http tevrak_localweb nlohmann_json::nlohmann_json)
 if(TARGET http_test)
   target_include_directories(http_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/internal)
   # The test compresses its bodies itself.

@@ -51,12 +51,12 @@ TEST(HttpDeadlinesTest, TheWholeExchangeIsBoundedByTheSumEvenWhileBytesKeepComin
     deadlines.bytesArrived(at);
     EXPECT_EQ(timeoutAt(deadlines, at), "");
   }
-  EXPECT_EQ(deadlines.nextDeadline(), start + 1000ms);
+  EXPECT_EQ(deadlines.nextDeadline(start), start + 1000ms);
   EXPECT_EQ(timeoutAt(deadlines, start + 1000ms),
             "The operation timed out: the exchange took longer than 1000 ms, the sum of its time-outs");
   // A redirect starts its phases afresh but not the total.
   deadlines.beginRequest(start + 950ms);
-  EXPECT_EQ(deadlines.nextDeadline(), start + 1000ms);
+  EXPECT_EQ(deadlines.nextDeadline(start), start + 1000ms);
 }
 
 TEST(HttpDeadlinesTest, BytesBeforeTheRequestIsSentDoNotExtendTheSendLimit) {
@@ -72,13 +72,29 @@ TEST(HttpDeadlinesTest, UnlimitedPhasesAreLeftOutOfTheSum) {
   const Clock::time_point start{};
   HttpDeadlines deadlines(HttpTimeouts{0ms, 0ms, 0ms, 250ms}, start);
   deadlines.beginRequest(start);
-  EXPECT_EQ(deadlines.nextDeadline(), start + 250ms);  // only the total applies while resolving
+  EXPECT_EQ(deadlines.nextDeadline(start), start + 250ms);  // only the total applies while resolving
   EXPECT_NE(timeoutAt(deadlines, start + 250ms).find("took longer than 250 ms, the sum"), std::string::npos);
 
   HttpDeadlines unlimited(HttpTimeouts{0ms, 0ms, 0ms, 0ms}, start);
   unlimited.beginRequest(start);
-  EXPECT_EQ(unlimited.nextDeadline(), std::nullopt);
+  EXPECT_EQ(unlimited.nextDeadline(start), std::nullopt);
   EXPECT_EQ(unlimited.expired(start + 24h), std::nullopt);
+}
+
+// A watched cancellation is looked at often, whatever the limits, and once
+// raised ends the exchange with its own error.
+TEST(HttpDeadlinesTest, ACancellationIsSeenWithinATenthOfASecond) {
+  const Clock::time_point start{};
+  HttpDeadlines deadlines(HttpTimeouts{0ms, 0ms, 0ms, 0ms}, start);
+  deadlines.beginRequest(start);
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  deadlines.watchCancellation(flag);
+  EXPECT_EQ(deadlines.nextDeadline(start), start + 100ms);
+  EXPECT_EQ(deadlines.expired(start + 24h), std::nullopt);
+  *flag = true;
+  const auto cancelled = deadlines.expired(start);
+  ASSERT_TRUE(cancelled.has_value());
+  EXPECT_EQ(cancelled->code(), automation::code::kHttpCancelled);
 }
 
 }  // namespace

@@ -64,22 +64,31 @@ HttpResponse performGet(const HttpRequest& request) {
   const std::string original = prepareUrl(request.url);
   const std::uint64_t bodyLimit = internal::maxBodySize();
   internal::HttpDeadlines deadlines(request.timeouts, internal::HttpDeadlines::Clock::now());
+  if (request.cancelled) {
+    deadlines.watchCancellation(request.cancelled);
+    if (auto cancelled = deadlines.expired(internal::HttpDeadlines::Clock::now())) throw std::move(*cancelled);
+  }
   internal::HttpSession& session = internal::threadSession(request.publicAddressesOnly ? internal::SessionKind::PublicOnly
                                                                                          : internal::SessionKind::Any);
 
   std::string url = original;
+  std::vector<HttpRedirectHop> hops;
   for (int redirects = 0;; ++redirects) {
     const Hop hop = internal::sameOrigin(url, original) ? Hop::Original : Hop::ElsewhereThanOriginal;
     std::optional<internal::PublicRoute> route;
     if (request.publicAddressesOnly) route = internal::publicRouteFor(url);
     internal::TransferResult result =
         internal::transferOnce(session, url, headerLines(request.headers, hop), deadlines, bodyLimit, route);
-    if (!internal::isRedirectStatus(result.response.status) || !result.redirectUrl) return std::move(result.response);
+    if (!internal::isRedirectStatus(result.response.status) || !result.redirectUrl) {
+      result.response.redirects = std::move(hops);
+      return std::move(result.response);
+    }
     if (redirects == internal::kMaxRedirects) {
       throw AutomationError::withCode(code::kHttpRedirectFailed,
                                       "The redirection failed: more than " + std::to_string(internal::kMaxRedirects) +
                                           " redirects, starting at " + original);
     }
+    hops.push_back({url, result.response.status});
     url = redirectTarget(*result.redirectUrl, url);
   }
 }

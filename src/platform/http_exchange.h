@@ -16,9 +16,10 @@
 namespace tevrak::platform {
 
 // GET request.url (see prepareUrl) and return the final response, whatever
-// its status. Up to 10 redirects (301, 302, 303, 307, 308) are followed, to
-// http and https addresses only; the caller's headers go to every hop, except
-// Host, Authorization and Cookie, which stay with the original host.
+// its status, with the redirects that led to it. Up to 10 redirects (301,
+// 302, 303, 307, 308) are followed, to http and https addresses only; the
+// caller's headers go to every hop, except Host, Authorization and Cookie,
+// which stay with the original host.
 // Connections are kept alive and reused by later calls on the same thread.
 // With request.publicAddressesOnly, every connection is checked (see
 // internal/http_address_check.h) and a refused one fails as a connection
@@ -38,6 +39,8 @@ namespace tevrak::platform {
 //   kHttpRedirectFailed       more than 10 redirects, or one to another scheme
 //   kHttpSecureFailure        TLS handshake or certificate failure
 //   kHttpBodyTooLarge         the body is larger than TEVRAK_MAX_BODY
+//   kHttpCancelled            request.cancelled turned true (looked at
+//                             every tenth of a second or so)
 // Descriptions say what failed, then libcurl's own detail where it has one.
 HttpResponse performGet(const HttpRequest& request);
 

@@ -293,7 +293,13 @@ TEST_F(HttpExchangeTest, FollowsUpToTenRedirectsAndReportsTheFinalResponse) {
     EXPECT_EQ(findHeader(response, "X-Final"), "yes") << hops;
     EXPECT_EQ(findHeader(response, "X-Hop"), std::nullopt) << hops;  // no header of a 301 leaks through
     EXPECT_EQ(response.finalUrl, server.origin() + "/hop/0") << hops;
+    // The way there, hop by hop, from the address asked for.
+    ASSERT_EQ(response.redirects.size(), static_cast<std::size_t>(hops));
+    EXPECT_EQ(response.redirects.front().url, server.origin() + "/hop/" + std::to_string(hops));
+    EXPECT_EQ(response.redirects.back().url, server.origin() + "/hop/1");
+    EXPECT_EQ(response.redirects.back().status, 301);
   }
+  EXPECT_TRUE(get(server.origin() + "/hop/0").redirects.empty());
   const AutomationError tooMany = failureOf(server.origin() + "/hop/11");
   EXPECT_EQ(tooMany.code(), code::kHttpRedirectFailed);
   EXPECT_NE(tooMany.description().find("more than 10 redirects"), std::string::npos) << tooMany.description();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,15 @@ struct HttpRequest {
   // server that makes requests for the public, so that they cannot reach
   // this machine or its networks.
   bool publicAddressesOnly = false;
+  // When set and true, the exchange stops with the cancelled error: for a
+  // host whose user no longer wants the answer.
+  std::shared_ptr<const std::atomic<bool>> cancelled = nullptr;
+};
+
+// One answer on the way to the final response: a redirect.
+struct HttpRedirectHop {
+  std::string url;  // the address that answered
+  int status = 0;   // 301, 302, 303, 307 or 308
 };
 
 // The final response after redirects.
@@ -43,6 +54,9 @@ struct HttpResponse {
   HttpHeaders headers;     // in wire order, values without surrounding spaces
   std::string body;                // the bytes as received: no content decoding
   std::string finalUrl;            // the address that gave this response
+  // The redirects that led to it, from the requested address on; empty when
+  // the requested address answered itself.
+  std::vector<HttpRedirectHop> redirects;
 };
 
 }  // namespace tevrak::platform

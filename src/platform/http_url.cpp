@@ -7,7 +7,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/text_compare.h"
-#include "http_idna.h"
+#include "url_host.h"
 
 namespace tevrak::platform {
 
@@ -41,10 +41,6 @@ bool isControl(char c) {
 
 bool isControlOrSpace(char c) { return c == ' ' || isControl(c); }
 
-bool isHostNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
 // Everything after the host, with spaces and non-ASCII bytes percent-encoded.
 std::string encodeAfterHost(std::string_view tail) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -64,30 +60,29 @@ std::string encodeAfterHost(std::string_view tail) {
 }
 
 bool hasNonAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// The authority with an international host name in its ASCII form; user
+// Where the host of an authority ends: at the first ":" outside an IPv6
+// address's brackets.
+std::size_t hostEndIn(std::string_view authority, std::size_t hostStart) {
+  const std::size_t bracket = authority[hostStart] == '[' ? authority.find(']', hostStart) : hostStart;
+  if (bracket == std::string_view::npos) return authority.size();
+  return std::min(authority.find(':', bracket), authority.size());
+}
+
+// The authority with its host as the URL standard writes it; user
 // information and port as given.
-std::string asciiAuthority(std::string_view url, std::string_view authority) {
+std::string standardAuthority(std::string_view url, std::string_view authority) {
   const auto at = authority.rfind('@');
   const std::size_t hostStart = at == std::string_view::npos ? 0 : at + 1;
-  const std::size_t hostEnd = std::min(authority.find(':', hostStart), authority.size());
-  const std::string_view host = authority.substr(hostStart, hostEnd - hostStart);
   if (hasNonAscii(authority.substr(0, hostStart))) throw invalidUrl(url, "has non-ASCII bytes in its user information");
-  if (!hasNonAscii(host)) return std::string(authority);
+  if (hostStart == authority.size()) throw invalidUrl(url, "has no host");
+  const std::size_t end = hostEndIn(authority, hostStart);
   std::string problem;
-  const auto ascii = internal::asciiHostName(host, problem);
-  if (!ascii) throw invalidUrl(url, "has a host name that is not valid (" + problem + ")");
-  // A full-width "@", "/" or ":" must not turn into a delimiter, and with it
-  // the host into another host.
-  if (!std::all_of(ascii->begin(), ascii->end(), isHostNameCharacter)) {
-    throw invalidUrl(url, "has a host name that is not valid (" + *ascii + ")");
-  }
-  return std::string(authority.substr(0, hostStart)) + *ascii + std::string(authority.substr(hostEnd));
+  const auto host = internal::standardHost(authority.substr(hostStart, end - hostStart), problem);
+  if (!host) throw invalidUrl(url, "has a host that is not valid (" + problem + ")");
+  return std::string(authority.substr(0, hostStart)) + *host + std::string(authority.substr(end));
 }
 
 // libcurl's own parser has the last word, so that nothing reaches a transfer
@@ -132,12 +127,7 @@ std::string prepareUrl(std::string_view url) {
   if (std::any_of(url.begin(), url.end(), isControl)) throw invalidUrl(url, "has a control character");
   const std::size_t prefixLength = colon + 3 + authority.size();
   std::string prepared(url.substr(0, colon + 3));
-  const std::string ascii = asciiAuthority(url, authority);
-  // A name of characters that IDNA maps to nothing (U+FE0E, say) leaves no
-  // host, which a second preparation would refuse.
-  const std::string_view host = std::string_view(ascii).substr(ascii.rfind('@') + 1);
-  if (host.empty() || host.front() == ':') throw invalidUrl(url, "has no host");
-  prepared += ascii;
+  prepared += standardAuthority(url, authority);
   prepared += encodeAfterHost(url.substr(prefixLength));
   checkWithCurl(url, prepared);
   return prepared;

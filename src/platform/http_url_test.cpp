@@ -14,7 +14,7 @@ namespace code = automation::code;
 TEST(PrepareUrlTest, EncodesSpacesAndNonAsciiAfterTheHostAndKeepsTheRest) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"http://example.com/", "http://example.com/"},
-      {"HTTPS://Example.com:8443/a/b?x=1&y=%41#frag", "HTTPS://Example.com:8443/a/b?x=1&y=%41#frag"},
+      {"HTTPS://Example.com:8443/a/b?x=1&y=%41#frag", "HTTPS://example.com:8443/a/b?x=1&y=%41#frag"},
       {"http://example.com/a b?c d", "http://example.com/a%20b?c%20d"},
       {"http://example.com/\xE4\xB8\xAD\xE6\x96\x87?q=\xC3\xA9", "http://example.com/%E4%B8%AD%E6%96%87?q=%C3%A9"},
       {"http://example.com?x y", "http://example.com?x%20y"},
@@ -87,6 +87,43 @@ TEST(PrepareUrlTest, FullWidthDelimitersCannotMakeAHostAnotherHost) {
       {"http://GOOD\xEF\xBC\x8E" "com/x", "http://good.com/x"},
   };
   for (const auto& [input, expected] : dots) EXPECT_EQ(prepareUrl(input), expected) << input;
+}
+
+// Hosts as the URL standard reads them, so that a request goes where a
+// browser's would or nowhere: an IPv4 address in any number form is sent as
+// its four decimal parts, never as a DNS name; an IPv6 address takes no
+// percent-escape ("[::%31]" would reach "[::]", this machine); a name with a
+// character no host holds, or with invalid punycode, is refused.
+TEST(PrepareUrlTest, ReadsHostsAsTheUrlStandardDoes) {
+  const std::pair<std::string_view, std::string_view> prepared[] = {
+      {"http://1.2.3.4./x", "http://1.2.3.4/x"},
+      {"http://0x7F.1/", "http://127.0.0.1/"},
+      {"http://0177.0.0.1:8080/", "http://127.0.0.1:8080/"},
+      {"http://2130706433/", "http://127.0.0.1/"},
+      {"http://0x.0x.0/", "http://0.0.0.0/"},
+      {"http://%30%78%63%30%2e%30%32%35%30.01/", "http://192.168.0.1/"},
+      {"http://[0:0:0:0:0:0:13.1.68.3]/", "http://[::d01:4403]/"},
+      {"http://[0:0::FFFF:1.2.3.4]:80/", "http://[::ffff:102:304]:80/"},
+      {"http://[1:0::0:0:2]/", "http://[1::2]/"},
+      {"http://user:pw@EXAMPLE.com./", "http://user:pw@example.com./"},
+      {"http://XN--FSQU00A.test/", "http://xn--fsqu00a.test/"},
+  };
+  for (const auto& [input, expected] : prepared) EXPECT_EQ(prepareUrl(input), expected) << input;
+  const std::string_view refused[] = {
+      "http://[::%31]/",         "http://[fe80::1%25eth0]/", "http://[::1/",          "http://[1:2:3:4:5:6:7:8:9]/",
+      "http://[::1.2.3.04]/",    "http://1.2.3.4.5/",        "http://192.168.0.257/", "http://09.2.3.4/",
+      "http://4294967296/",      "http://foo.0x4/",          "http://0..0x300/",      "http://a.b.c.xn--pokxncvks/",
+      "http://xn--/",            "http://a|b/",              "http://ho%25st/",       "http://ho%7Fst/",
+      "http://%ef%b7%90zyx.com/", "http://%zz%66%a.com/",
+  };
+  for (std::string_view input : refused) {
+    try {
+      const std::string result = prepareUrl(input);
+      ADD_FAILURE() << input << " became " << result;
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.code(), code::kHttpInvalidUrl) << input << ": " << error.description();
+    }
+  }
 }
 
 // libcurl reads an address up to its first NUL, so a NUL anywhere would send

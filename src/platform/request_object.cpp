@@ -1,11 +1,14 @@
 #include "platform/request_object.h"
 
+#include <algorithm>
+
 #include "automation/dispatch_table.h"
 #include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
 #include "platform/http_header.h"
 #include "platform/http_url.h"
 #include "platform/response_text_decoding.h"
+#include "platform/response_text_part.h"
 
 namespace tevrak::platform {
 
@@ -66,6 +69,7 @@ void RequestObject::send() {
   if (!request_) throw AutomationError::withCode(code::kHttpNotOpen, "send must come after open");
   request_->timeouts = timeouts_;
   request_->publicAddressesOnly = publicAddressesOnly_;
+  request_->cancelled = cancelled_;
   response_.reset();
   responseBody_ = Variant();
   responseText_.reset();
@@ -111,6 +115,50 @@ const Variant& RequestObject::responseText() {
     }
   }
   return *responseText_;
+}
+
+std::optional<std::string> RequestObject::responseTextPart(std::string_view lead, std::string_view stops) {
+  const auto ascii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (lead.empty() || !ascii(lead) || !ascii(stops)) {
+    throw AutomationError::invalidArgument("findInResponseText takes an ASCII lead and ASCII stops");
+  }
+  response();  // fails when there is no response
+  if (!responseText_ && readsAsUtf8(responseBody_.asBytes())) {
+    return findLeadAndRunInUtf8Body(responseBody_.asBytes(), lead, stops);
+  }
+  // A text already made, or one read as UTF-16: it is UTF-8 itself, so the
+  // same search over its bytes finds the part.
+  return automation::withText(responseText(), [&](std::string_view text) -> std::optional<std::string> {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const std::optional<LeadAndRun> found = findLeadAndRun(bytes, lead, stops);
+    if (!found) return std::nullopt;
+    return std::string(text.substr(found->begin, found->end - found->begin));
+  });
+}
+
+automation::HResult RequestObject::findInResponseText(std::string_view lead, std::string_view stops,
+                                                      std::optional<std::string>* part) noexcept {
+  if (!part) return code::kPointer;
+  part->reset();
+  return automation::statusOf([&] { *part = responseTextPart(lead, stops); });
+}
+
+automation::HResult RequestObject::responseTrail(Variant* trail) noexcept {
+  if (!trail) return code::kPointer;
+  return automation::statusOf([&] {
+    *trail = Variant();
+    if (!response_) return code::kOk;
+    const auto hop = [](int status, const std::string& url) {
+      return Variant(automation::VariantArray({Variant::int32(status), Variant(url)}));
+    };
+    std::vector<Variant> hops;
+    for (const HttpRedirectHop& redirect : response_->redirects) hops.push_back(hop(redirect.status, redirect.url));
+    hops.push_back(hop(response_->status, response_->finalUrl));
+    *trail = Variant(automation::VariantArray(std::move(hops)));
+    return code::kOk;
+  });
 }
 
 int RequestObject::readyState() const noexcept {

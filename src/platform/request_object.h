@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/automation_error.h"
@@ -17,11 +18,15 @@
 #include "platform/http_exchange.h"
 #include "platform/http_message.h"
 #include "platform/request_address_policy.h"
+#include "platform/response_text_search.h"
+#include "platform/response_trail.h"
+#include "platform/request_cancellation.h"
 
 namespace tevrak::platform {
 
 class RequestObject final
-    : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy> {
+    : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy, IResponseTrail,
+                                        IRequestCancellation, IResponseTextSearch> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
@@ -39,16 +44,28 @@ class RequestObject final
   // Both are made once per response and shared with every reader.
   const automation::Variant& responseText();
   const automation::Variant& responseBody() const;
+  // IResponseTextSearch's search, which decodes only the part it finds
+  // unless the text is already made or is not the body read as UTF-8.
+  std::optional<std::string> responseTextPart(std::string_view lead, std::string_view stops);
   int readyState() const noexcept;
 
   automation::HResult keepToPublicAddresses() noexcept override {
     publicAddressesOnly_ = true;
     return automation::code::kOk;
   }
+  automation::HResult cancelWhen(std::shared_ptr<const std::atomic<bool>> flag) noexcept override {
+    cancelled_ = std::move(flag);
+    return automation::code::kOk;
+  }
+
+  automation::HResult responseTrail(automation::Variant* trail) noexcept override;
+  automation::HResult findInResponseText(std::string_view lead, std::string_view stops,
+                                         std::optional<std::string>* part) noexcept override;
 
  private:
   HttpTimeouts timeouts_;
   bool publicAddressesOnly_ = false;
+  std::shared_ptr<const std::atomic<bool>> cancelled_;
   std::optional<HttpRequest> request_;
   std::optional<HttpResponse> response_;
   automation::Variant responseBody_;  // the body, moved out of response_

@@ -7,6 +7,7 @@
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
 #include "localweb/local_web_server.h"
+#include "platform/response_text_search.h"
 
 namespace tevrak::platform {
 namespace {
@@ -29,6 +30,11 @@ class RequestObjectTest : public ::testing::Test {
             writer.stall();
           } else if (request.path == "/plain") {
             writer.send({200, "OK", {}, "no content type"});
+          } else if (request.path == "/utf16") {
+            // "<i>charset=big5>" and U+4E2D, UTF-16LE after its mark.
+            std::string body = "\xFF\xFE";
+            for (char c : std::string_view("<i>charset=big5>")) body += {c, '\0'};
+            writer.send({200, "OK", {{"Content-Type", "text/html"}}, body + "\x2D\x4E"});
           } else {
             // GBK bytes under a content type that names no charset.
             writer.send({200, "OK", {{"Content-Type", "text/html"}}, "<meta charset=gbk>\xD6\xD0"});
@@ -121,6 +127,40 @@ TEST_F(RequestObjectTest, AnAddressWithANulIsRefusedAndNothingIsSent) {
   }
   std::lock_guard lock(mutex_);
   EXPECT_TRUE(headerNames_.empty());
+}
+
+// The search that the fetcher asks for in place of the whole text gives
+// the part of the text that the text itself holds, whether the text is made
+// (a UTF-16 body, or one already read) or only the part is decoded.
+TEST_F(RequestObjectTest, TextSearchGivesThePartOfTheResponseText) {
+  const auto search = request_.as<IResponseTextSearch>();
+  const auto find = [&](std::string_view lead, std::string_view stops) {
+    std::optional<std::string> part = "unset";
+    const automation::HResult status = search->findInResponseText(lead, stops, &part);
+    return std::make_pair(status, part);
+  };
+  using Found = std::pair<automation::HResult, std::optional<std::string>>;
+  constexpr automation::HResult kOk = automation::code::kOk;
+
+  // No response yet: the status that reading the text fails with.
+  EXPECT_EQ(find("charset=", "><"), (Found{automation::code::kDataNotAvailable, std::nullopt}));
+
+  openAndSend("/page");  // GBK bytes: only the part is decoded
+  EXPECT_EQ(find("CharSet=", "><"), (Found{kOk, "charset=gbk"}));
+  EXPECT_EQ(find("gbk>", ""), (Found{kOk, "gbk>\xEF\xBF\xBD\xEF\xBF\xBD"}));
+  EXPECT_EQ(find("charset=", "g"), (Found{kOk, std::nullopt}));
+  getProperty(request_, "responseText");  // now the text is made and searched
+  EXPECT_EQ(find("CharSet=", "><"), (Found{kOk, "charset=gbk"}));
+
+  openAndSend("/utf16");
+  EXPECT_EQ(find("charset=", "><"), (Found{kOk, "charset=big5"}));
+  EXPECT_EQ(find("big5>", "<"), (Found{kOk, "big5>\xE4\xB8\xAD"}));
+
+  openAndSend("/plain");
+  EXPECT_EQ(find("charset=", "><"), (Found{kOk, std::nullopt}));
+  EXPECT_EQ(find("", "><").first, automation::code::kInvalidArgument);
+  EXPECT_EQ(find("char\xC5\xBF" "et=", "><").first, automation::code::kInvalidArgument);
+  EXPECT_EQ(find("charset=", "\xE3\x80\x8B").first, automation::code::kInvalidArgument);
 }
 
 }  // namespace

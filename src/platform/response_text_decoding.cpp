@@ -11,10 +11,13 @@ std::string decodeResponseText(std::span<const std::uint8_t> body, std::string_v
   return decodeText(body, Encoding::Utf8);
 }
 
+bool readsAsUtf8(std::span<const std::uint8_t> body) noexcept {
+  return !(body.size() >= 2 && ((body[0] == 0xFF && body[1] == 0xFE) || (body[0] == 0xFE && body[1] == 0xFF)));
+}
+
 bool decodesToItself(std::span<const std::uint8_t> body) {
-  const bool utf16Mark = body.size() >= 2 && ((body[0] == 0xFF && body[1] == 0xFE) || (body[0] == 0xFE && body[1] == 0xFF));
   const bool utf8Mark = body.size() >= 3 && body[0] == 0xEF && body[1] == 0xBB && body[2] == 0xBF;
-  return !utf16Mark && !utf8Mark &&
+  return readsAsUtf8(body) && !utf8Mark &&
          automation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 

@@ -22,6 +22,9 @@ namespace tevrak::platform {
 // change the result.
 std::string decodeResponseText(std::span<const std::uint8_t> body, std::string_view contentType);
 
+// Whether decodeResponseText reads body as UTF-8: it has no UTF-16 mark.
+bool readsAsUtf8(std::span<const std::uint8_t> body) noexcept;
+
 // Whether decodeResponseText gives back the body's own bytes: valid UTF-8
 // with no byte-order mark, so the text can share the body's storage.
 bool decodesToItself(std::span<const std::uint8_t> body);

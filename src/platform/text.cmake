@@ -5,6 +5,7 @@ add_library(tevrak_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/encoding_charset_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/iconv_descriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/response_text_decoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/response_text_part.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/big5_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/code_point_index.cpp
@@ -27,8 +28,11 @@ tevrak_test(text_encoding_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/encoding_test.cpp
   LIBRARIES tevrak_text nlohmann_json::nlohmann_json)
 tevrak_test(text_decoder_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_decoder_test.cpp ${CMAKE_CURRENT_LIST_DIR}/response_text_decoding_test.cpp
-  LIBRARIES tevrak_text)
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/text_decoder_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_decoder_pairs_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/response_text_decoding_test.cpp
+  LIBRARIES tevrak_text nlohmann_json::nlohmann_json)
 tevrak_test(text_decoder_oracle_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_decoder_oracle_test.cpp
   LIBRARIES tevrak_text nlohmann_json::nlohmann_json)

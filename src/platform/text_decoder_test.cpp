@@ -88,8 +88,12 @@ TEST(TextDecoderTest, EastAsianErrorsSwallowOnlyNonAsciiTrailBytes) {
       {Encoding::EucJp, "8fa2b7", "\uFF5E"},
       {Encoding::EucJp, "8fa1a1", "\uFFFD"},
       {Encoding::EucJp, "8ee0", "\uFFFD"},
-      {Encoding::EucJp, "8e80", "\uFFFD\uFFFD"},  // EUC-JP reads every non-trail byte again
-      {Encoding::EucJp, "a1a0", "\uFFFD\uFFFD"},
+      {Encoding::EucJp, "8e80", "\uFFFD"},  // a non-ASCII byte after a lead is part of the error
+      {Encoding::EucJp, "a1a0", "\uFFFD"},
+      {Encoding::EucJp, "a1ff41", "\uFFFDA"},
+      {Encoding::EucJp, "8fa1ff", "\uFFFD"},
+      {Encoding::EucJp, "a141", "\uFFFDA"},  // an ASCII one is read again
+      {Encoding::EucJp, "8fa141", "\uFFFDA"},
       {Encoding::EucJp, "8fa1", "\uFFFD"},
       {Encoding::EucJp, "8fa1a141", "\uFFFDA"},
       {Encoding::EucJp, "80", "\uFFFD"},

@@ -45,7 +45,18 @@ int freeLoopbackPort() {
 
 RedisServer::RedisServer(std::vector<std::string> extraArguments)
     : folder_("redis"), extraArguments_(std::move(extraArguments)), port_(freeLoopbackPort()) {
-  start();
+  // redis-server cannot be given port 0, so the port is probed first, and
+  // another program may take it before the server binds it: then the
+  // server starts again on another.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      start();
+      return;
+    } catch (const std::runtime_error& error) {
+      if (attempt == 5 || std::string_view(error.what()).find("Address already in use") == std::string_view::npos) throw;
+      port_ = freeLoopbackPort();
+    }
+  }
 }
 
 std::string RedisServer::url() const { return "redis://127.0.0.1:" + std::to_string(port_); }

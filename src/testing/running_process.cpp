@@ -104,6 +104,21 @@ bool RunningProcess::waitForErrors(std::string_view text, std::chrono::milliseco
   return true;
 }
 
+std::optional<int> RunningProcess::waitForListeningPort(std::chrono::milliseconds limit) {
+  constexpr std::string_view kOrigin = "at http://127.0.0.1:";
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const std::size_t at = result_.errors.find(kOrigin);
+    if (at != std::string::npos) {
+      const std::size_t digits = at + kOrigin.size();
+      const std::size_t end = result_.errors.find_first_not_of("0123456789", digits);
+      // The whole number, once the character after it has arrived.
+      if (end != std::string::npos && end > digits) return std::stoi(result_.errors.substr(digits, end - digits));
+    }
+    if (!readSome(deadline)) return std::nullopt;
+  }
+}
+
 void RunningProcess::signal(int number) { ::kill(child_, number); }
 
 ProcessResult RunningProcess::finish(std::chrono::milliseconds limit) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,11 @@ class RunningProcess {
   // Reads the program's output until its standard error holds text; false
   // when the program ended or the time ran out first.
   bool waitForErrors(std::string_view text, std::chrono::milliseconds limit);
+  // Standard error as read so far, for the message of a failed wait.
+  const std::string& errors() const noexcept { return result_.errors; }
+  // The port of "http://127.0.0.1:PORT/" in a server's start line, for
+  // servers started on port 0; nullopt when the server said no such line.
+  std::optional<int> waitForListeningPort(std::chrono::milliseconds limit);
 
   void signal(int number);
   pid_t pid() const noexcept { return child_; }

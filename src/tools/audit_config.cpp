@@ -18,11 +18,15 @@ AutomationError configError(const std::filesystem::path& file, const std::string
   return AutomationError::invalidArgument(file.string() + ": " + what);
 }
 
+// A whole number in the range that the option of the same name takes on
+// the command line.
 std::optional<unsigned> whole(const toml::node& node, const std::filesystem::path& file, std::string_view key,
-                              unsigned largest) {
+                              unsigned smallest, unsigned largest) {
   const auto value = node.value<std::int64_t>();
-  if (!node.is_integer() || !value || *value < 0 || *value > static_cast<std::int64_t>(largest)) {
-    throw configError(file, std::string(key) + " must be a whole number from 0 to " + std::to_string(largest));
+  if (!node.is_integer() || !value || *value < static_cast<std::int64_t>(smallest) ||
+      *value > static_cast<std::int64_t>(largest)) {
+    throw configError(file, std::string(key) + " must be a whole number from " + std::to_string(smallest) + " to " +
+                                std::to_string(largest));
   }
   return static_cast<unsigned>(*value);
 }
@@ -54,6 +58,9 @@ std::optional<std::filesystem::path> defaultConfigFile() {
 }
 
 AuditConfig readAuditConfig(const std::filesystem::path& file) {
+  // A folder opens as an empty stream, which would read as no settings.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(file, ignored)) throw configError(file, "is a folder, not a settings file");
   toml::table table;
   try {
     table = toml::parse_file(file.string());
@@ -67,17 +74,17 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
   for (const auto& [name, node] : table) {
     const std::string_view key = name.str();
     if (key == "jobs") {
-      config.jobs = whole(node, file, key, 256);
+      config.jobs = whole(node, file, key, 1, 256);
     } else if (key == "service-jobs") {
-      config.serviceJobs = whole(node, file, key, 64);
+      config.serviceJobs = whole(node, file, key, 1, 64);
     } else if (key == "max-page") {
-      config.maxPage = whole(node, file, key, 1024);
+      config.maxPage = whole(node, file, key, 1, 1024);
     } else if (key == "pace") {
-      config.pace = whole(node, file, key, 60000);
+      config.pace = whole(node, file, key, 0, 60000);
     } else if (key == "farm") {
-      config.farm = whole(node, file, key, 100000);
+      config.farm = whole(node, file, key, 1, 100000);
     } else if (key == "retries") {
-      config.retries = whole(node, file, key, 5);
+      config.retries = whole(node, file, key, 0, 5);
     } else if (key == "timeout") {
       const auto seconds = node.value<double>();
       if (!seconds || *seconds < 0.1 || *seconds > 600) throw configError(file, "timeout must be 0.1 to 600 seconds");
@@ -97,6 +104,8 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
       config.failOn = texts(node, file, key);
     } else if (key == "ignore") {
       config.ignore = texts(node, file, key);
+    } else if (key == "schedule") {
+      // tevrak serve's (schedule_config.h): not an audit's setting.
     } else {
       throw configError(file, "no setting is called " + std::string(key));
     }

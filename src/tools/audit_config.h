@@ -17,6 +17,8 @@
 //   lang = "zh"
 //   ignore = ["partner.example", "other.example"]
 //
+// The same file's [[schedule]] tables are tevrak serve's (schedule_config.h).
+//
 // An option given on the command line wins over the file.
 #pragma once
 

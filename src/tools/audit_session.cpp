@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
@@ -14,6 +16,7 @@
 #include "audit/report/audit_report_table.h"
 #include "audit/report/batch_reports.h"
 #include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/report_language.h"
 #include "automation/visible_text.h"
 #include "distributed/redis_task_runner.h"
@@ -51,15 +54,25 @@ using audit::report::tr;
 namespace {
 
 // The partner rows as JSON lines, each written whole as soon as it is
-// complete, for a pipe that reads them as they come.
-void printJsonLine(const std::string& domain, const PartnerResult& partner, std::chrono::sys_days auditDay) {
+// complete, for a pipe that reads them as they come; with a history, each
+// with its changes since the last audit, so that the pipe can alert on them.
+void printJsonLine(const std::string& domain, const PartnerResult& partner, std::chrono::sys_days auditDay,
+                   const history::SessionHistory* history) {
   nlohmann::json row = audit::report::partnerToJson(partner, auditDay);
   row["site"] = domain;
+  if (history) {
+    nlohmann::json kinds = nlohmann::json::array();
+    for (history::ChangeKind kind : history->rowChanges(partner, history::millisecondsNow())) {
+      kinds.push_back(history::changeName(kind));
+    }
+    row["changes"] = std::move(kinds);
+  }
   std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush;
 }
 
 std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application, const RunRequest& run,
-                                         const AuditOutputs& outputs, audit::TaskRunner* runner) {
+                                         const AuditOutputs& outputs, audit::TaskRunner* runner,
+                                         const std::vector<std::optional<history::SessionHistory>>& histories) {
   const InterruptFlag interrupt;
   ProgressDisplay progress(std::cerr, isTerminal(STDERR_FILENO) ? ProgressStyle::Bar : ProgressStyle::Lines);
   const bool many = run.domains.size() > 1;
@@ -73,7 +86,9 @@ std::vector<SiteAudit> auditWithProgress(const host::WebApplication& application
   observer.partnerDone = [&](std::size_t site, const PartnerResult& partner, const RunProgress& at) {
     const std::string& domain = run.domains[site];
     progress.partnerDone(partner, at.partnersDone, at.partners, many ? domain : std::string_view());
-    if (outputs.format == AuditFormat::JsonLines) printJsonLine(domain, partner, auditDay);
+    if (outputs.format == AuditFormat::JsonLines) {
+      printJsonLine(domain, partner, auditDay, histories[site] ? &*histories[site] : nullptr);
+    }
   };
   observer.stopRequested = [&] { return interrupt.raised(); };
   std::vector<SiteAudit> sites = runAudits(application, run, observer, runner);
@@ -99,23 +114,58 @@ void printResult(const AuditResult& result, const AuditOutputs& outputs,
   std::cout << auditToTable(result, table);
 }
 
+// Why a write failed (errno), with a full disk said in so many words; empty
+// when no reason is known.
+std::string writeFailure(int error) {
+  if (error == 0) return "";
+  if (error == ENOSPC || error == EDQUOT) return std::string(": ") + tr("the disk is full");
+  return ": " + std::generic_category().message(error);
+}
+
+// Flushes what was printed; false after saying why when it could not be
+// written (once: later calls only return false). Called right after
+// printing, while errno still tells of the write that failed.
+bool standardOutputWritten() {
+  static bool told = false;
+  if (std::cout.flush()) return true;
+  const int error = errno;
+  if (!told) std::cerr << fill(tr("tevrak: cannot write %1"), {tr("the standard output")}) << writeFailure(error) << "\n";
+  told = true;
+  return false;
+}
+
 bool writeFile(const std::filesystem::path& file, const std::string& text) {
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
   if (!out) {
-    std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << "\n";
+    const int error = errno;
+    std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << writeFailure(error) << "\n";
     return false;
   }
   std::cerr << fill(tr("wrote %1"), {file.string()}) << "\n";
   return true;
 }
 
-std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes) {
+std::string htmlOf(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes,
+                   const history::SiteSeries* trend) {
   HtmlOptions html;
   html.order = outputs.order;
   html.changes = changes;
+  html.trend = trend;
   return auditToHtml(result, html);
+}
+
+// The site's recent audits for the report's chart; none when the history
+// cannot give them (the report goes out without its chart).
+std::optional<history::SiteSeries> trendOf(history::SessionHistory& history, const std::string& domain) {
+  try {
+    return history.store().siteSeries(domain, history::kChartedAudits);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return std::nullopt;
+  }
 }
 
 // Opened before the audit, so that a history that cannot be used stops the
@@ -148,7 +198,7 @@ void notifyChanges(const std::string& url, const AuditResult& result, const hist
   const std::string body =
       audit::report::changeNotice(changes, result.domain).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (const auto failure = notify::postToWebhook(url, body)) {
-    std::cerr << "tevrak: the notice to " << url << " failed: " << *failure << "\n";
+    std::cerr << "tevrak: the notice to " << notify::redactedWebhookUrl(url) << " failed: " << *failure << "\n";
   }
 }
 
@@ -167,6 +217,36 @@ struct SiteOutcome {
   std::optional<std::string> failure;
 };
 
+void writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes,
+                   SiteOutcome& outcome, const history::SiteSeries* trend = nullptr) {
+  if (!outputs.htmlFile) return;
+  const std::filesystem::path file =
+      outputs.batch ? *outputs.htmlFile / audit::report::reportFileName(result.domain) : *outputs.htmlFile;
+  if (!writeFile(file, htmlOf(result, outputs, changes, trend))) outcome.status = kExitUsage;
+}
+
+// A home page that gave no page is the site's failure, said in every
+// format; nothing is recorded, since no partner was read.
+SiteOutcome finishFailedSite(const AuditResult& result, const AuditOutputs& outputs) {
+  SiteOutcome outcome;
+  const std::string line = audit::report::homePageFailureLine(result.domain, *result.homePageFailure);
+  outcome.failure = line;
+  outcome.status = kExitAutomationError;
+  // Standard error says it too, for a run whose output goes elsewhere.
+  std::string error = automation::visibleText(line);
+  if (!error.empty() && error[0] >= 'A' && error[0] <= 'Z') error[0] = static_cast<char>(error[0] - 'A' + 'a');
+  std::cerr << "tevrak: " << error << "\n";
+  if (outputs.format == AuditFormat::JsonLines) {
+    const nlohmann::json row = {{"site", result.domain}, {"homePageFailure", audit::report::homePageFailureJson(result)}};
+    std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  } else if (!outputs.batch || outputs.format == AuditFormat::Table) {
+    printResult(result, outputs);
+  }
+  std::cout << std::flush;
+  writeSiteHtml(result, outputs, nullptr, outcome);
+  return outcome;
+}
+
 // The single site's outputs as they always were; for a batch, the table
 // and the site's HTML report, the rest being written for all sites at the
 // end.
@@ -180,27 +260,18 @@ SiteOutcome finishSite(SiteAudit& site, const AuditRequest& request, const Audit
     outcome.status = kExitAutomationError;
     return outcome;
   }
-  if (result.homePageFailure) {
-    if (outputs.format == AuditFormat::Json && !outputs.batch) printResult(result, outputs);
-    std::cerr << "tevrak: the home page http://" << result.domain
-              << " could not be fetched: " << automation::visibleText(*result.homePageFailure) << "\n";
-    outcome.failure = *result.homePageFailure;
-    outcome.status = kExitAutomationError;
-    return outcome;
-  }
+  if (result.homePageFailure) return finishFailedSite(result, outputs);
   AuditRequest siteRequest = request;
   siteRequest.domain = result.domain;
   if (history) outcome.changes = recordAudit(*history, result, siteRequest, started);
   const history::AuditChanges* found = outcome.changes ? &*outcome.changes : nullptr;
   const bool printedAtTheEnd = outputs.batch && outputs.format != AuditFormat::Table;
+  errno = 0;
   if (outputs.format != AuditFormat::JsonLines && !printedAtTheEnd) printResult(result, outputs, found);
-  std::cout << std::flush;
+  if (!standardOutputWritten()) outcome.status = kExitUsage;
   if (outcome.changes) notifyChanges(outputs.notifyUrl, result, *outcome.changes);
-  if (outputs.htmlFile) {
-    const std::filesystem::path file =
-        outputs.batch ? *outputs.htmlFile / audit::report::reportFileName(result.domain) : *outputs.htmlFile;
-    if (!writeFile(file, htmlOf(result, outputs, found))) outcome.status = kExitUsage;
-  }
+  const auto trend = history && outcome.changes ? trendOf(*history, result.domain) : std::nullopt;
+  writeSiteHtml(result, outputs, found, outcome, trend ? &*trend : nullptr);
   if (history && !outcome.changes) outcome.status = kExitUsage;
   if (outcome.status != kExitSuccess) return outcome;
   if (result.interrupted) {
@@ -222,9 +293,10 @@ bool finishBatch(const std::vector<SiteAudit>& sites, const std::vector<SiteOutc
     site.audit = &sites[i].audit;
     site.failure = outcomes[i].failure;
     site.changes = outcomes[i].changes ? &*outcomes[i].changes : nullptr;
-    if (outputs.htmlFile && !site.failure) site.reportFile = audit::report::reportFileName(sites[i].audit.domain);
+    if (outputs.htmlFile && (!site.failure || site.audit->homePageFailure)) site.reportFile = audit::report::reportFileName(sites[i].audit.domain);
     batch.push_back(std::move(site));
   }
+  errno = 0;
   switch (outputs.format) {
     case AuditFormat::Table: std::cout << "\n" << audit::report::batchSummaryText(batch); break;
     case AuditFormat::Json:
@@ -234,14 +306,14 @@ bool finishBatch(const std::vector<SiteAudit>& sites, const std::vector<SiteOutc
     case AuditFormat::Csv: {
       std::vector<audit::report::CsvSite> rows;
       for (const audit::report::BatchSite& site : batch) {
-        if (!site.failure) rows.push_back({site.audit, site.changes});
+        if (!site.failure || site.audit->homePageFailure) rows.push_back({site.audit, site.changes});
       }
       std::cout << audit::report::sitesToCsv(rows, outputs.order);
       break;
     }
     case AuditFormat::JsonLines: break;
   }
-  std::cout << std::flush;
+  if (!standardOutputWritten()) return false;
   if (outputs.htmlFile) return writeFile(*outputs.htmlFile / "index.html", audit::report::batchIndexHtml(batch));
   return true;
 }
@@ -303,13 +375,16 @@ int runAuditSession(const std::vector<std::string>& listed, const AuditRequest& 
       remote.emplace(redisRunOptions(request, place));
     } catch (const automation::AutomationError& error) {
       std::cerr << "tevrak: " << error.description() << "\n";
-      return error.code() == automation::code::kInvalidArgument ? kExitUsage : kExitAutomationError;
+      // An address that cannot be used or a refused login: set-up errors.
+      const bool setUp = error.code() == automation::code::kInvalidArgument ||
+                         error.code() == automation::code::kAccessDenied;
+      return setUp ? kExitUsage : kExitAutomationError;
     }
   }
   RunRequest run;
   run.domains = domains;
   run.settings = request;
-  std::vector<SiteAudit> sites = auditWithProgress(application, run, outputs, remote ? &*remote : nullptr);
+  std::vector<SiteAudit> sites = auditWithProgress(application, run, outputs, remote ? &*remote : nullptr, histories);
   const bool redisLost = remote && remote->failure();
   if (redisLost) {
     // Not recorded: the partners without answers would look gone.
@@ -327,6 +402,7 @@ int runAuditSession(const std::vector<std::string>& listed, const AuditRequest& 
     outcomes.push_back(finishSite(sites[i], request, outputs, histories[i], started));
   }
   if (outputs.batch && !finishBatch(sites, outcomes, outputs)) return kExitUsage;
+  if (!standardOutputWritten()) return kExitUsage;
   if (redisLost) {
     std::size_t notChecked = 0;
     for (const SiteAudit& site : sites) notChecked += site.audit.notReached.size();

@@ -5,11 +5,14 @@
 #include "calljson/variant_json.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
+#include "audit/report/report_language.h"
 #include "tools/activation_failure.h"
 #include "tools/call_argument.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 using host::Binding;
 using host::CallOutcome;
@@ -55,7 +58,7 @@ int runCall(const CallOptions& options) {
 
 CommandRunner addCallCommand(CLI::App& app) {
   auto options = std::make_shared<CallOptions>();
-  CLI::App* call = app.add_subcommand("call", "Call one method of TevrakExt.friendLink on a fresh page");
+  CLI::App* call = app.add_subcommand("call", tr("Call one method of TevrakExt.friendLink on a fresh page"));
   call->footer(
       "Arguments: plain text is a string; @PATH the bytes of file PATH; :empty is Empty;\n"
       ":int:N a 16-bit integer. Double a leading @ or : to pass it as text (@@x is \"@x\").\n"

@@ -8,6 +8,7 @@
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
 #include "tools/audit_session.h"
+#include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 
@@ -29,7 +30,7 @@ using localweb::useServiceHosts;
 namespace {
 
 struct DemoOptions {
-  std::string sampleWeb = TEVRAK_SAMPLEWEB_DIR;
+  std::string sampleWeb;  // empty for the bundled one
   unsigned jobs = kDefaultJobs;
   std::string htmlFile = "demo-audit.html";
   bool json = false;
@@ -42,8 +43,10 @@ struct DemoOptions {
 
 int runDemo(const DemoOptions& options) {
   std::optional<SampleWebRoutes> routes;
+  const std::filesystem::path sampleWeb =
+      options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb);
   try {
-    routes = localweb::loadSampleWebState(options.sampleWeb, options.state);
+    routes = localweb::loadSampleWebState(sampleWeb, options.state);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak demo: " << error.description() << "\n";
     return kExitUsage;
@@ -52,7 +55,7 @@ int runDemo(const DemoOptions& options) {
   // For this process only, before any request is made.
   useSampleWeb(server);
   useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
-  std::cerr << "demo: the sample web of " << options.sampleWeb << " is served at " << server.origin()
+  std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin()
             << "; auditing " << kSampleHome << "\n";
 
   AuditRequest request;
@@ -82,15 +85,15 @@ int runDemo(const DemoOptions& options) {
 
 CommandRunner addDemoCommand(CLI::App& app) {
   auto options = std::make_shared<DemoOptions>();
-  CLI::App* demo = app.add_subcommand("demo", "Audit the bundled sample web, served on 127.0.0.1");
+  CLI::App* demo = app.add_subcommand("demo", tr("Audit the bundled sample web, served on 127.0.0.1"));
   demo->footer(
       "Starts a local server for the sample web (a home site in gb2312 with partner sites in\n"
       "several charsets, and stand-ins for the search engines and the PR-code service), makes\n"
       "it the HTTP proxy of this process only, runs `tevrak audit chayuan.example` against it,\n"
       "prints the table, writes the HTML report and stops the server. It exits 0 when it ran,\n"
       "though the sample web has failing partners on purpose.\n\n" + verdictLegend());
-  demo->add_option("--sampleweb", options->sampleWeb, "The sample web's folder (holding routes.txt)")
-      ->capture_default_str();
+  demo->add_option("--sampleweb", options->sampleWeb,
+                   "The sample web's folder (holding routes.txt; default: the bundled one)");
   demo->add_option("-j,--jobs", options->jobs, "Partners checked at the same time")
       ->check(CLI::Range(1u, kMaxJobs))
       ->capture_default_str();

@@ -4,10 +4,13 @@
 #include "audit/report/history_report.h"
 #include "automation/automation_error.h"
 #include "history/since_choice.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 namespace {
 
@@ -58,18 +61,18 @@ int runDiff(const DiffOptions& options) {
 
 CommandRunner addDiffCommand(CLI::App& app) {
   auto options = std::make_shared<DiffOptions>();
-  CLI::App* command = app.add_subcommand("diff", "Print the changes between two audits of a site");
+  CLI::App* command = app.add_subcommand("diff", tr("Print the changes between two audits of a site"));
   command->footer(
-      "A and B are audits of DOMAIN, each its number (as tevrak history lists it) or a date\n"
-      "YYYY-MM-DD (the latest audit on or before that day). Without B, from A to the latest\n"
-      "audit; without either, between the latest two.\n"
-      "Example: tevrak diff example.com 2026-12-01");
-  command->add_option("DOMAIN", options->domain, "The audited site's domain")->required();
-  command->add_option("AUDITS", options->audits, "A, then B: each an audit's number or a date YYYY-MM-DD")
+      tr("A and B are audits of DOMAIN, each its number (as tevrak history lists it) or a date\n"
+         "YYYY-MM-DD (the latest audit on or before that day). Without B, from A to the latest\n"
+         "audit; without either, between the latest two.\n"
+         "Example: tevrak diff example.com 2026-12-01"));
+  command->add_option("DOMAIN", options->domain, tr("The audited site's domain"))->required();
+  command->add_option("AUDITS", options->audits, tr("A, then B: each an audit's number or a date YYYY-MM-DD"))
       ->expected(0, 2)
       ->type_name("A [B]");
-  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)")->type_name("FILE");
-  command->add_flag("--json", options->json, "Print JSON");
+  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))->type_name("FILE");
+  command->add_flag("--json", options->json, tr("Print JSON"));
   return [options]() -> int { return runDiff(*options); };
 }
 

@@ -1,13 +1,22 @@
 // tevrak history DOMAIN: the audits of a site in the history, or one
 // partner's timeline through them.
+#include <fstream>
 #include <iostream>
 
+#include "audit/report/chart_words.h"
+#include "audit/report/history_page.h"
 #include "audit/report/history_report.h"
+#include "audit/report/series_json.h"
+#include "audit/report/sparkline.h"
 #include "automation/automation_error.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
+#include "tools/terminal_check.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 namespace {
 
@@ -20,8 +29,22 @@ struct HistoryCommandOptions {
   std::string domain;
   std::string partner;
   std::string databaseFile;
+  std::string htmlFile;
+  std::size_t last = history::kChartedAudits;
   bool json = false;
 };
+
+bool writePage(const std::string& file, const std::string& html) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << html;
+  out.close();
+  if (!out) {
+    std::cerr << "tevrak history: cannot write " << file << "\n";
+    return false;
+  }
+  std::cerr << "wrote " << file << "\n";
+  return true;
+}
 
 void printJson(const nlohmann::json& json) {
   std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
@@ -36,19 +59,35 @@ int runHistory(const HistoryCommandOptions& options) {
       if (timeline.empty()) {
         std::cerr << "tevrak history: no audit of " << options.domain << " lists " << options.partner << "\n";
       }
+      const history::PartnerSeries series = store->partnerSeries(options.domain, options.partner);
       if (options.json) {
-        printJson(timelineToJson(options.domain, options.partner, timeline));
+        nlohmann::json json = timelineToJson(options.domain, options.partner, timeline);
+        json["series"] = audit::report::partnerSeriesToJson(series);
+        printJson(json);
       } else if (!timeline.empty()) {
         std::cout << timelineToTable(timeline);
+        if (isTerminal(1)) {
+          const auto words = audit::report::chartWords(audit::report::currentLanguage());
+          std::cout << "\n" << audit::report::partnerSparklines(series, words);
+        }
+      }
+      if (!options.htmlFile.empty() && !writePage(options.htmlFile, audit::report::partnerHistoryHtml(series))) {
+        return kExitUsage;
       }
       return kExitSuccess;
     }
     const auto audits = store->audits(options.domain);
     if (audits.empty()) std::cerr << "tevrak history: no audit of " << options.domain << " in " << store->file().string() << "\n";
+    const history::SiteSeries series = store->siteSeries(options.domain, options.last);
     if (options.json) {
-      printJson(auditsToJson(options.domain, audits));
+      nlohmann::json json = auditsToJson(options.domain, audits);
+      json["series"] = audit::report::siteSeriesToJson(series, options.last);
+      printJson(json);
     } else if (!audits.empty()) {
       std::cout << auditsToTable(audits);
+    }
+    if (!options.htmlFile.empty() && !writePage(options.htmlFile, audit::report::siteHistoryHtml(series, audits))) {
+      return kExitUsage;
     }
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {
@@ -61,16 +100,23 @@ int runHistory(const HistoryCommandOptions& options) {
 
 CommandRunner addHistoryCommand(CLI::App& app) {
   auto options = std::make_shared<HistoryCommandOptions>();
-  CLI::App* command = app.add_subcommand("history", "List the audits of a site in the history");
+  CLI::App* command = app.add_subcommand("history", tr("List the audits of a site in the history"));
   command->footer(
-      "Lists the recorded audits of DOMAIN, oldest first: date, partners, how many link back, are\n"
-      "nofollow or failed, and how many changes each found since the one before. With --partner,\n"
-      "one partner's findings in each audit instead.\n"
-      "Example: tevrak history example.com --partner guqin.example");
-  command->add_option("DOMAIN", options->domain, "The audited site's domain")->required();
-  command->add_option("--partner", options->partner, "Show this partner host's timeline")->type_name("HOST");
-  command->add_option("--db", options->databaseFile, "The history file (default as for tevrak audit)")->type_name("FILE");
-  command->add_flag("--json", options->json, "Print JSON");
+      tr("Lists the recorded audits of DOMAIN, oldest first: date, partners, how many link back, are\n"
+         "nofollow or failed, and how many changes each found since the one before. With --partner,\n"
+         "one partner's findings in each audit instead, and on a terminal a sparkline of each figure.\n"
+         "--html writes a page with the chart of the last audits (with --partner, of the partner's\n"
+         "search counts, outbound links, snapshot age and failed audits); --json adds the chart's\n"
+         "figures as \"series\".\n"
+         "Example: tevrak history example.com --partner guqin.example --html guqin.html"));
+  command->add_option("DOMAIN", options->domain, tr("The audited site's domain"))->required();
+  command->add_option("--partner", options->partner, tr("Show this partner host's timeline"))->type_name("HOST");
+  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))->type_name("FILE");
+  command->add_flag("--json", options->json, tr("Print JSON"));
+  command->add_option("--html", options->htmlFile, tr("Also write a page with the chart"))->type_name("FILE");
+  command->add_option("--last", options->last, tr("The audits the site's chart and series show (0: every one)"))
+      ->check(CLI::Range(std::size_t{0}, std::size_t{100000}))
+      ->capture_default_str();
   return [options]() -> int { return runHistory(*options); };
 }
 

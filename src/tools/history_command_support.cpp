@@ -17,7 +17,7 @@ std::optional<history::HistoryStore> openExistingHistory(const std::string& data
       std::cerr << "tevrak: no audit history at " << file.string() << " (tevrak audit records one)\n";
       return std::nullopt;
     }
-    return history::HistoryStore::open(file);
+    return history::HistoryStore::openForReading(file);
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
     return std::nullopt;

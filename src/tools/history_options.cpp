@@ -1,18 +1,21 @@
 #include "tools/history_options.h"
 
+#include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 #include "history/history_location.h"
 
 namespace tevrak::tools {
 
+using audit::report::tr;
+
 void addHistoryOptions(CLI::App& command, HistoryOptions& options) {
   CLI::Option* database =
       command.add_option("--db", options.databaseFile,
-                         "The history file (default: TEVRAK_HISTORY, else $XDG_DATA_HOME/tevrak/history.sqlite)")
+                         tr("The history file (default: TEVRAK_HISTORY, else $XDG_DATA_HOME/tevrak/history.sqlite)"))
           ->type_name("FILE");
-  command.add_flag("--no-history", options.off, "Record nothing and compare with nothing")->excludes(database);
+  command.add_flag("--no-history", options.off, tr("Record nothing and compare with nothing"))->excludes(database);
   command.add_option("--since", options.since,
-                     "Tell the changes since this audit (its number, or a date YYYY-MM-DD) instead of the latest")
+                     tr("Tell the changes since this audit (its number, or a date YYYY-MM-DD) instead of the latest"))
       ->type_name("ID|DATE");
 }
 

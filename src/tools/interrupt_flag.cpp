@@ -16,7 +16,8 @@ namespace {
 std::atomic<int> interruptCount{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr char kFirstNotice[] = "\ninterrupted: finishing the partners in hand (Ctrl-C again to quit now)\n";
+constexpr char kFirstNotice[] =
+    "\ninterrupted: stopping the fetches in flight, then printing what was checked (Ctrl-C again to quit now)\n";
 
 extern "C" void onInterrupt(int) {
   if (interruptCount.fetch_add(1) >= 1) ::_exit(130);

@@ -1,5 +1,5 @@
 // InterruptFlag: Ctrl-C for a long command. While one exists, the first
-// SIGINT only raises the flag (the command finishes what it holds and
+// SIGINT only raises the flag (the command stops what it holds and
 // reports), and a second SIGINT ends the process at once with status 130.
 // Only one may exist at a time.
 #pragma once

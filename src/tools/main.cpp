@@ -7,6 +7,7 @@
 
 #include "audit/report/report_language.h"
 #include "tools/commands.h"
+#include "tools/version_text.h"
 
 namespace {
 
@@ -28,15 +29,26 @@ int main(int argc, char** argv) {
   using tevrak::audit::report::chooseLanguage;
   using tevrak::audit::report::languageFromEnvironment;
   chooseLanguage(languageAsked(argc, argv).value_or(languageFromEnvironment()));
-  CLI::App app{"tevrak: audit friend links with the TevrakExt component"};
+  using tevrak::audit::report::tr;
+  CLI::App app{tr("tevrak: audit friend links with the TevrakExt component")};
+  // CLI11's own words, for the main command and every subcommand (they share
+  // the formatter and take the option defaults and help flag from here).
+  using tevrak::audit::report::trLater;
+  for (const char* label : {trLater("Usage"), trLater("OPTIONS"), trLater("REQUIRED"), trLater("Positionals"),
+                            trLater("Needs"), trLater("Excludes"), trLater("Env"), trLater("SUBCOMMAND")}) {
+    app.get_formatter()->label(label, tr(label));
+  }
+  app.option_defaults()->group(tr("Options"));
+  app.set_help_flag("-h,--help", tr("Print this help message and exit"));
   std::string language;
-  app.add_option("--lang", language, "The language of labels, verdicts, notes and help: zh or en (default: from "
-                                     "LANGUAGE, LC_ALL, LC_MESSAGES or LANG)")
+  app.add_option("--lang", language, tr("The language of labels, verdicts, notes and help: zh or en (default: from "
+                                        "LANGUAGE, LC_ALL, LC_MESSAGES or LANG)"))
       ->check(CLI::IsMember({"zh", "en"}));
+  app.set_version_flag("--version", versionText, "Print the version, the commit and the libraries' versions");
   app.require_subcommand(1);
   // --lang may stand after the command's name too.
   app.fallthrough();
-  app.footer("Run 'tevrak COMMAND --help' for the details of each command.");
+  app.footer(tr("Run 'tevrak COMMAND --help' for the details of each command."));
   const std::vector<std::pair<std::string, CommandRunner>> commands = {
       {"call", addCallCommand(app)},
       {"page", addPageCommand(app)},
@@ -48,6 +60,11 @@ int main(int argc, char** argv) {
       {"serve", addServeCommand(app)},
       {"worker", addWorkerCommand(app)},
   };
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->group(tr("Subcommands"));
+    // Each command's help flag was made before its option defaults came.
+    if (CLI::Option* help = command->get_help_ptr()) help->group(tr("Options"));
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -6,10 +6,13 @@
 #include "calljson/page_outcome.h"
 #include "calljson/variant_json.h"
 #include "interface/friend_link_identity.h"
+#include "audit/report/report_language.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 using calljson::PageRequest;
 
@@ -60,7 +63,7 @@ int runPage(const std::string& source) {
 
 CommandRunner addPageCommand(CLI::App& app) {
   auto source = std::make_shared<std::string>("-");
-  CLI::App* page = app.add_subcommand("page", "Run one page with several calls, described as JSON");
+  CLI::App* page = app.add_subcommand("page", tr("Run one page with several calls, described as JSON"));
   page->footer(
       "In:  {\"application\": {\"bdkzurl\": 1}, \"bound\": true,\n"
       "      \"calls\": [{\"method\": \"kz\", \"args\": [\"a.com\", null]}]}\n"

@@ -5,6 +5,7 @@
 
 #include "audit/report/audit_cells.h"
 #include "audit/report/display_width.h"
+#include "audit/report/report_language.h"
 
 namespace tevrak::tools {
 
@@ -35,12 +36,12 @@ ProgressDisplay::ProgressDisplay(std::ostream& out, ProgressStyle style) : out_(
   if (style_ != ProgressStyle::Bar) return;
   // The elapsed time moves on while a slow partner holds every worker.
   ticker_ = std::jthread([this](std::stop_token stop) {
-    std::mutex sleepMutex;
+    automation::Mutex sleepMutex;
     std::condition_variable_any wakeUp;
-    std::unique_lock sleepLock(sleepMutex);
-    while (!wakeUp.wait_for(sleepLock, stop, kRedrawInterval, [] { return false; })) {
+    automation::MutexLock sleepLock(sleepMutex);
+    while (!sleepLock.waitFor(wakeUp, stop, kRedrawInterval, [] { return false; })) {
       if (stop.stop_requested()) return;
-      const std::lock_guard lock(mutex_);
+      const automation::MutexLock lock(mutex_);
       if (active_) drawBar();
     }
   });
@@ -73,7 +74,7 @@ std::string ProgressDisplay::partnerLine(const PartnerResult& partner, std::size
 }
 
 void ProgressDisplay::start(std::size_t total, std::size_t calls) {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   start_ = std::chrono::steady_clock::now();
   total_ = total;
   done_ = 0;
@@ -84,27 +85,29 @@ void ProgressDisplay::start(std::size_t total, std::size_t calls) {
   if (style_ == ProgressStyle::Bar) {
     drawBar();
   } else {
-    out_ << "audit: checking " << total << " partners";
-    if (calls > 0) out_ << " (" << calls << " calls)";
+    using audit::report::fill;
+    using audit::report::trn;
+    out_ << fill(trn("audit: checking %1 partner", "audit: checking %1 partners", total), {std::to_string(total)});
+    if (calls > 0) out_ << fill(audit::report::tr(" (%1 calls)"), {std::to_string(calls)});
     out_ << "\n" << std::flush;
   }
 }
 
 void ProgressDisplay::callsDone(std::size_t done, std::size_t total) {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   callsDone_ = done;
   calls_ = total;
   // The ticker redraws the bar; a line per call would flood a log.
 }
 
 void ProgressDisplay::pageJudged(bool linksBack) {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   if (linksBack) ++linkingBack_;
 }
 
 void ProgressDisplay::partnerDone(const PartnerResult& partner, std::size_t done, std::size_t total,
                                   std::string_view site) {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   if (!active_) return;
   done_ = done;
   total_ = total;
@@ -117,7 +120,7 @@ void ProgressDisplay::partnerDone(const PartnerResult& partner, std::size_t done
 }
 
 void ProgressDisplay::finish() {
-  const std::lock_guard lock(mutex_);
+  const automation::MutexLock lock(mutex_);
   if (!active_) return;
   active_ = false;
   if (style_ == ProgressStyle::Bar) clearBar();

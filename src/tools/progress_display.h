@@ -7,12 +7,12 @@
 
 #include <chrono>
 #include <cstddef>
-#include <mutex>
 #include <ostream>
 #include <string_view>
 #include <thread>
 
 #include "audit/audit_result.h"
+#include "automation/mutex.h"
 
 namespace tevrak::tools {
 
@@ -44,19 +44,19 @@ class ProgressDisplay {
                                  std::string_view site = {});
 
  private:
-  void drawBar();
-  void clearBar();
+  void drawBar() REQUIRES(mutex_);
+  void clearBar() REQUIRES(mutex_);
 
-  std::ostream& out_;
+  std::ostream& out_ GUARDED_BY(mutex_);
   const ProgressStyle style_;
-  std::mutex mutex_;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::size_t done_ = 0;
-  std::size_t total_ = 0;
-  std::size_t callsDone_ = 0;
-  std::size_t calls_ = 0;
-  std::size_t linkingBack_ = 0;
-  bool active_ = false;
+  automation::Mutex mutex_;
+  std::chrono::steady_clock::time_point start_ GUARDED_BY(mutex_) = std::chrono::steady_clock::now();
+  std::size_t done_ GUARDED_BY(mutex_) = 0;
+  std::size_t total_ GUARDED_BY(mutex_) = 0;
+  std::size_t callsDone_ GUARDED_BY(mutex_) = 0;
+  std::size_t calls_ GUARDED_BY(mutex_) = 0;
+  std::size_t linkingBack_ GUARDED_BY(mutex_) = 0;
+  bool active_ GUARDED_BY(mutex_) = false;
   // Last, so it stops before the members it reads go away.
   std::jthread ticker_;
 };

@@ -6,9 +6,12 @@
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 #include "interface/version_info.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 namespace {
 
@@ -55,11 +58,15 @@ int runRegsvr(const RegsvrOptions& options) {
 
 CommandRunner addRegsvrCommand(CLI::App& app) {
   auto options = std::make_shared<RegsvrOptions>();
-  CLI::App* regsvr = app.add_subcommand("regsvr", "Register or unregister an in-process server library");
-  regsvr->footer("Registers into TEVRAK_REGISTRY, or the default registry under the user's data folder.");
+  CLI::App* regsvr = app.add_subcommand("regsvr", tr("Register or unregister an in-process server library"));
+  regsvr->footer(
+      "Registers into TEVRAK_REGISTRY, or the default registry under the user's data folder.\n"
+      "Objects are looked up in TEVRAK_REGISTRY alone when it is set; else in the user's\n"
+      "registry, then in the one installed beside the libraries (lib/tevrak/registry.json),\n"
+      "so that an installed program needs no registration.");
   regsvr->add_flag("-u,--unregister", options->unregister, "Unregister instead of register");
   regsvr->add_flag("--info", options->info, "Print the library's version information instead");
-  regsvr->add_option("FILE", options->file, "The library, e.g. build/lib/libTevrakExt.so")->required();
+  regsvr->add_option("FILE", options->file, "The library, e.g. build/lib/tevrak/libTevrakExt.so")->required();
   return [options]() -> int { return runRegsvr(*options); };
 }
 

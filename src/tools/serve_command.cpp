@@ -4,21 +4,30 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
 #include <optional>
 
+#include "automation/mutex.h"
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
+#include "history/change_text.h"
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "tools/audit_config.h"
+#include "tools/bundled_data.h"
+#include "audit/report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
+#include "tools/schedule_config.h"
 #include "web/audit_routes.h"
+#include "web/dashboard_routes.h"
+#include "web/scheduled_audits.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
@@ -32,9 +41,10 @@ namespace {
 struct ServeCommandOptions {
   std::string listen = "127.0.0.1:8080";
   unsigned jobs = 16;
-  std::string pages = TEVRAK_SAMPLEPAGES_DIR;
+  std::string pages;  // empty for the bundled script pages
   double scriptTimeout = 60;
   bool demo = false;
+  std::string sampleWeb;  // the folder of --demo's web; empty for the bundled one
   std::size_t maxAudits = web::kDefaultMaxAudits;
   std::string databaseFile;  // empty for the default history
   std::string token;
@@ -43,7 +53,25 @@ struct ServeCommandOptions {
   std::string store = "local";
   std::string application = "default";
   unsigned redisWaitSeconds = 60;
+  std::vector<std::string> schedule;  // SITE,EVERY[,AT]
+  std::string notifyUrl;
+  std::string configFile;
 };
+
+// The schedule: the settings file's, then --schedule's (a site given in
+// both takes the command line's). Throws AutomationError.
+std::vector<web::ScheduleEntry> scheduleOf(const ServeCommandOptions& options) {
+  std::vector<web::ScheduleEntry> entries;
+  std::optional<std::filesystem::path> file;
+  if (!options.configFile.empty()) {
+    file = options.configFile;
+  } else if (const auto fallback = defaultConfigFile(); fallback && std::filesystem::exists(*fallback)) {
+    file = fallback;
+  }
+  if (file) entries = readScheduleConfig(*file);
+  for (const std::string& text : options.schedule) entries.push_back(web::parseScheduleEntry(text));
+  return web::distinctSites(std::move(entries));
+}
 
 // The application values: this process's own, or a Redis hash that other
 // servers share. Throws AutomationError for an address that cannot be used.
@@ -80,8 +108,9 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   serve.jobs = options.jobs;
-  serve.pages = options.pages;
-  serve.linkImages = TEVRAK_LINKIMG_DIR;
+  const std::filesystem::path pages = options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
+  serve.pages = pages;
+  serve.linkImages = bundledData("linkimg");
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
   serve.token = options.token;
   if (serve.token.empty()) {
@@ -93,19 +122,21 @@ int runServe(const ServeCommandOptions& options) {
   // The signal's thread stops the server once it is there; a signal that
   // comes before then keeps it from starting.
   std::optional<web::WebServer> server;
-  std::mutex serverMutex;
+  automation::Mutex serverMutex;
   web::WebServer* running = nullptr;
   bool stopRequested = false;
   // Before any thread starts, so that no worker takes the signals.
   web::ShutdownSignals signals([&] {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     stopRequested = true;
     if (running) running->stop();
   });
   std::optional<SampleWebServer> sampleWeb;
   std::optional<web::AuditRoutes> auditRoutes;
+  std::optional<web::ScheduledAudits> scheduledAudits;
+  std::optional<web::DashboardRoutes> dashboardRoutes;
   web::AuditRouteOptions audits;
-  audits.pageFolder = TEVRAK_WEBPAGE_DIR;
+  audits.pageFolder = bundledData("webpage");
   // Each audit holds a request worker for as long as it streams: leave one
   // for the page, the API and the 503 answers.
   audits.maxAudits = std::max<std::size_t>(1, std::min<std::size_t>(options.maxAudits, options.jobs - 1));
@@ -118,9 +149,11 @@ int runServe(const ServeCommandOptions& options) {
   audits.historyFile = historyFileOf(options, demoFolder);
   std::shared_ptr<host::ApplicationValues> values;
   try {
+    const std::vector<web::ScheduleEntry> schedule = scheduleOf(options);
     values = applicationValues(options);
     if (options.demo) {
-      sampleWeb.emplace(SampleWebRoutes::load(std::filesystem::path(TEVRAK_SAMPLEWEB_DIR) / "routes.txt"));
+      sampleWeb.emplace(SampleWebRoutes::load(
+          (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) / "routes.txt"));
       // For this process only, before any request is made.
       localweb::useSampleWeb(*sampleWeb);
       localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
@@ -128,12 +161,23 @@ int runServe(const ServeCommandOptions& options) {
     server.emplace(serve);
     if (values) server->application().application()->useValues(values);
     auditRoutes.emplace(*server, audits);
+    if (!schedule.empty()) {
+      scheduledAudits.emplace(*server, auditRoutes->slots(), auditRoutes->runningSites(),
+                              web::ScheduledAuditOptions{schedule, audits.historyFile, options.notifyUrl});
+      for (const web::ScheduledSite& site : scheduledAudits->sites()) {
+        std::cerr << "serve: " << site.site << " is audited every " << site.every.count() << " s, next at "
+                  << history::dateTimeOf(site.nextRun) << "\n";
+      }
+    }
+    dashboardRoutes.emplace(*server, web::DashboardOptions{audits.historyFile,
+                                                           scheduledAudits ? &*scheduledAudits : nullptr,
+                                                           &auditRoutes->runningSites()});
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  std::cerr << "serve: the audit page at " << server->origin() << "/ and the pages of " << options.pages << " at "
-            << server->origin() << "/pages/\n";
+  std::cerr << "serve: the audit page at " << server->origin() << "/audit, the sites of the history at "
+            << server->origin() << "/ and the pages of " << pages.string() << " at " << server->origin() << "/pages/\n";
   if (audits.historyFile) {
     std::cerr << "serve: audits are recorded in " << audits.historyFile->string() << "\n";
   } else {
@@ -146,16 +190,16 @@ int runServe(const ServeCommandOptions& options) {
   }
   if (sampleWeb) {
     std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome
-              << " at " << server->origin() << "/ or try " << server->origin() << "/links.page?domain=" << kSampleHome
+              << " at " << server->origin() << "/audit or try " << server->origin() << "/links.page?domain=" << kSampleHome
               << "\n";
   }
   {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     if (!stopRequested) running = &*server;
   }
   if (running) server->run();
   {
-    std::lock_guard guard(serverMutex);
+    automation::MutexLock guard(serverMutex);
     running = nullptr;
   }
   std::cerr << "serve: stopped\n";
@@ -166,9 +210,11 @@ int runServe(const ServeCommandOptions& options) {
 
 CommandRunner addServeCommand(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
-  CLI::App* serve = app.add_subcommand("serve", "Serve the audit page, its API and script pages over HTTP");
+  CLI::App* serve = app.add_subcommand("serve", tr("Serve the audit page, its API and script pages over HTTP"));
   serve->footer(
-      "At / the audit page: type a domain and watch its partners come in. The API:\n"
+      "At / the sites of the history: each one's latest audit, verdicts, followed links\n"
+      "back, what changed and its next scheduled audit; /site/DOMAIN its charts and audits.\n"
+      "At /audit the audit page: type a domain and watch its partners come in. The API:\n"
       "GET /api/audit?domain=D (Server-Sent Events), /api/audits/ID[.json|.csv],\n"
       "/api/history?domain=D. The script pages are listed at /pages/.\n"
       "Files ending in .page are script pages: text with <% code %> and <%= expr %>\n"
@@ -179,7 +225,7 @@ CommandRunner addServeCommand(CLI::App& app) {
       "'Authorization: Bearer TOKEN', or ?token=TOKEN once in a browser, which sets\n"
       "a cookie), and the pages' requests are refused loopback, private, link-local\n"
       "and other non-public addresses unless --allow-private. The audit page is at\n"
-      "/, the script pages at /pages/. The API: GET /api/audit?domain=D (events),\n"
+      "/audit, the script pages at /pages/. The API: GET /api/audit?domain=D (events),\n"
       "GET /api/audits/ID[.json|.csv], GET /api/history?domain=D,\n"
       "POST /api/call {\"method\",\"args\"}, POST /api/page (tevrak page's document),\n"
       "GET /healthz. Ctrl-C (or SIGTERM) stops the server once the requests in hand\n"
@@ -188,11 +234,14 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
-  serve->add_option("--pages", options->pages, "The folder of script pages")->capture_default_str();
+  serve->add_option("--pages", options->pages, "The folder of script pages (default: the bundled ones)");
   serve->add_option("--script-timeout", options->scriptTimeout, "Seconds a page's script may run")
       ->check(CLI::Range(0.001, 86400.0))
       ->capture_default_str();
-  serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  CLI::Option* demo = serve->add_flag("--demo", options->demo, "Use the bundled sample web as the HTTP proxy");
+  serve->add_option("--sampleweb", options->sampleWeb, "With --demo: the sample web's folder (holding routes.txt)")
+      ->needs(demo)
+      ->type_name("DIR");
   serve->add_option("--store", options->store,
                     "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
                     "with the other servers of the same --application")
@@ -213,6 +262,14 @@ CommandRunner addServeCommand(CLI::App& app) {
                     "Token for every request (or TEVRAK_SERVE_TOKEN)");
   serve->add_flag("--allow-private", options->allowPrivate,
                   "Let requests reach private addresses");
+  serve->add_option("--schedule", options->schedule,
+                    "Audit SITE every EVERY (90s, 15m, 24h, 7d), from AT (HH:MM,\nlocal time) when given; repeatable. The settings file's\n[[schedule]] tables (site, every, at) add to them")
+      ->type_name("SITE,EVERY[,AT]");
+  serve->add_option("--notify", options->notifyUrl, "POST the changes a scheduled audit finds to this web hook")
+      ->type_name("URL");
+  serve->add_option("--config", options->configFile,
+                    "The settings file whose [[schedule]] tables to read\n(default: ~/.config/tevrak/config.toml when it exists)")
+      ->type_name("FILE");
   serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
       ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();

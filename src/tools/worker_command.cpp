@@ -11,11 +11,14 @@
 #include "distributed/redis_url.h"
 #include "distributed/redis_worker.h"
 #include "interface/friend_link_identity.h"
+#include "audit/report/report_language.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
 #include "web/shutdown_signals.h"
 
 namespace tevrak::tools {
+
+using audit::report::tr;
 
 namespace {
 
@@ -71,7 +74,8 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
       return kExitUsage;
     }
     std::cerr << "tevrak worker: " << error.description() << "\n";
-    return kExitAutomationError;
+    // A refused login is set-up, as a bad address is.
+    return error.code() == automation::code::kAccessDenied ? kExitUsage : kExitAutomationError;
   }
 }
 
@@ -79,7 +83,7 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
 
 CommandRunner addWorkerCommand(CLI::App& app) {
   auto options = std::make_shared<WorkerCommandOptions>();
-  CLI::App* worker = app.add_subcommand("worker", "Run the calls of audits started with --redis on other machines");
+  CLI::App* worker = app.add_subcommand("worker", tr("Run the calls of audits started with --redis on other machines"));
   worker->footer(
       "Takes the partners' page fetches and search queries of every\n"
       "`tevrak audit --redis URL` from Redis and runs them on JOBS worker pages.\n"

@@ -8,7 +8,9 @@
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_report_csv.h"
 #include "audit/report/audit_report_json.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/history_report.h"
+#include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 #include "history/change_text.h"
 #include "history/history_store.h"
@@ -42,8 +44,12 @@ void answerJson(httplib::Response& response, const std::string& text) {
 
 struct AuditRoutes::StreamedAudit {
   std::unique_ptr<AuditSlots::Slot> slot;
+  std::unique_ptr<RunningSites::Hold> hold;
   audit::AuditRequest request;
   std::optional<history::SessionHistory> history;
+  // The page's language (?lang=zh): the rows then carry their cause in it
+  // too, beside the JSON's English.
+  bool chinese = false;
 };
 
 AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
@@ -56,7 +62,7 @@ AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
   // server before it listens for anyone.
   if (options_.historyFile) history::HistoryStore::open(*options_.historyFile);
   httplib::Server& http = server.http();
-  http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+  http.Get("/audit", [this](const httplib::Request&, httplib::Response& response) {
     const auto page = pages_.find("/index.html");
     if (page) {
       sendFile(response, *page);
@@ -88,6 +94,7 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   auto audit = std::make_shared<StreamedAudit>();
   try {
     audit->request = auditRequestOf(request.get_param_value("domain"), request.get_param_value("jobs"));
+    audit->chinese = request.get_param_value("lang") == "zh";
   } catch (const AutomationError& error) {
     answerApiError(response, 400, error);
     return;
@@ -100,6 +107,7 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
                        " audits already; try again in a few seconds");
     return;
   }
+  audit->hold = running_.hold(audit->request.domain);
   if (options_.historyFile) {
     try {
       audit->history.emplace(*options_.historyFile, "", audit->request.domain);
@@ -127,6 +135,11 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   observer.partnerDone = [&](const audit::PartnerResult& partner, std::size_t, std::size_t) {
     Json row = audit::report::partnerToJson(partner, auditDay);
     row["site"] = site;
+    if (streamed.chinese) {
+      const audit::report::LanguageScope chinese(audit::report::ReportLanguage::Chinese);
+      const std::string cause = audit::report::causeSentence(partner.fetch, partner.link.address);
+      if (!cause.empty()) row["words"] = {{"failure", cause}};
+    }
     events.send("row", row);
   };
   observer.stopRequested = [&] { return server_.stopRequested() || events.departed(); };

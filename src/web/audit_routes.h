@@ -1,6 +1,6 @@
 // AuditRoutes: the audit page and its API on a WebServer.
 //
-//   GET /                      the audit page (its files under /audit-page/)
+//   GET /audit                 the audit page (its files under /audit-page/)
 //   GET /api/audit?domain=D    the audit as Server-Sent Events: "started"
 //                              (the partner count), one "row" per finished
 //                              partner, then "summary" (or "failure")
@@ -22,6 +22,7 @@
 #include "web/audit_slots.h"
 #include "web/page_folder.h"
 #include "web/recent_audits.h"
+#include "web/running_sites.h"
 #include "web/web_server.h"
 
 namespace tevrak::web {
@@ -47,6 +48,10 @@ class AuditRoutes {
   AuditRoutes& operator=(const AuditRoutes&) = delete;
 
   std::size_t runningAudits() const { return slots_.running(); }
+  // For the server's scheduled audits, which share the limit and must
+  // know the sites that are being audited.
+  AuditSlots& slots() noexcept { return slots_; }
+  RunningSites& runningSites() noexcept { return running_; }
 
  private:
   struct StreamedAudit;
@@ -60,6 +65,7 @@ class AuditRoutes {
   const AuditRouteOptions options_;
   const PageFolder pages_;
   AuditSlots slots_;
+  RunningSites running_;
   RecentAudits recent_;
 };
 

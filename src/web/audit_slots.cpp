@@ -3,13 +3,13 @@
 namespace tevrak::web {
 
 AuditSlots::Slot::~Slot() {
-  std::lock_guard guard(owner_.mutex_);
+  automation::MutexLock guard(owner_.mutex_);
   --owner_.taken_;
   ++owner_.free_;
 }
 
 std::unique_ptr<AuditSlots::Slot> AuditSlots::tryTake() {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   if (free_ == 0) return nullptr;
   --free_;
   ++taken_;
@@ -17,7 +17,7 @@ std::unique_ptr<AuditSlots::Slot> AuditSlots::tryTake() {
 }
 
 std::size_t AuditSlots::running() const {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   return taken_;
 }
 

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
+
+#include "automation/mutex.h"
 
 namespace tevrak::web {
 
@@ -34,9 +35,9 @@ class AuditSlots {
   std::size_t running() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::size_t free_;
-  std::size_t taken_ = 0;
+  mutable automation::Mutex mutex_;
+  std::size_t free_ GUARDED_BY(mutex_);
+  std::size_t taken_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace tevrak::web

@@ -14,19 +14,19 @@ std::string serverSentEvent(std::string_view name, const nlohmann::json& data) {
 
 bool EventStream::send(std::string_view name, const nlohmann::json& data) {
   const std::string text = serverSentEvent(name, data);
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   if (!gone_ && !sink_.write(text.data(), text.size())) gone_ = true;
   return !gone_;
 }
 
 bool EventStream::departed() {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   if (!gone_ && !sink_.is_writable()) gone_ = true;
   return gone_;
 }
 
 bool EventStream::finish() {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   if (gone_) return false;
   sink_.done();
   return true;

@@ -6,11 +6,12 @@
 
 #include <httplib.h>
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "automation/mutex.h"
 
 namespace tevrak::web {
 
@@ -32,9 +33,9 @@ class EventStream {
   bool finish();
 
  private:
-  httplib::DataSink& sink_;
-  std::mutex mutex_;
-  bool gone_ = false;
+  httplib::DataSink& sink_ GUARDED_BY(mutex_);
+  automation::Mutex mutex_;
+  bool gone_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace tevrak::web

@@ -46,7 +46,7 @@ void RateLimit::dropRefilled(Clock::time_point now) {
 std::optional<std::chrono::seconds> RateLimit::admit(std::string_view clientAddress, Clock::time_point now) {
   if (capacity_ <= 0) return std::nullopt;
   const std::string key = clientKey(clientAddress);
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   auto found = buckets_.find(key);
   // At most one sweep a second, so that a crowd of new clients cannot make
   // every request walk the table.
@@ -72,7 +72,7 @@ std::optional<std::chrono::seconds> RateLimit::admit(std::string_view clientAddr
 }
 
 std::size_t RateLimit::clientsKnown() const {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   return buckets_.size();
 }
 

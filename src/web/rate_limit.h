@@ -9,11 +9,12 @@
 
 #include <chrono>
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "automation/mutex.h"
 
 namespace tevrak::web {
 
@@ -37,15 +38,15 @@ class RateLimit {
   };
 
   void refill(Bucket& bucket, Clock::time_point now) const;
-  void dropRefilled(Clock::time_point now);
+  void dropRefilled(Clock::time_point now) REQUIRES(mutex_);
 
   const double capacity_;
   const double perSecond_;
   const std::size_t largestTable_;
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, Bucket> buckets_;
-  Bucket shared_;
-  Clock::time_point lastSweep_{};
+  mutable automation::Mutex mutex_;
+  std::unordered_map<std::string, Bucket> buckets_ GUARDED_BY(mutex_);
+  Bucket shared_ GUARDED_BY(mutex_);
+  Clock::time_point lastSweep_ GUARDED_BY(mutex_) = {};
 };
 
 // The key of a client: its IPv4 address, or the /64 of its IPv6 address

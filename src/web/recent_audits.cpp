@@ -6,13 +6,13 @@ namespace tevrak::web {
 
 void RecentAudits::keep(AuditDocuments documents) {
   if (capacity_ == 0) return;
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   audits_.push_back(std::move(documents));
   while (audits_.size() > capacity_) audits_.pop_front();
 }
 
 std::optional<AuditDocuments> RecentAudits::find(std::int64_t id) const {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   const auto found = std::find_if(audits_.begin(), audits_.end(), [id](const AuditDocuments& audit) { return audit.id == id; });
   if (found == audits_.end()) return std::nullopt;
   return *found;

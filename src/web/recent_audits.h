@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include "automation/mutex.h"
 
 namespace tevrak::web {
 
@@ -30,8 +31,8 @@ class RecentAudits {
 
  private:
   const std::size_t capacity_;
-  mutable std::mutex mutex_;
-  std::deque<AuditDocuments> audits_;  // oldest first
+  mutable automation::Mutex mutex_;
+  std::deque<AuditDocuments> audits_ GUARDED_BY(mutex_);  // oldest first
 };
 
 }  // namespace tevrak::web

@@ -102,27 +102,27 @@ std::string WebServer::origin() const { return "http://" + hostForUrl(options_.l
 
 void WebServer::run() {
   {
-    std::lock_guard guard(mutex_);
+    automation::MutexLock guard(mutex_);
     if (stopping_ || state_ != State::Idle) return;
     state_ = State::Running;
   }
   // Last, so that the routes added to http() before come first.
   addPageRoutes();
   http_.listen_after_bind();
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   state_ = State::Finished;
   stateChanged_.notify_all();
 }
 
 void WebServer::stop() {
   stopRequested_ = true;
-  std::unique_lock lock(mutex_);
+  automation::MutexLock lock(mutex_);
   stopping_ = true;
   // The library ignores a stop that comes before its loop has started, so
   // ask again until run() has returned.
   while (state_ == State::Running) {
     http_.stop();
-    stateChanged_.wait_for(lock, std::chrono::milliseconds(20));
+    lock.waitFor(stateChanged_, std::chrono::milliseconds(20));
   }
 }
 

@@ -10,9 +10,9 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <string>
 
+#include "automation/mutex.h"
 #include "host/web_application.h"
 #include "web/access_token.h"
 #include "web/page_folder.h"
@@ -72,10 +72,10 @@ class WebServer {
   httplib::Server http_;
   int port_ = 0;
 
-  std::mutex mutex_;
+  automation::Mutex mutex_;
   std::condition_variable stateChanged_;
-  State state_ = State::Idle;
-  bool stopping_ = false;
+  State state_ GUARDED_BY(mutex_) = State::Idle;
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::atomic<bool> stopRequested_{false};
 };
 

@@ -6,7 +6,7 @@
 //
 //   node audit_page_test.mjs --tevrak PROGRAM --registry FILE --source DIR [--screenshots DIR]
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -25,6 +25,17 @@ const chromium = process.env.TEVRAK_CHROMIUM || "/usr/bin/chromium";
 
 if (!existsSync(chromium)) {
   console.log(`SKIP: no Chromium at ${chromium} (scripts/test installs Debian's chromium)`);
+  process.exit(SKIP);
+}
+// The fonts Chromium may use: a fontconfig file of the tests' own, so that
+// the layout measured here is the same on every machine (see fonts/).
+const fontSet = process.env.TEVRAK_TEST_FONTS || "dejavu-wqy";
+const fontConfig = path.join(source, "tests", "browser", "fonts", `${fontSet}.conf`);
+const missingFonts = existsSync(fontConfig)
+  ? [...readFileSync(fontConfig, "utf8").matchAll(/<dir>([^<]+)<\/dir>/g)].map((m) => m[1]).filter((dir) => !existsSync(dir))
+  : [fontConfig];
+if (missingFonts.length) {
+  console.log(`SKIP: the browser tests' fonts are not installed (${missingFonts.join(", ")}; scripts/test installs them)`);
   process.exit(SKIP);
 }
 let puppeteer;
@@ -57,16 +68,18 @@ const environment = {
 delete environment.TEVRAK_HISTORY;
 delete environment.http_proxy;
 
-// `tevrak serve --demo`, and the origin it says it listens at.
-const startServer = () =>
+// `tevrak serve --demo` (on the sample web of sampleWeb when given), and the
+// origin it says it listens at.
+const startServer = (sampleWeb) =>
   new Promise((resolve, reject) => {
-    const server = spawn(tevrak, ["serve", "--demo", "--listen", "127.0.0.1:0", "--db", path.join(folder, "history.sqlite")],
+    const extra = sampleWeb ? ["--sampleweb", sampleWeb] : [];
+    const server = spawn(tevrak, ["serve", "--demo", ...extra, "--listen", "127.0.0.1:0", "--db", path.join(folder, "history.sqlite")],
                          { env: environment, stdio: ["ignore", "ignore", "pipe"] });
     let errors = "";
     const timer = setTimeout(() => reject(new Error("the server did not start: " + errors)), 30000);
     server.stderr.on("data", (chunk) => {
       errors += chunk;
-      const found = /the audit page at (http:\/\/127\.0\.0\.1:\d+)\//.exec(errors);
+      const found = /the audit page at (http:\/\/127\.0\.0\.1:\d+)\/audit/.exec(errors);
       if (found) {
         clearTimeout(timer);
         resolve({ server, origin: found[1], errors: () => errors });
@@ -74,6 +87,43 @@ const startServer = () =>
     });
     server.on("exit", (code) => reject(new Error(`the server ended (${code}): ${errors}`)));
   });
+
+// A web of 100 partners for site.example, in the sample web's form: most
+// link back, and among them the faults of every kind, spread over the home
+// page so that the problems arrive among the good rows. The search
+// stand-ins are the sample web's.
+const writeHundredPartnerWeb = () => {
+  const web = path.join(folder, "hundred");
+  mkdirSync(path.join(web, "pages"), { recursive: true });
+  const routes = [];
+  const faults = { 7: "404", 23: "drop", 38: "nolink", 51: "nofollow", 64: "403", 77: "charset", 86: "nolink", 95: "script" };
+  let home = "<html><head><meta charset=\"utf-8\"><title>百站</title></head><body>\n";
+  for (let i = 1; i <= 100; ++i) {
+    const host = `p${i}.example`;
+    home += `<a href="http://${host}/">伙伴${i}号站</a>\n`;
+    const fault = faults[i];
+    let body = `<html><body><a href="http://site.example/">百站</a> <a href="http://other${i}.example/">x</a></body></html>`;
+    if (fault === "nolink") body = "<html><body>没有反链</body></html>";
+    if (fault === "nofollow") body = `<html><body><a rel="nofollow" href="http://site.example/">百站</a></body></html>`;
+    if (fault === "script") body = `<html><body><script>document.write("site.example")</script></body></html>`;
+    writeFileSync(path.join(web, "pages", `${host}.html`), body);
+    const status = fault === "404" ? "404" : fault === "403" ? "403" : fault === "drop" ? "drop" : "200";
+    const type = fault === "charset" ? "text/html;charset=x-no-such-charset" : "text/html;charset=utf-8";
+    routes.push(`${host} / ${status} 100 ${type} ${fault === "drop" ? "-" : `pages/${host}.html`}`);
+  }
+  writeFileSync(path.join(web, "home.html"), home + "</body></html>\n");
+  routes.push("site.example / 200 0 text/html;charset=utf-8 home.html");
+  const sampleRoutes = readFileSync(path.join(source, "sampleweb", "routes.txt"), "utf8").split("\n");
+  for (const line of sampleRoutes) {
+    const fields = line.trim().split(/\s+/);
+    if (fields.length === 6 && fields[0].endsWith(".sample.test")) {
+      fields[5] = fields[5] === "-" ? "-" : path.join(source, "sampleweb", fields[5]);
+      routes.push(fields.join(" "));
+    }
+  }
+  writeFileSync(path.join(web, "routes.txt"), routes.join("\n") + "\n");
+  return { web, problems: Object.keys(faults).length };
+};
 
 // The CSV lines as lists of fields (no field of the sample web holds a
 // line break), without what differs between two runs: the times, and the
@@ -130,17 +180,21 @@ const run = async () => {
   const demo = JSON.parse(execFileSync(tevrak, ["demo", "--json", "--html", "", "--no-history"],
                                        { env: environment, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
   const PARTNERS = demo.partners.length;
+  // The good rows stand in their groups of ten; the others above them.
   const groupSizes = [];
-  for (const partner of demo.partners) {
+  for (const partner of demo.partners.filter((p) => p.verdict === "ok")) {
     const group = Math.floor((partner.index - 1) / 10);
     groupSizes[group] = (groupSizes[group] || 0) + 1;
   }
+  const VERDICT_ORDER = ["failed", "no-back-link", "script-only", "nofollow", "link-farm", "stale-snapshot", "search-refused", "ok"];
+  const attentionKinds = new Set(demo.partners.filter((p) => p.verdict !== "ok").map((p) => p.verdict));
   check(PARTNERS >= 18, `the demo finds its partners (${PARTNERS})`);
   const { server, origin, errors } = await startServer();
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--no-proxy-server", "--lang=en-US"],
+    env: { ...process.env, FONTCONFIG_FILE: fontConfig },
   });
   try {
     const page = await browser.newPage();
@@ -149,7 +203,7 @@ const run = async () => {
     page.on("dialog", async (dialog) => { dialogs.push(dialog.message()); await dialog.dismiss(); });
     const pageErrors = [];
     page.on("pageerror", (error) => pageErrors.push(String(error)));
-    await page.goto(origin + "/", { waitUntil: "load" });
+    await page.goto(origin + "/audit", { waitUntil: "load" });
     const heading = await page.$eval("#partners-head", (row) => row.cells[1].textContent);
     check(heading === "Verdict", `the table's titles are English for an English browser (${heading})`);
 
@@ -180,8 +234,18 @@ const run = async () => {
       })),
     }));
     check(table.rows === PARTNERS, `${PARTNERS} rows at the end (${table.rows})`);
-    check(JSON.stringify(table.groups.map((g) => g.rows)) === JSON.stringify(groupSizes.filter(Boolean)) && table.groups[0].rows === 10,
-          "in groups of ten: " + JSON.stringify(table.groups.map((g) => g.rows)));
+    check(JSON.stringify(table.groups.map((g) => g.rows)) === JSON.stringify(groupSizes.filter(Boolean)),
+          "the good rows in groups of ten: " + JSON.stringify(table.groups.map((g) => g.rows)));
+    const attention = await page.evaluate(() => ({
+      first: document.querySelector("#partners tbody") && document.querySelector("#partners tbody").id,
+      verdicts: [...document.querySelectorAll("#attention tr.row")].map((row) => row.dataset.verdict),
+      actions: [...document.querySelectorAll("#actions li")].map((item) => item.textContent),
+    }));
+    check(attention.first === "attention" && attention.verdicts.length === demo.partners.filter((p) => p.verdict !== "ok").length &&
+          attention.verdicts.every((v, i) => i === 0 || VERDICT_ORDER.indexOf(attention.verdicts[i - 1]) <= VERDICT_ORDER.indexOf(v)),
+          "the rows that need attention stand first, worst first: " + attention.verdicts.join(","));
+    check(attention.actions.length === attentionKinds.size && attention.actions.some((line) => line.startsWith("5 partners failed to answer")),
+          "the summary's action lines are shown: " + JSON.stringify(attention.actions));
     check(table.groups.length > 0 && table.groups[0].heading === "links 1–10", "the first group's heading: " + (table.groups[0] || {}).heading);
     check(table.groups.every((g) => g.indexes.every((index, i) => i === 0 || g.indexes[i - 1] < index)), "rows stand in page order within a group");
 
@@ -215,23 +279,33 @@ const run = async () => {
     const document = JSON.parse(await page.evaluate(async (address) => (await fetch(address)).text(), jsonAddress));
     const markup = document.partners.find((p) => p.host === MARKUP_PARTNER);
     const cell = await page.$eval(`tr.row[data-host="${MARKUP_PARTNER}"] td.anchor`, (td) => ({ text: td.textContent, children: td.children.length }));
-    check(markup && markup.anchorText.includes("<img") && cell.text === markup.anchorText && cell.children === 0,
+    check(markup && markup.anchor.includes("<img") && markup.anchor.includes("<b>") && cell.text === markup.anchor && cell.children === 0,
           `the anchor text with markup shows as text (${cell.text})`);
     check(dialogs.length === 0 && (await page.title()) !== "1" && pageErrors.length === 0,
           "no script of the web ran, and the page raised nothing: " + JSON.stringify([dialogs, pageErrors]));
 
-    if (screenshots) {
-      await page.screenshot({ path: path.join(screenshots, "audit-page-1400.png"), fullPage: true });
-      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
-      // The top of the page: the rows go on as cards below.
-      await page.screenshot({ path: path.join(screenshots, "audit-page-390.png"), clip: { x: 0, y: 0, width: 390, height: 1500 } });
-    }
+    const wide = await page.evaluate(() => {
+      const frame = document.querySelector(".frame");
+      const table = document.getElementById("partners");
+      return {
+        table: table.scrollWidth - frame.clientWidth,
+        cells: [...table.querySelectorAll("td")].filter((cell) => cell.scrollWidth > cell.clientWidth + 1).map((cell) => cell.className),
+      };
+    });
+    check(wide.table <= 0 && wide.cells.length === 0,
+          `at 1400 px the table fits its frame and no cell is wider than its column (${JSON.stringify(wide)})`);
+
     await page.setViewport({ width: 390, height: 844 });
-    const narrow = await page.evaluate(() => ({ page: document.documentElement.scrollWidth, form: document.getElementById("domain").getBoundingClientRect().right }));
-    check(narrow.page <= 390 && narrow.form <= 390, `usable at 390 px: nothing wider than the screen (${narrow.page} px)`);
+    const narrow = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      form: document.getElementById("domain").getBoundingClientRect().right - document.documentElement.clientWidth,
+      cells: [...document.querySelectorAll("#partners td")].filter((cell) => cell.scrollWidth > cell.clientWidth + 1).map((cell) => cell.className),
+    }));
+    check(narrow.page <= 0 && narrow.form <= 0 && narrow.cells.length === 0,
+          `usable at 390 px: nothing wider than the screen, no cell wider than its card (${JSON.stringify(narrow)})`);
 
     const chinese = await browser.newPage();
-    await chinese.goto(origin + "/?lang=zh", { waitUntil: "load" });
+    await chinese.goto(origin + "/audit?lang=zh", { waitUntil: "load" });
     const words = await chinese.evaluate(() => [document.getElementById("start").textContent, document.getElementById("partners-head").cells[1].textContent]);
     check(words[0] === "检查" && words[1] === "结论", "Chinese words for a Chinese browser: " + words.join(", "));
     // The second audit of the site in this server's history: its headline
@@ -240,11 +314,56 @@ const run = async () => {
     await chinese.waitForSelector("body[data-audit=done], body[data-audit=failed]", { timeout: 60000 });
     const headline = await chinese.$eval("#changes-headline", (h) => h.textContent);
     check(/^自 \d{4}-\d{2}-\d{2} 以来(没有变化|有 \d+ 处变化)$/.test(headline), "the changes' headline in Chinese: " + headline);
+    // A failed partner's cause in the page's language, not the JSON's English.
+    const cause = await chinese.$eval('tr.row[data-host="yuanyi.example"] td.note', (td) => td.textContent);
+    check(cause.includes("页面不存在（HTTP 404）"), "a failed partner's cause in Chinese: " + cause);
   } finally {
     await browser.close();
     server.kill("SIGTERM");
     await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.on("exit", resolve)));
     if (server.exitCode !== 0) failures.push("the server's exit status " + server.exitCode + ": " + errors());
+  }
+  await auditHundredPartners();
+};
+
+// An audit of 100 partners, each answering after 100 ms: when it is done
+// the problems stand at the top of the page, above the fold, with what to
+// do; these are the screenshots of the README.
+const auditHundredPartners = async () => {
+  const { web, problems } = writeHundredPartnerWeb();
+  const { server, origin, errors } = await startServer(web);
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-proxy-server", "--lang=en-US"],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1400, height: 900 });
+    await page.goto(origin + "/?domain=site.example", { waitUntil: "load" });
+    await page.waitForSelector("body[data-audit=done], body[data-audit=failed]", { timeout: 90000 });
+    const seen = await page.evaluate(() => ({
+      rows: document.querySelectorAll("#partners tr.row").length,
+      firstRows: [...document.querySelectorAll("#partners tr.row")].slice(0, 8).map((row) => row.dataset.verdict),
+      actions: document.querySelectorAll("#actions li").length,
+      attentionTop: document.getElementById("attention") ? document.getElementById("attention").getBoundingClientRect().top : -1,
+    }));
+    check(seen.rows === 100, `100 rows after the audit of 100 partners (${seen.rows})`);
+    check(seen.firstRows.length === problems && seen.firstRows.every((verdict) => verdict !== "ok"),
+          "the problems are the first rows: " + seen.firstRows.join(","));
+    check(seen.actions >= 4, `what to do, a line per kind (${seen.actions})`);
+    check(seen.attentionTop >= 0 && seen.attentionTop < 900, `the problems stand above the fold at 1400 px (${Math.round(seen.attentionTop)} px)`);
+    if (screenshots) {
+      await page.screenshot({ path: path.join(screenshots, "audit-page-1400.png"), clip: { x: 0, y: 0, width: 1400, height: 1300 } });
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
+      // The top of the page: the problems come first as cards, the rest below.
+      await page.screenshot({ path: path.join(screenshots, "audit-page-390.png"), clip: { x: 0, y: 0, width: 390, height: 2200 } });
+    }
+  } finally {
+    await browser.close();
+    server.kill("SIGTERM");
+    await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.on("exit", resolve)));
+    if (server.exitCode !== 0) failures.push("the hundred-partner server's exit status " + server.exitCode + ": " + errors());
   }
 };
 

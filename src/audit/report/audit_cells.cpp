@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "audit/partner_verdict.h"
+#include "audit/report/anchor_text.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
@@ -13,19 +15,6 @@ namespace tevrak::audit::report {
 
 namespace {
 
-// The request object's failure as its innermost words: "(the request
-// failed: X: curl_...)" gives X.
-std::string shortFailure(const std::string& description) {
-  std::string text = description;
-  constexpr std::string_view kInner = "(the request failed: ";
-  if (const std::size_t at = text.find(kInner); at != std::string::npos) {
-    text = text.substr(at + kInner.size());
-    if (text.ends_with(')')) text.pop_back();
-  }
-  if (const std::size_t at = text.find(": curl_"); at != std::string::npos) text.erase(at);
-  return text;
-}
-
 std::string refusalNote(const PartnerResult& partner) {
   std::vector<std::string> engines;
   if (isSearchRefusal(partner.baidu) || isSearchRefusal(partner.kz)) engines.push_back(tr("Baidu"));
@@ -33,6 +22,22 @@ std::string refusalNote(const PartnerResult& partner) {
   std::string names;
   for (const std::string& engine : engines) names += (names.empty() ? "" : tr(" and ")) + engine;
   return fill(tr("%1 gave no answer (a verification page or a failed query): raise --pace"), {names});
+}
+
+std::string nofollowNote(const std::string& mark) {
+  if (mark == "meta robots") return tr("the page's robots meta says nofollow");
+  if (mark == "X-Robots-Tag") return tr("the server's X-Robots-Tag header says nofollow");
+  return fill(tr("the link back is marked rel=\"%1\""), {mark});
+}
+
+// A call that raised, in words; its code and text are in the JSON report.
+std::string callFailureNote(const std::string& method) {
+  if (method == "baidu") return tr("the Baidu count could not be read");
+  if (method == "kz") return tr("the Baidu snapshot could not be read");
+  if (method == "guge") return tr("the Google count could not be read");
+  if (method == "pr") return tr("the PR badge could not be read");
+  if (method == "RegExp.Test") return tr("your domain cannot be used as a search pattern");
+  return fill(tr("%1 could not be read"), {method});
 }
 
 std::string formatLocal(const AuditResult& audit, const char* format) {
@@ -50,6 +55,7 @@ std::string verdictLabel(Verdict verdict) {
   switch (verdict) {
     case Verdict::Failed: return tr("failed");
     case Verdict::NoBackLink: return tr("no link back");
+    case Verdict::TextOnly: return tr("text only");
     case Verdict::ScriptOnly: return tr("script only");
     case Verdict::Nofollow: return tr("nofollow");
     case Verdict::LinkFarm: return tr("link farm");
@@ -66,6 +72,9 @@ std::string verdictMeaning(Verdict verdict, const VerdictRules& rules) {
       return tr("the partner page did not answer with a page (refused, time-out, reset, DNS, TLS, an HTTP error, "
                 "a charset no decoder knows)");
     case Verdict::NoBackLink: return tr("the partner page does not hold your domain");
+    case Verdict::TextOnly:
+      return tr("your domain is only written in the page's text (or a comment), with no link to it: no link at "
+                "all for spiders");
     case Verdict::ScriptOnly:
       return tr("your domain is in the page, but no anchor links to it: a link written by script, which spiders "
                 "do not follow");
@@ -86,8 +95,7 @@ std::string verdictMeaning(Verdict verdict, const VerdictRules& rules) {
 
 std::string causeLabel(const PartnerResult& partner) {
   if (!partner.cause) return "";
-  if (*partner.cause == FailureCause::HttpStatus) return "HTTP " + statusCell(partner);
-  return causeLabel(*partner.cause);
+  return causeWords(*partner.cause, partner.fetch);
 }
 
 std::string causeLabel(FailureCause cause) {
@@ -114,8 +122,13 @@ std::string verdictCell(const PartnerResult& partner) {
 
 std::string backLinkCell(const PartnerResult& partner) {
   if (!partner.backLink) return "?";
+  if (*partner.backLink && !partner.backLinkAnchor) {
+    return partner.mention == Mention::Script ? trIn("back link", "script") : trIn("back link", "text");
+  }
   return *partner.backLink ? tr("yes") : tr("no");
 }
+
+bool linksBackByAnchor(const PartnerResult& partner) { return partner.backLink.value_or(false) && partner.backLinkAnchor; }
 
 std::string relCell(const PartnerResult& partner) {
   if (partner.nofollow) return *partner.nofollow;
@@ -135,8 +148,24 @@ std::string countCell(const std::optional<std::string>& answer) {
 std::string snapshotCell(const std::optional<std::string>& kz) {
   if (!kz || *kz == "E") return tr("error");
   if (*kz == "M") return trIn("search engine", "refused");
-  if (readSnapshot(kz).kind == SnapshotReading::Kind::None) return tr("none");
+  const SnapshotReading reading = readSnapshot(kz);
+  if (reading.kind == SnapshotReading::Kind::None) return tr("none");
+  if (reading.kind == SnapshotReading::Kind::Date) return isoDate(reading.date);
   return *kz;
+}
+
+std::optional<std::string> snapshotDate(const std::optional<std::string>& kz) {
+  const SnapshotReading reading = readSnapshot(kz);
+  if (reading.kind != SnapshotReading::Kind::Date) return std::nullopt;
+  return isoDate(reading.date);
+}
+
+std::string isoDate(std::chrono::sys_days day) {
+  const std::chrono::year_month_day date(day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
+  return text;
 }
 
 std::string statusCell(const PartnerResult& partner) {
@@ -158,27 +187,22 @@ std::string partnerCell(const PartnerLink& link) {
 }
 
 std::string anchorCell(const PartnerLink& link) {
-  return link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos ? tr("(image)") : link.anchorText;
+  const std::string text = decodedText(link.anchorText);
+  return text.find_first_not_of(" \xC2\xA0") == std::string::npos ? tr("(image)") : text;
 }
 
 std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
   std::string note;
   const auto add = [&](const std::string& text) {
-    if (!note.empty()) note += "; ";
+    if (!note.empty()) note += tr("; ");
     note += text;
   };
-  const PageFetch& fetch = partner.fetch;
   switch (partner.verdict) {
-    case Verdict::Failed:
-      if (partner.cause == FailureCause::Other) add(tr("fetch failed: ") + shortFailure(fetch.failure.value_or("")));
-      if (partner.cause == FailureCause::Undecodable) add(tr("page not decoded: ") + fetch.failure.value_or(""));
-      break;
-    case Verdict::ScriptOnly: add(tr("the domain is in the page, but no anchor links to it")); break;
+    case Verdict::Failed: add(causeSentence(partner.fetch, partner.link.address)); break;
+    case Verdict::TextOnly: add(tr("the domain is only written in the page's text, with no link to it")); break;
+    case Verdict::ScriptOnly: add(tr("the link back is written by a script, which spiders do not run")); break;
     case Verdict::Nofollow:
-      if (partner.nofollow) {
-        add(*partner.nofollow == "meta robots" ? tr("the page's robots meta says nofollow")
-                                               : fill(tr("the link back is marked rel=\"%1\""), {*partner.nofollow}));
-      }
+      if (partner.nofollow) add(nofollowNote(*partner.nofollow));
       break;
     case Verdict::LinkFarm:
       add(fill(tr("%1 outbound links, more than %2"),
@@ -197,12 +221,13 @@ std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
     for (const std::string& crawler : partner.robotsForbids) crawlers += (crawlers.empty() ? "" : tr(" and ")) + crawler;
     add(fill(tr("robots.txt forbids the page to %1"), {crawlers}));
   }
+  if (const std::string redirects = redirectNote(partner.fetch, partner.link.address); !redirects.empty()) add(redirects);
   if (partner.retried) add(tr("after a retry"));
   if (partner.link.source == LinkSource::Https) add(tr("an https link, found beside getLinks"));
   for (const CallFailure& failure : partner.failures) {
     // The fetch's own failure is already said.
     if (failure.method == "getHTML2" || failure.method == "OnStartPage" || failure.method == "check") continue;
-    add(failure.method + ": " + tr("error") + " " + automation::formatCode(failure.code) + " " + failure.description);
+    add(callFailureNote(failure.method));
   }
   return note;
 }
@@ -215,6 +240,12 @@ std::optional<std::string> badgeAddress(const std::string& badgeFrame) {
   const std::size_t end = badgeFrame.find('"', begin);
   if (end == std::string::npos) return std::nullopt;
   return automation::replaceAll(badgeFrame.substr(begin, end - begin), "&quot;", "\"");
+}
+
+std::optional<std::string> prReading(const std::optional<std::string>& pr) {
+  if (!pr) return std::nullopt;
+  if (!pr->empty() && pr->size() <= 2 && pr->find_first_not_of("0123456789") == std::string::npos) return *pr;
+  return badgeAddress(*pr);
 }
 
 std::string auditTimeCell(const AuditResult& audit) { return formatLocal(audit, "%Y-%m-%d %H:%M:%S %z"); }

@@ -12,20 +12,26 @@
 
 namespace tevrak::audit::report {
 
-// "failed", "no link back", "script only", "nofollow", "link farm",
+// "failed", "no link back", "text only", "script only", "nofollow", "link farm",
 // "stale snapshot", "search refused", "ok".
 std::string verdictLabel(Verdict verdict);
 // What the verdict means, for the legend.
 std::string verdictMeaning(Verdict verdict, const VerdictRules& rules);
-// The verdict, with the cause of a failure: "failed: reset", "failed: HTTP 404".
+// The verdict, with the cause of a failure: "failed: reset", "failed: HTTP 404",
+// "failed: HTTP 301 → 404".
 std::string verdictCell(const PartnerResult& partner);
 // The cause in a few words: "refused", "time-out", "HTTP 404", ...
+// (cause_sentence.h has it in a sentence).
 std::string causeLabel(const PartnerResult& partner);
 // The same words for a cause alone; an HTTP status cause reads "HTTP".
 std::string causeLabel(FailureCause cause);
 
-// "yes", "no", or "?" when there is no verdict.
+// "yes", "no", or "?" when there is no verdict; "script" or "text" for a
+// page that holds the domain with no anchor to it.
 std::string backLinkCell(const PartnerResult& partner);
+// Whether an anchor on the page links back (followed or not): what the
+// yes image stands for.
+bool linksBackByAnchor(const PartnerResult& partner);
 // The nofollow mark, "follow" for a followed back-link anchor, else "-".
 std::string relCell(const PartnerResult& partner);
 // The count, or "-" without a page.
@@ -33,8 +39,13 @@ std::string outboundCell(const PartnerResult& partner);
 // An index count of baidu or guge: the count, "refused" for "M" or
 // "not much request", "error" for "E" or a call that raised.
 std::string countCell(const std::optional<std::string>& answer);
-// kz's answer: the date, "none" for "1970-01-01", "refused", "error".
+// kz's answer: the date as YYYY-MM-DD, "none" for "1970-01-01", "refused",
+// "error".
 std::string snapshotCell(const std::optional<std::string>& kz);
+// The snapshot's date as YYYY-MM-DD; nullopt when kz gave none (no snapshot,
+// a refusal, an error).
+std::optional<std::string> snapshotDate(const std::optional<std::string>& kz);
+std::string isoDate(std::chrono::sys_days day);
 // The HTTP status, or "-" when none is known.
 std::string statusCell(const PartnerResult& partner);
 // "420 ms" below a second, else "2.31 s".
@@ -51,6 +62,10 @@ std::string noteOf(const PartnerResult& partner, const AuditResult& audit);
 // The address that the badge frame of pr shows (its src attribute, with
 // the frame's quote references undone); nullopt for "E" or another text.
 std::optional<std::string> badgeAddress(const std::string& badgeFrame);
+// What a report gives for pr's answer: the PR value when the answer is one
+// (a number up to 10), else the badge's address; nullopt for "E", another
+// text or a call that raised.
+std::optional<std::string> prReading(const std::optional<std::string>& pr);
 
 // The audit's start, local, with its zone: "2026-12-18 22:30:05 +0800".
 std::string auditTimeCell(const AuditResult& audit);

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "audit/partner_verdict.h"
+#include "audit/report/anchor_text.h"
 #include "audit/report/audit_cells.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
 #include "automation/visible_text.h"
 
 namespace tevrak::audit::report {
@@ -52,8 +55,8 @@ std::string robotsCell(const PartnerResult& partner) {
 
 std::vector<std::string> headerOf(bool siteColumn, bool changes) {
   std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
-               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure", "baidu",
-               "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
+               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure",
+               "final_address", "baidu", "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
   if (siteColumn) header.insert(header.begin(), "site");
   if (changes) header.push_back("changes");
   return header;
@@ -68,7 +71,7 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
     const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
     std::vector<std::string> fields{std::to_string(link.index),
-                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(link.anchorText),
+                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(decodedText(link.anchorText)),
                  inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
                  verdictName(partner.verdict),
                  partner.cause ? causeName(*partner.cause) : "",
@@ -76,11 +79,30 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
                  partner.nofollow.value_or(""),
                  partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
                  partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
-                 std::to_string(partner.fetch.elapsed.count()), optionalText(partner.fetch.failure),
-                 optionalText(partner.baidu), optionalText(partner.kz), optionalText(partner.guge),
-                 optionalText(partner.pr), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
+                 std::to_string(partner.fetch.elapsed.count()), inert(causeSentence(partner.fetch, link.address)),
+                 partner.fetch.redirects.empty() ? "" : inert(partner.fetch.redirects.back().address),
+                 optionalText(partner.baidu), optionalText(snapshotDate(partner.kz)), optionalText(partner.guge),
+                 optionalText(prReading(partner.pr)), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
     if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
     if (changesColumn) fields.push_back(site.changes ? changeCellOf(*site.changes, link) : "");
+    csv += line(fields);
+  }
+  if (result.homePageFailure) {
+    // The site's own row, so that a spreadsheet of many sites shows the
+    // site that could not be read among the others.
+    const HomePageFailure& failure = *result.homePageFailure;
+    std::vector<std::string> fields(headerOf(false, false).size());
+    fields[3] = homePageAddress(result.domain);
+    fields[4] = inert(result.domain);
+    fields[5] = "home";
+    fields[6] = verdictName(Verdict::Failed);
+    fields[7] = homePageCauseName(failure);
+    fields[12] = failure.httpStatus ? std::to_string(*failure.httpStatus) : "";
+    fields[14] = inert(failure.detail);
+    fields[19] = inert(homePageFailureLine(result.domain, failure));
+    fields[21] = auditedAt;
+    if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
+    if (changesColumn) fields.push_back("");
     csv += line(fields);
   }
 }

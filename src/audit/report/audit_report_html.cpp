@@ -6,9 +6,12 @@
 #include "audit/partner_verdict.h"
 #include "audit/report/audit_summary_lines.h"
 #include "audit/report/change_report.h"
+#include "audit/report/chart_html.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/html_text.h"
 #include "audit/report/link_images.h"
 #include "audit/report/report_language.h"
+#include "audit/report/site_chart.h"
 #include "automation/base64.h"
 #include "automation/variant_coerce.h"
 
@@ -28,13 +31,19 @@ h1 { font-size: 1.4em; margin-bottom: .2em; }
 .cards .warn b { color: #9a6700; }
 .actions li { margin: .2em 0; }
 .notice { background: #fff4e5; border-left: 4px solid #9a6700; padding: .5em 1em; }
+.notice.failed { background: #fde7e9; border-left-color: #b3261e; font-weight: bold; }
 .frame { overflow-x: auto; max-width: 100%; margin-top: 1em; }
 table { border-collapse: collapse; font-size: .9em; width: 100%; }
+/* Web text (anchors, addresses, notes) breaks anywhere it must, so the
+   table fits its frame whatever the fonts make of it. */
 th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-align: top; }
+td.anchor, td.partner, td.note { overflow-wrap: anywhere; }
 th { background: #f6f8fa; cursor: pointer; }
-td.partner, td.snapshot, td.back { white-space: nowrap; }
+td.snapshot, td.back { white-space: nowrap; }
 
 td.note { min-width: 9em; }
+td.partner { min-width: 12em; }
+td.anchor { min-width: 7em; }
 td.number { text-align: right; white-space: nowrap; }
 tr.block-head th { background: #eef2f7; cursor: default; }
 tr.failed { background: #fde7e9; }
@@ -54,7 +63,7 @@ dl.legend dd { margin: 0; }
   td.number { text-align: left; }
   td::before { content: attr(data-label) ": "; color: #666; }
   td:empty { display: none; }
-  td.partner { white-space: normal; overflow-wrap: anywhere; }
+  td.partner, td.anchor { min-width: 0; }
   dl.legend { grid-template-columns: 1fr; }
 }
 )css";
@@ -102,9 +111,11 @@ const char* rowClass(Verdict verdict) {
   return needsAttention(verdict) ? "warn" : "fine";
 }
 
+// The yes image only for an anchor that links back: a domain written by
+// script or in the text alone is no link to a spider.
 std::string backLinkHtml(const PartnerResult& partner) {
   if (!partner.backLink) return "?";
-  return imageTag(*partner.backLink) + escapeHtml(backLinkCell(partner));
+  return imageTag(linksBackByAnchor(partner)) + escapeHtml(backLinkCell(partner));
 }
 
 std::string badgeHtml(const PartnerResult& partner) {
@@ -115,10 +126,9 @@ std::string badgeHtml(const PartnerResult& partner) {
 }
 
 std::string anchorHtml(const PartnerLink& link) {
-  if (link.anchorText.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return "<span class=\"muted\">" + escapeHtml(tr("(image)")) + "</span>";
-  }
-  return escapeHtml(link.anchorText);
+  const std::string text = anchorCell(link);
+  if (text == tr("(image)")) return "<span class=\"muted\">" + escapeHtml(text) + "</span>";
+  return escapeHtml(text);
 }
 
 // The columns and their cells, in one place: the title, the cell's class,
@@ -230,8 +240,10 @@ std::string noticesHtml(const AuditResult& result) {
   std::string html;
   const auto notice = [&](const std::string& text) { html += "<p class=\"notice\">" + text + "</p>\n"; };
   if (result.homePageFailure) {
-    notice(escapeHtml(tr("The home page could not be fetched: ")) + escapeHtml(*result.homePageFailure));
+    html += "<p class=\"notice failed\" id=\"home-page-failure\">" +
+            escapeHtml(homePageFailureLine(result.domain, *result.homePageFailure)) + "</p>\n";
   }
+  if (const auto none = noPartnersLine(result)) notice(escapeHtml(*none));
   if (result.interrupted) {
     notice(escapeHtml(fill(tr("Interrupted: %1 of %2 partners were checked."),
                            {std::to_string(result.partners.size()), std::to_string(result.partnerCount)})));
@@ -264,7 +276,7 @@ std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
                      (currentLanguage() == ReportLanguage::Chinese ? "zh-CN" : "en") +
                      "\">\n<head>\n<meta charset=\"utf-8\" />\n"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>" +
-                     title + "</title>\n<style>" + kStyle + kChangesStyle + "</style>\n</head>\n<body>\n";
+                     title + "</title>\n<style>" + kStyle + kChangesStyle + kChartStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + title + "</h1>\n";
   html += "<p class=\"muted\" id=\"audited\">" +
           escapeHtml(fill(tr("Audited %1. %2 partner links, checked by %3 workers in %4."),
@@ -272,6 +284,9 @@ std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
                            durationCell(result.elapsed)})) +
           "</p>\n";
   if (options.changes) html += changesHtml(*options.changes, result.domain);
+  if (options.trend && options.trend->audits.size() >= 2) {
+    html += chartFigureHtml(siteChartSvg(*options.trend, chartWords(currentLanguage())), "trend");
+  }
   html += cardsHtml(result) + noticesHtml(result) + tableHtml(result, options.order) + legendHtml(result);
   html += std::string("<script>") + kSortScript + "</script>\n";
   return html + "</body>\n</html>\n";

@@ -14,6 +14,7 @@
 #include "audit/audit_result.h"
 #include "audit/report/audit_cells.h"
 #include "history/audit_changes.h"
+#include "history/audit_series.h"
 
 namespace tevrak::audit::report {
 
@@ -21,6 +22,9 @@ struct HtmlOptions {
   RowOrder order = RowOrder::Verdict;
   // With changes, the page leads with them.
   const history::AuditChanges* changes = nullptr;
+  // The site's recent audits, this one the last: drawn under the changes
+  // when there are two or more.
+  const history::SiteSeries* trend = nullptr;
 };
 
 std::string auditToHtml(const AuditResult& result, const HtmlOptions& options = {});

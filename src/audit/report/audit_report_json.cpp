@@ -1,8 +1,13 @@
 #include "audit/report/audit_report_json.h"
 
+#include "audit/home_page.h"
 #include "audit/partner_verdict.h"
+#include "audit/report/anchor_text.h"
 #include "audit/report/audit_cells.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
+#include "audit/report/report_language.h"
 #include "automation/automation_error.h"
 
 namespace tevrak::audit::report {
@@ -32,14 +37,33 @@ Json linkJson(const PartnerLink& link) {
           {"group", https ? Json(nullptr) : Json(groupOf(link.index))},
           {"address", link.address},
           {"anchorText", link.anchorText},
+          {"anchor", decodedText(link.anchorText)},
           {"host", link.host}};
 }
 
-Json fetchJson(const PageFetch& fetch) {
+Json fetchJson(const PageFetch& fetch, const std::string& address) {
+  const std::string cause = causeSentence(fetch, address);
+  const auto detail = fetchDetail(fetch);
+  Json redirects = Json::array();
+  for (const RedirectHop& hop : fetch.redirects) redirects.push_back({{"status", hop.status}, {"address", hop.address}});
+  const bool answered = fetch.httpStatus.has_value();
   return {{"outcome", outcomeName(fetch.outcome)},
           {"httpStatus", optionalJson(fetch.httpStatus)},
-          {"failure", optionalJson(fetch.failure)},
+          {"failure", cause.empty() ? Json(nullptr) : Json(cause)},
+          {"detail", detail ? Json{{"code", optionalJson(detail->code)}, {"text", detail->text}} : Json(nullptr)},
+          {"finalAddress", answered ? Json(finalAddressOf(fetch, address)) : Json(nullptr)},
+          {"redirects", std::move(redirects)},
+          {"movedToAnotherDomain", movedToAnotherDomain(fetch, address)},
           {"milliseconds", fetch.elapsed.count()}};
+}
+
+const char* mentionName(Mention mention) {
+  switch (mention) {
+    case Mention::Script: return "script";
+    case Mention::Text: return "text";
+    case Mention::None: break;
+  }
+  return nullptr;
 }
 
 const char* readingName(SnapshotReading::Kind kind) {
@@ -53,23 +77,42 @@ const char* readingName(SnapshotReading::Kind kind) {
 
 }  // namespace
 
+Json homePageFailureJson(const AuditResult& result) {
+  if (!result.homePageFailure) return nullptr;
+  const HomePageFailure& failure = *result.homePageFailure;
+  return {{"address", homePageAddress(result.domain)},
+          {"fault", homePageFaultName(failure.fault)},
+          {"cause", homePageCauseName(failure)},
+          {"httpStatus", optionalJson(failure.httpStatus)},
+          {"detail", failure.detail.empty() ? Json(nullptr) : Json(failure.detail)}};
+}
+
 Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay) {
+  const EnglishScope english;
   Json json = linkJson(partner.link);
   json["verdict"] = verdictName(partner.verdict);
   json["cause"] = partner.cause ? Json(causeName(*partner.cause)) : Json(nullptr);
   json["retried"] = partner.retried;
-  json["fetch"] = fetchJson(partner.fetch);
+  json["fetch"] = fetchJson(partner.fetch, partner.link.address);
   json["backLink"] = optionalJson(partner.backLink);
   json["backLinkAnchor"] = partner.backLinkAnchor;
+  const char* mention = mentionName(partner.mention);
+  json["mention"] = mention ? Json(mention) : Json(nullptr);
   json["nofollow"] = optionalJson(partner.nofollow);
   json["robotsForbids"] = partner.robotsForbids;
   json["outboundLinks"] = optionalJson(partner.outboundLinks);
+  // The readings every report gives; the methods' own answers beside them.
   json["baidu"] = optionalJson(partner.baidu);
-  json["kz"] = optionalJson(partner.kz);
+  json["kz"] = optionalJson(snapshotDate(partner.kz));
   json["guge"] = optionalJson(partner.guge);
-  json["pr"] = optionalJson(partner.pr);
-  json["snapshot"] = {{"reading", readingName(readSnapshot(partner.kz).kind)},
+  json["pr"] = optionalJson(prReading(partner.pr));
+  json["snapshot"] = {{"date", optionalJson(snapshotDate(partner.kz))},
+                      {"reading", readingName(readSnapshot(partner.kz).kind)},
                       {"ageDays", optionalJson(snapshotAgeDays(partner.kz, auditDay))}};
+  json["answers"] = {{"baidu", optionalJson(partner.baidu)},
+                     {"kz", optionalJson(partner.kz)},
+                     {"guge", optionalJson(partner.guge)},
+                     {"pr", optionalJson(partner.pr)}};
   Json errors = Json::array();
   for (const CallFailure& failure : partner.failures) {
     errors.push_back({{"method", failure.method}, {"code", automation::formatCode(failure.code)}, {"description", failure.description}});
@@ -92,7 +135,8 @@ Json auditToJson(const AuditResult& result, const history::AuditChanges* changes
           {"jobs", result.jobs},
           {"elapsedMilliseconds", result.elapsed.count()},
           {"interrupted", result.interrupted},
-          {"homePageFailure", optionalJson(result.homePageFailure)},
+          {"homePageFailure", homePageFailureJson(result)},
+          {"noPartnerLinks", noPartnersLine(result).has_value() && result.ignored.empty()},
           {"linkCount", result.linkCount},
           {"groupCounter", result.groupCounter},
           {"summary",

@@ -16,6 +16,11 @@ namespace tevrak::audit::report {
 // ages count from auditDay (the audit's local day).
 nlohmann::json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay);
 
+// The home page's failure: address, fault ("http-status", "empty", ...),
+// cause, httpStatus and the request's own words in detail; null when the
+// home page gave a page.
+nlohmann::json homePageFailureJson(const AuditResult& result);
+
 nlohmann::json auditToJson(const AuditResult& result, const history::AuditChanges* changes = nullptr);
 
 }  // namespace tevrak::audit::report

@@ -7,6 +7,7 @@
 #include "audit/report/change_report.h"
 #include "audit/report/change_words.h"
 #include "audit/report/display_width.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/report_language.h"
 
 namespace tevrak::audit::report {
@@ -19,33 +20,26 @@ RowMark markOf(Verdict verdict) {
 }
 
 // The columns and their cells, in one place. On a narrow terminal the note
-// goes under its row, the partner and anchor text are cut, and the time,
-// the status and the back-link mark (the verdict says them) go first. The
-// change column, when there is an earlier audit, is cut like the partner.
+// goes under its row, the partner and anchor text are cut (the anchor to no
+// fewer than six Chinese characters), and the columns of least use to a
+// webmaster go first: Google, the snapshot, Baidu, the time, the outbound
+// count, the status. The verdict, the partner, the anchor and the back-link
+// mark stay at every width. The change column, when there is an earlier
+// audit, takes the place of a metric column, never of the back-link mark.
 std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
   std::vector<TerminalTable::Column> columns{{"#", Align::Right},
           {tr("Verdict"), Align::Left, 14, false, 0, 2},
           {tr("Partner"), Align::Left, 14},
-          {tr("Anchor"), Align::Left, 6},
-          {tr("Back"), Align::Left, 0, false, 1},
-          {tr("Out"), Align::Right},
-          {tr("Baidu"), Align::Right},
-          {tr("Snapshot")},
-          {tr("Google"), Align::Right},
-          {"HTTP", Align::Right, 0, false, 2},
+          {tr("Anchor"), Align::Left, 12},
+          {tr("Back")},
+          {tr("Out"), Align::Right, 0, false, 2},
+          {tr("Baidu"), Align::Right, 0, false, 4},
+          {tr("Snapshot"), Align::Left, 0, false, 5},
+          {tr("Google"), Align::Right, 0, false, 6},
+          {"HTTP", Align::Right, 0, false, 1},
           {tr("Time"), Align::Right, 0, false, 3},
           {tr("Note"), Align::Left, 0, true}};
-  if (changeColumn) {
-    // The changes are this audit's news: on a narrow terminal, after the
-    // time, the status and the back-link mark, the Google count and then
-    // the snapshot make room for them.
-    columns[4].dropRank = 3;
-    columns[9].dropRank = 4;
-    columns[10].dropRank = 5;
-    columns[8].dropRank = 2;
-    columns[7].dropRank = 1;
-    columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
-  }
+  if (changeColumn) columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
   return columns;
 }
 
@@ -107,20 +101,25 @@ std::string wrapped(const std::string& text, std::string_view indent, std::optio
 std::string auditToTable(const AuditResult& result, const TableOptions& options) {
   // The change column only when there is an earlier audit to compare with.
   const history::AuditChanges* changes = options.changes && options.changes->since ? options.changes : nullptr;
-  TerminalTable table(tableColumns(changes != nullptr));
-  for (const PartnerResult* partner : orderedPartners(result, options.order)) {
-    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
-  }
+  const std::string audited = fill(tr("Audited %1 at %2."), {result.domain, auditTimeCell(result)});
+  // A site without rows says why in a line of its own, not as an empty table.
+  std::optional<std::string> instead = noPartnersLine(result);
+  if (result.homePageFailure) instead = homePageFailureLine(result.domain, *result.homePageFailure);
   std::string text;
   if (options.changes) {
     std::string above = changeSummaryBlock(*options.changes, result.domain);
     if (above.ends_with('\n')) above.pop_back();
     text += wrapped(above, "", options.width);
   }
+  if (instead) return text + wrapped(*instead, "", options.width) + wrapped(audited, "", options.width);
+  TerminalTable table(tableColumns(changes != nullptr));
+  for (const PartnerResult* partner : orderedPartners(result, options.order)) {
+    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
+  }
   text += table.render(options.colour, options.width);
   text += wrapped(countsLine(result), "", options.width);
   for (const std::string& line : actionLines(result)) text += wrapped(line, "  ", options.width);
-  text += wrapped(fill(tr("Audited %1 at %2."), {result.domain, auditTimeCell(result)}), "", options.width);
+  text += wrapped(audited, "", options.width);
   return text;
 }
 

@@ -95,9 +95,9 @@ TEST(AuditCellsTest, VerdictsAndNotes) {
 
   EXPECT_EQ(noteOf(rows[0], result), "");
   EXPECT_EQ(noteOf(rows[1], result), "the link back is marked rel=\"nofollow\"");
-  EXPECT_EQ(noteOf(rows[2], result),
-            "fetch failed: Connection refused, by peer\nagain; after a retry; kz: error 0x800A000D Type mismatch");
-  EXPECT_EQ(noteOf(rows[4], result), "");
+  // The request's own words stay out of the note; it says what happened.
+  EXPECT_EQ(noteOf(rows[2], result), "the page could not be fetched; after a retry; the Baidu snapshot could not be read");
+  EXPECT_EQ(noteOf(rows[4], result), "the page is not found (HTTP 404)");
   EXPECT_EQ(relCell(rows[0]), "follow");
   EXPECT_EQ(relCell(rows[3]), "-");
   EXPECT_EQ(anchorCell(rows[3].link), "(image)");
@@ -111,7 +111,8 @@ TEST(AuditCellsTest, VerdictsAndNotes) {
   EXPECT_EQ(countCell(std::nullopt), "error");
   EXPECT_EQ(countCell("12300"), "12300");
   EXPECT_EQ(snapshotCell("1970-01-01"), "none");
-  EXPECT_EQ(snapshotCell("2024-5-18"), "2024-5-18");
+  EXPECT_EQ(snapshotCell("2024-5-18"), "2024-05-18");  // one form for every date
+  EXPECT_EQ(snapshotCell("2024-06-01"), "2024-06-01");
   EXPECT_EQ(snapshotCell("M"), "refused");
 
   PartnerResult stale = rows[0];
@@ -165,6 +166,19 @@ TEST(AuditCellsTest, BadgeAddress) {
             "http://a/b?x=\"1\"");
   EXPECT_EQ(badgeAddress(R"(<iframe src=""></iframe>)"), "");
   EXPECT_EQ(badgeAddress("E"), std::nullopt);
+  // The reading every report gives: a PR value, or the badge's address.
+  EXPECT_EQ(prReading(R"(<span><iframe src="http://pr.example/badge/6.html"></iframe></span>)"),
+            "http://pr.example/badge/6.html");
+  EXPECT_EQ(prReading("6"), "6");
+  EXPECT_EQ(prReading("E"), std::nullopt);
+  EXPECT_EQ(prReading(std::nullopt), std::nullopt);
+  const nlohmann::json json = auditToJson(sampleResult());
+  EXPECT_EQ(json["partners"][0]["pr"], "http://prcode.sample.test/badge/4.html");
+  EXPECT_TRUE(json["partners"][0]["answers"]["pr"].get<std::string>().starts_with("<span"));
+  const std::string csv = auditToCsv(sampleResult(), RowOrder::Page);
+  EXPECT_NE(csv.find(",http://prcode.sample.test/badge/4.html,"), std::string::npos);
+  EXPECT_EQ(csv.find("<iframe"), std::string::npos);
+  EXPECT_EQ(csv.find("1970-01-01"), std::string::npos);
 }
 
 TEST(AuditReportHtmlTest, EscapesEveryWebText) {
@@ -187,28 +201,43 @@ TEST(BatchReportsTest, IndexSummaryAndFileNames) {
   const AuditResult audited = sampleResult();
   AuditResult unreachable;
   unreachable.domain = "taoci.example";
-  unreachable.homePageFailure = "The connection was reset";
+  unreachable.homePageFailure = HomePageFailure{HomePageFault::NoAnswer, std::nullopt, FailureCause::Reset,
+                                               "The connection was reset"};
+  AuditResult missing;
+  missing.domain = "gone.example";
+  missing.homePageFailure = HomePageFailure{HomePageFault::HttpStatus, 404, std::nullopt, ""};
   AuditResult broken;
   broken.domain = "broken.example";
   std::vector<BatchSite> sites{{&audited, std::nullopt, nullptr, "chayuan.example.html"},
-                               {&unreachable, unreachable.homePageFailure, nullptr, ""},
+                               {&unreachable, std::string("reset"), nullptr, ""},
+                               {&missing, std::string("404"), nullptr, "gone.example.html"},
                                {&broken, std::string("charset \"<script>x</script>\" unknown"), nullptr, ""}};
   const std::string index = batchIndexHtml(sites);
   EXPECT_NE(index.find("<a href=\"chayuan.example.html\">chayuan.example</a>"), std::string::npos);
   EXPECT_NE(index.find("home page failed: reset"), std::string::npos);
+  // A home page that answers an HTTP error is a failed site: a red row, with
+  // its report linked.
+  EXPECT_NE(index.find("<tr class=\"failed\"><td><a href=\"gone.example.html\">gone.example</a></td><td colspan=\"3\">"
+                       "home page failed: HTTP 404</td></tr>"),
+            std::string::npos)
+      << index;
   EXPECT_EQ(index.find("<script>x"), std::string::npos);
   EXPECT_NE(index.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
 
   const std::string summary = batchSummaryText(sites);
-  EXPECT_TRUE(summary.starts_with("3 sites, 5 partners, 4 need attention, 2 sites could not be read\n")) << summary;
+  EXPECT_TRUE(summary.starts_with("4 sites, 5 partners, 4 need attention, 3 sites could not be read\n")) << summary;
   EXPECT_NE(summary.find("  chayuan.example: 4 of 5 need attention, 1 with a followed link back\n"), std::string::npos)
       << summary;
 
   const nlohmann::json json = batchToJson(sites);
   EXPECT_EQ(json["sites"][0]["partners"].size(), 5u);
-  EXPECT_EQ(json["sites"][1]["homePageFailure"], "The connection was reset");
-  EXPECT_EQ(json["sites"][2]["error"], "charset \"<script>x</script>\" unknown");
-  EXPECT_EQ(json["summary"]["failedSites"], 2);
+  EXPECT_EQ(json["sites"][1]["homePageFailure"]["cause"], "reset");
+  EXPECT_EQ(json["sites"][1]["homePageFailure"]["detail"], "The connection was reset");
+  EXPECT_EQ(json["sites"][2]["homePageFailure"]["fault"], "http-status");
+  EXPECT_EQ(json["sites"][2]["homePageFailure"]["httpStatus"], 404);
+  EXPECT_EQ(json["sites"][2]["homePageFailure"]["address"], "http://gone.example/");
+  EXPECT_EQ(json["sites"][3]["error"], "charset \"<script>x</script>\" unknown");
+  EXPECT_EQ(json["summary"]["failedSites"], 3);
 
   for (const auto& [domain, file] : std::vector<std::pair<std::string, std::string>>{
            {"chayuan.example", "chayuan.example.html"}, {"../etc", "site.._etc.html"}, {"a/b", "a_b.html"}}) {
@@ -256,13 +285,14 @@ TEST(AuditReportHtmlTest, SummaryBlocksLegendAndEmbeddedImages) {
 TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
   const std::string csv = auditToCsv(sampleResult(), RowOrder::Page);
   ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBFindex,group,anchor_text,address,host,source,verdict,cause,"));
-  EXPECT_NE(csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,getLinks,ok,,yes,yes,,3,200,420,,"
-                     "12300,2024-5-18,8420,"),
+  EXPECT_NE(csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,getLinks,ok,,yes,yes,,3,200,420,,,"
+                     "12300,2024-05-18,8420,"),
             std::string::npos);
   EXPECT_NE(csv.find(R"(,"<script>alert(""x"")</script>, ""quoted""",)"), std::string::npos);
   EXPECT_NE(csv.find(R"~(10,2,"'=HYPERLINK(""http://x"")",)~"), std::string::npos);
   EXPECT_NE(csv.find(",failed,other,"), std::string::npos);
-  EXPECT_NE(csv.find("\"Connection refused, by peer\nagain\""), std::string::npos);
+  EXPECT_NE(csv.find(",the page could not be fetched,"), std::string::npos);
+  EXPECT_EQ(csv.find("Connection refused"), std::string::npos);
   EXPECT_NE(csv.find(",2024-05-20T"), std::string::npos);
   // One line per partner plus the header; the embedded line break is quoted.
   std::size_t lines = 0;
@@ -279,8 +309,8 @@ AuditResult hostileResult() {
   AuditResult result;
   result.domain = "chayuan.example";
   PartnerResult hostile = partner(1, "\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE" "evil", "e.example");
-  hostile.fetch.failure = "bad charset \"gb\x01\x1b[31m\"";
-  hostile.fetch.outcome = FetchOutcome::RequestFailed;
+  hostile.fetch.failure = "Arguments are of the wrong type: \"gb\x01\x1b[31m\" is not a known character set";
+  hostile.fetch.outcome = FetchOutcome::Undecodable;
   hostile.baidu = "\xC2\x9B" "31m";
   judgePartner(hostile, result.rules, localDay(result.startedAt));
   result.partners.push_back(hostile);
@@ -330,8 +360,9 @@ TEST(AuditReportJsonTest, EveryFieldWithNullsForWhatIsMissing) {
   EXPECT_EQ(first["fetch"]["httpStatus"], 200);
   EXPECT_EQ(first["fetch"]["milliseconds"], 420);
   EXPECT_EQ(first["outboundLinks"], 3);
-  EXPECT_EQ(first["kz"], "2024-5-18");
-  EXPECT_EQ(first["snapshot"], (nlohmann::json{{"reading", "date"}, {"ageDays", 2}}));
+  EXPECT_EQ(first["kz"], "2024-05-18");
+  EXPECT_EQ(first["answers"]["kz"], "2024-5-18");
+  EXPECT_EQ(first["snapshot"], (nlohmann::json{{"date", "2024-05-18"}, {"reading", "date"}, {"ageDays", 2}}));
   EXPECT_EQ(first["errors"], nlohmann::json::array());
   const nlohmann::json& failed = json["partners"][2];
   EXPECT_EQ(failed["group"], 2);
@@ -339,6 +370,11 @@ TEST(AuditReportJsonTest, EveryFieldWithNullsForWhatIsMissing) {
   EXPECT_EQ(failed["cause"], "other");
   EXPECT_EQ(failed["retried"], true);
   EXPECT_EQ(failed["fetch"]["outcome"], "request-failed");
+  EXPECT_EQ(failed["fetch"]["failure"], "the page could not be fetched");
+  EXPECT_EQ(failed["fetch"]["detail"], (nlohmann::json{{"code", nullptr}, {"text", "Connection refused, by peer\nagain"}}));
+  EXPECT_TRUE(failed["fetch"]["finalAddress"].is_null());
+  EXPECT_EQ(first["fetch"]["finalAddress"], "http://www.shanshui.example/");
+  EXPECT_EQ(first["fetch"]["redirects"], nlohmann::json::array());
   EXPECT_TRUE(failed["fetch"]["httpStatus"].is_null());
   EXPECT_TRUE(failed["outboundLinks"].is_null());
   EXPECT_TRUE(failed["kz"].is_null());
@@ -378,7 +414,7 @@ TEST(AuditReportTableTest, ATerminalOf80ColumnsHoldsEveryLine) {
   }
   EXPECT_GT(lines, 10u);
   EXPECT_NE(table.find("…"), std::string::npos);
-  EXPECT_NE(table.find("\n     fetch failed: Connection refused"), std::string::npos);  // the note on its own line
+  EXPECT_NE(table.find("\n     the page could not be fetched"), std::string::npos);  // the note on its own line
   // Without a width every cell is whole.
   EXPECT_NE(auditToTable(result, {}).find("山水旅游网山水旅游网山水旅游网山水旅游网"), std::string::npos);
 }

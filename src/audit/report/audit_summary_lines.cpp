@@ -19,6 +19,10 @@ std::string actionLine(Verdict verdict, std::size_t count, const VerdictRules& r
       return fill(trn("%1 partner does not link back: ask them or drop them",
                       "%1 partners do not link back: ask them or drop them", count),
                   {n});
+    case Verdict::TextOnly:
+      return fill(trn("%1 partner only writes your domain as text, with no link: ask for a link",
+                      "%1 partners only write your domain as text, with no link: ask for a link", count),
+                  {n});
     case Verdict::ScriptOnly:
       return fill(trn("%1 partner links back only by script, which spiders do not see: ask for a plain link",
                       "%1 partners link back only by script, which spiders do not see: ask for a plain link", count),

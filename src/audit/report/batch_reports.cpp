@@ -6,6 +6,7 @@
 #include "audit/report/audit_cells.h"
 #include "audit/report/audit_report_json.h"
 #include "audit/report/display_width.h"
+#include "audit/report/home_page_words.h"
 #include "audit/report/html_text.h"
 #include "audit/report/report_language.h"
 #include "automation/visible_text.h"
@@ -52,19 +53,15 @@ std::string totalsLine(const Totals& totals) {
 }
 
 // A site's failure in a few words, as a partner's failure cell words it:
-// "reset", "DNS", or the description itself when it says nothing known.
+// "home page failed: HTTP 404", or getLinks' own error.
 std::string failureWords(const BatchSite& site) {
   if (!site.audit->homePageFailure) return *site.failure;
-  PageFetch fetch;
-  fetch.outcome = FetchOutcome::RequestFailed;
-  fetch.failure = *site.failure;
-  const FailureCause cause = failureCauseOf(fetch);
-  if (cause == FailureCause::Other) return *site.failure;
-  return fill(tr("home page failed: %1"), {causeLabel(cause)});
+  return fill(tr("home page failed: %1"), {homePageCauseLabel(*site.audit->homePageFailure)});
 }
 
 std::string siteLine(const BatchSite& site) {
   if (site.failure) return failureWords(site);
+  if (const auto none = noPartnersLine(*site.audit)) return *none;
   const AuditSummary summary = summarize(*site.audit);
   return fill(tr("%1 of %2 need attention, %3 with a followed link back"),
               {std::to_string(attentionOf(*site.audit)), std::to_string(summary.partners),

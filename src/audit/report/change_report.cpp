@@ -40,7 +40,6 @@ std::string changeSummaryBlock(const AuditChanges& changes, const std::string& d
 }
 
 std::string changeCellOf(const AuditChanges& changes, const PartnerLink& link) {
-  if (const auto since = changes.failingSinceOf(link.host)) return "dead since " + history::dateOf(*since);
   return history::changeCell(changes.of(link.host));
 }
 

@@ -16,8 +16,8 @@ namespace tevrak::audit::report {
 // terminal-safe, ending in "\n".
 std::string changeSummaryBlock(const history::AuditChanges& changes, const std::string& domain);
 
-// The partner's changes as a cell: "lost", "nofollow, baidu"; for a
-// partner that failed before too, "dead since 2026-12-01"; else empty.
+// The partner's changes as a cell: "lost", "nofollow, baidu"; empty
+// without changes (a partner that failed in both audits among them).
 std::string changeCellOf(const history::AuditChanges& changes, const PartnerLink& link);
 
 // One change: its kind, host, position, before, after, failingSince and text.

@@ -76,7 +76,11 @@ TEST(ChangeWordsTest, InEnglishTheyAreTheHistorysWords) {
   EXPECT_EQ(changeHeadlineText(none, "chayuan.example"), history::changeHeadline(none, "chayuan.example"));
   const history::AuditChanges first;
   EXPECT_EQ(changeHeadlineText(first, "chayuan.example"), history::changeHeadline(first, "chayuan.example"));
-  EXPECT_EQ(changeLabels(changes, {1, "http://still.example/", "", "still.example"}), "dead since 1970-01-03");
+  // Failing in both audits is no change: no label, no clause.
+  EXPECT_EQ(changeLabels(changes, {1, "http://still.example/", "", "still.example"}), "");
+  EXPECT_EQ(changeCellOf(changes, {1, "", "", "still.example"}), "");
+  EXPECT_EQ(changeSentenceText(changes.changes.back()), "dead.example newly failed");
+  EXPECT_EQ(changeSummaryText(changes, "chayuan.example", 100).find("still.example"), std::string::npos);
   EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),
             history::changeCell(changes.of("p.example")));
   EXPECT_EQ(changeLabels(changes, {1, "http://p.example/", "", "p.example"}),

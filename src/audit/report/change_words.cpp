@@ -18,9 +18,7 @@ std::string changeSentenceText(const PartnerChange& change) {
     case ChangeKind::Regained: return fill(tr("%1 links back again"), {host});
     case ChangeKind::Nofollow: return fill(tr("%1 turned %2"), {host, change.after});
     case ChangeKind::Followed: return fill(tr("%1 is followed again"), {host});
-    case ChangeKind::Failed:
-      if (!change.failingSince) return fill(tr("%1 is dead"), {host});
-      return fill(tr("%1 is dead since %2"), {host, history::dateOf(*change.failingSince)});
+    case ChangeKind::Failed: return fill(tr("%1 newly failed"), {host});
     case ChangeKind::Recovered: return fill(tr("%1 answers again"), {host});
     case ChangeKind::Outbound:
       return fill(tr("%1's outbound links jumped from %2 to %3"), {host, change.before, change.after});
@@ -74,9 +72,6 @@ const char* changeLabel(ChangeKind kind) {
 }
 
 std::string changeLabels(const AuditChanges& changes, const PartnerLink& link) {
-  if (const auto since = changes.failingSinceOf(link.host)) {
-    return fill(tr("dead since %1"), {history::dateOf(*since)});
-  }
   std::string cell;
   for (const PartnerChange* change : changes.of(link.host)) {
     if (!cell.empty()) cell += tr(", ");

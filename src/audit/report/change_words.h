@@ -26,8 +26,8 @@ std::string changeSummaryText(const history::AuditChanges& changes, const std::s
 // A change's name as a label: "lost", in Chinese "失去反链".
 const char* changeLabel(history::ChangeKind kind);
 
-// A partner's changes as labels ("lost, nofollow"), "dead since
-// 2026-12-01" for a partner that failed before too; empty for none.
+// A partner's changes as labels ("lost, nofollow"); empty for none, so for
+// a partner that failed in both audits too: that is no change.
 std::string changeLabels(const history::AuditChanges& changes, const PartnerLink& link);
 
 }  // namespace tevrak::audit::report

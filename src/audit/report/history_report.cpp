@@ -1,6 +1,13 @@
 #include "audit/report/history_report.h"
 
+#include <charconv>
+
+#include "audit/partner_verdict.h"
+#include "audit/report/audit_cells.h"
+#include "audit/report/cause_sentence.h"
 #include "audit/report/change_report.h"
+#include "audit/report/change_words.h"
+#include "audit/report/report_language.h"
 #include "audit/report/terminal_table.h"
 #include "history/change_text.h"
 
@@ -33,8 +40,35 @@ const char* coverageName(history::Coverage coverage) {
 
 std::string backCell(const PartnerRecord& partner) {
   if (!partner.backLink) return "?";
-  return *partner.backLink ? "yes" : "no";
+  if (partner.verdict == "script-only") return trIn("back link", "script");
+  if (partner.verdict == "text-only") return trIn("back link", "text");
+  return *partner.backLink ? tr("yes") : tr("no");
 }
+
+// The fetch as the history recorded it, for the words the audit's reports
+// give it.
+audit::PageFetch fetchOf(const PartnerRecord& partner) {
+  audit::PageFetch fetch;
+  fetch.outcome = partner.outcome == "request-failed" ? audit::FetchOutcome::RequestFailed
+                  : partner.outcome == "undecodable"  ? audit::FetchOutcome::Undecodable
+                                                      : audit::FetchOutcome::Page;
+  if (partner.httpStatus) fetch.httpStatus = static_cast<int>(*partner.httpStatus);
+  fetch.failure = partner.failure;
+  if (partner.failureCode) {
+    automation::HResult code = 0;
+    const std::string& text = *partner.failureCode;
+    const char* digits = text.data() + (text.starts_with("0x") ? 2 : 0);
+    const auto [end, error] = std::from_chars(digits, text.data() + text.size(), code, 16);
+    if (error == std::errc() && end == text.data() + text.size()) fetch.failureCode = code;
+  }
+  for (const history::RedirectRecord& hop : partner.redirects) {
+    fetch.redirects.push_back({static_cast<int>(hop.status), hop.address});
+  }
+  return fetch;
+}
+
+// "2024-06-01", "none" for Baidu's "no snapshot", "refused", "error".
+std::string snapshotText(const PartnerRecord& partner) { return snapshotCell(partner.kz); }
 
 std::string relCell(const PartnerRecord& partner) {
   if (partner.nofollow) return *partner.nofollow;
@@ -43,16 +77,33 @@ std::string relCell(const PartnerRecord& partner) {
 
 std::string noteCell(const PartnerMoment& moment) {
   const PartnerRecord& partner = moment.partner;
-  if (partner.coverage == history::Coverage::Ignored) return "ignored";
-  if (partner.coverage == history::Coverage::NotReached) return "not reached (the audit was stopped)";
-  std::string note = partner.failure.value_or("");
+  if (partner.coverage == history::Coverage::Ignored) return tr("ignored");
+  if (partner.coverage == history::Coverage::NotReached) return tr("not reached (the audit was stopped)");
+  const audit::PageFetch fetch = fetchOf(partner);
+  std::string note = causeSentence(fetch, partner.address);
+  if (const std::string redirects = redirectNote(fetch, partner.address); !redirects.empty()) {
+    note += (note.empty() ? "" : "; ") + redirects;
+  }
   if (partner.failingSince && partner.failingSince < moment.started) {
-    note = "dead since " + history::dateOf(*partner.failingSince) + (note.empty() ? "" : "; " + note);
+    note = fill(tr("failing since %1"), {history::dateOf(*partner.failingSince)}) + (note.empty() ? "" : "; " + note);
   }
   return note;
 }
 
+// The verdict's words, from the name the history keeps.
+std::string verdictWords(const std::string& name) {
+  const auto verdict = verdictNamed(name);
+  return verdict ? verdictLabel(*verdict) : name;
+}
+
 Json partnerJson(const PartnerRecord& partner) {
+  const EnglishScope english;
+  const audit::PageFetch fetch = fetchOf(partner);
+  const std::string cause = causeSentence(fetch, partner.address);
+  Json redirects = Json::array();
+  for (const history::RedirectRecord& hop : partner.redirects) {
+    redirects.push_back({{"status", hop.status}, {"address", hop.address}});
+  }
   Json errors = Json::array();
   for (const history::CallFailureRecord& failure : partner.failures) {
     errors.push_back({{"method", failure.method}, {"code", failure.code}, {"description", failure.description}});
@@ -65,16 +116,24 @@ Json partnerJson(const PartnerRecord& partner) {
           {"fetch",
            {{"outcome", partner.outcome},
             {"httpStatus", optionalJson(partner.httpStatus)},
-            {"failure", optionalJson(partner.failure)},
+            {"failure", partner.coverage == history::Coverage::Checked && !cause.empty() ? Json(cause) : Json(nullptr)},
+            {"detail", partner.failure ? Json{{"code", optionalJson(partner.failureCode)}, {"text", *partner.failure}}
+                                       : Json(nullptr)},
+            {"redirects", std::move(redirects)},
             {"milliseconds", partner.milliseconds}}},
           {"backLink", optionalJson(partner.backLink)},
           {"backLinkAnchor", partner.backLinkAnchor},
           {"nofollow", optionalJson(partner.nofollow)},
           {"outboundLinks", optionalJson(partner.outboundLinks)},
           {"baidu", optionalJson(partner.baidu)},
-          {"kz", optionalJson(partner.kz)},
+          {"kz", optionalJson(snapshotDate(partner.kz))},
           {"guge", optionalJson(partner.guge)},
-          {"pr", optionalJson(partner.pr)},
+          {"pr", optionalJson(prReading(partner.pr))},
+          {"answers",
+           {{"baidu", optionalJson(partner.baidu)},
+            {"kz", optionalJson(partner.kz)},
+            {"guge", optionalJson(partner.guge)},
+            {"pr", optionalJson(partner.pr)}}},
           {"errors", std::move(errors)},
           {"failingSince",
            partner.failingSince ? Json(history::isoTimeOf(*partner.failingSince)) : Json(nullptr)}};
@@ -85,25 +144,25 @@ Json auditReference(const history::AuditRecord& audit) {
 }
 
 std::string auditName(const history::AuditRecord& audit) {
-  return "audit " + std::to_string(audit.id) + " (" + history::dateTimeOf(audit.started) + ")";
+  return fill(tr("audit %1 (%2)"), {std::to_string(audit.id), history::dateTimeOf(audit.started)});
 }
 
 }  // namespace
 
 std::string auditsToTable(const std::vector<AuditListing>& audits) {
-  TerminalTable table({{"Audit", Align::Right},
-                       {"Date"},
-                       {"Partners", Align::Right},
-                       {"Link back", Align::Right},
-                       {"Nofollow", Align::Right},
-                       {"Failed", Align::Right},
-                       {"Changes", Align::Right},
-                       {"Note"}});
+  TerminalTable table({{tr("Audit"), Align::Right},
+                       {tr("Date")},
+                       {tr("Partners"), Align::Right},
+                       {tr("Link back"), Align::Right},
+                       {tr("Nofollow"), Align::Right},
+                       {tr("Failed"), Align::Right},
+                       {tr("Changes"), Align::Right},
+                       {tr("Note")}});
   for (const AuditListing& audit : audits) {
     table.addRow({std::to_string(audit.id), history::dateTimeOf(audit.started), std::to_string(audit.tally.partners),
                   std::to_string(audit.tally.linkingBack), std::to_string(audit.tally.nofollow),
                   std::to_string(audit.tally.failed), std::to_string(audit.changes),
-                  audit.interrupted ? "interrupted" : ""});
+                  audit.interrupted ? tr("interrupted") : ""});
   }
   return table.render(Colour::Off);
 }
@@ -143,17 +202,17 @@ Json recordToJson(const history::AuditRecord& audit) {
 }
 
 std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
-  TerminalTable table({{"Audit", Align::Right},
-                       {"Date"},
-                       {"Verdict"},
+  TerminalTable table({{tr("Audit"), Align::Right},
+                       {tr("Date")},
+                       {tr("Verdict")},
                        {"HTTP", Align::Right},
-                       {"Back"},
-                       {"Rel"},
-                       {"Out", Align::Right},
-                       {"Baidu", Align::Right},
-                       {"Snapshot"},
-                       {"Google", Align::Right},
-                       {"Note", Align::Left, 48}});
+                       {tr("Back")},
+                       {tr("Rel")},
+                       {tr("Out"), Align::Right},
+                       {tr("Baidu"), Align::Right},
+                       {tr("Snapshot")},
+                       {tr("Google"), Align::Right},
+                       {tr("Note"), Align::Left, 48}});
   for (const PartnerMoment& moment : timeline) {
     const PartnerRecord& partner = moment.partner;
     if (partner.coverage != history::Coverage::Checked) {
@@ -161,9 +220,9 @@ std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
                     "", noteCell(moment)});
       continue;
     }
-    table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), partner.verdict,
+    table.addRow({std::to_string(moment.auditId), history::dateTimeOf(moment.started), verdictWords(partner.verdict),
                   numberOr(partner.httpStatus), backCell(partner), relCell(partner), numberOr(partner.outboundLinks),
-                  textOr(partner.baidu, "error"), textOr(partner.kz, "error"), textOr(partner.guge, "error"),
+                  textOr(partner.baidu, tr("error")), snapshotText(partner), textOr(partner.guge, tr("error")),
                   noteCell(moment)},
                  partner.failed() ? RowMark::Failure : RowMark::Plain);
   }
@@ -184,11 +243,13 @@ Json timelineToJson(const std::string& domain, const std::string& host, const st
 std::string diffToText(const history::AuditRecord& from, const history::AuditRecord& to,
                        const history::AuditChanges& changes) {
   const std::size_t count = changes.changes.size();
-  std::string text = (count == 0 ? std::string("no changes") : std::to_string(count) + (count == 1 ? " change" : " changes")) +
-                     " from " + auditName(from) + " to " + auditName(to) + (count == 0 ? "\n" : ":\n");
-  TerminalTable table({{"Change"}, {"What"}});
+  std::string text =
+      count == 0 ? fill(tr("no changes from %1 to %2"), {auditName(from), auditName(to)}) + "\n"
+                 : fill(trn("%1 change from %2 to %3:", "%1 changes from %2 to %3:", count),
+                        {std::to_string(count), auditName(from), auditName(to)}) + "\n";
+  TerminalTable table({{tr("Change")}, {tr("What")}});
   for (const history::PartnerChange& change : changes.changes) {
-    table.addRow({history::changeName(change.kind), history::changeSentence(change)});
+    table.addRow({changeLabel(change.kind), changeSentenceText(change)});
   }
   if (count > 0) text += table.render(Colour::Off);
   return text;

@@ -16,8 +16,30 @@ namespace tevrak::audit::report {
 
 enum class ReportLanguage { English, Chinese };
 
-// The language in use; English until chooseLanguage is called.
+// The language in use; English until chooseLanguage is called, and on a
+// thread while an EnglishScope lives.
 ReportLanguage currentLanguage() noexcept;
+
+// While one lives, the words made on this thread are in its language
+// whatever the language chosen: English for the texts of the JSON report,
+// which stay English; Chinese for a page that asks for it, from the
+// compiled catalogue, without touching the process's locale or
+// environment (English without a catalogue). Scopes nest.
+class LanguageScope {
+ public:
+  explicit LanguageScope(ReportLanguage language) noexcept;
+  ~LanguageScope();
+  LanguageScope(const LanguageScope&) = delete;
+  LanguageScope& operator=(const LanguageScope&) = delete;
+
+ private:
+  std::optional<ReportLanguage> outer_;
+};
+
+class EnglishScope : public LanguageScope {
+ public:
+  EnglishScope() noexcept : LanguageScope(ReportLanguage::English) {}
+};
 
 // The language the environment asks for, as gettext reads it: the first
 // of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set; Chinese for a
@@ -37,6 +59,13 @@ void chooseLanguage(ReportLanguage language);
 // The message in the language in use; the message itself when its
 // catalogue has no translation.
 const char* tr(const char* message);
+// The message in the given language, whatever the process chose, for a
+// server that answers each request in the language it asks for. It needs
+// no change of the process's locale or environment: in an English process
+// the Chinese words come from the compiled catalogue, read once.
+const char* trAs(ReportLanguage language, const char* message);
+// trIn for the given language.
+const char* trInAs(ReportLanguage language, const char* context, const char* message);
 // The message as context uses it, for a message that stands for different
 // things in different places ("refused").
 const char* trIn(const char* context, const char* message);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace tevrak::audit::report {
 namespace {
@@ -51,6 +52,49 @@ TEST(ReportLanguageTest, EnglishIsTheMessageItselfAndFillPutsTheValuesIn) {
   EXPECT_STREQ(trn("%1 partner", "%1 partners", 0), "%1 partners");
   EXPECT_EQ(fill("%2 of %1, 100%", {"a", "b"}), "b of a, 100%");
   EXPECT_EQ(fill("%3 stays", {"a"}), "%3 stays");
+}
+
+}  // namespace
+// A server answers each page in its reader's language while its own stays
+// English, and its environment (which the C library's messages follow) as
+// it was.
+TEST(ReportLanguageTest, AGivenLanguageNeedsNoChangeOfTheProcess) {
+  const char* before = std::getenv("LANGUAGE");
+  const std::string language = before ? before : "(unset)";
+  ASSERT_EQ(currentLanguage(), ReportLanguage::English);
+  EXPECT_STREQ(trAs(ReportLanguage::Chinese, "number of partners"), "友链数");
+  EXPECT_STREQ(trInAs(ReportLanguage::Chinese, "change", "lost"), trInAs(ReportLanguage::Chinese, "change", "lost"));
+  EXPECT_STRNE(trInAs(ReportLanguage::Chinese, "change", "lost"), "lost");
+  EXPECT_STREQ(trAs(ReportLanguage::Chinese, "a message nobody wrote"), "a message nobody wrote");
+  EXPECT_STREQ(trAs(ReportLanguage::English, "number of partners"), "number of partners");
+  EXPECT_STREQ(tr("number of partners"), "number of partners");
+  const char* after = std::getenv("LANGUAGE");
+  EXPECT_EQ(after ? after : "(unset)", language);
+}
+
+}  // namespace tevrak::audit::report
+
+namespace tevrak::audit::report {
+namespace {
+
+// A page that asks for Chinese gets it on its thread while the process
+// stays English, and scopes nest.
+TEST(ReportLanguageTest, AScopeChoosesTheLanguageOfItsThreadOnly) {
+  ASSERT_EQ(currentLanguage(), ReportLanguage::English);
+  {
+    const LanguageScope chinese(ReportLanguage::Chinese);
+    EXPECT_STREQ(tr("yes"), "有");
+    {
+      const EnglishScope english;
+      EXPECT_STREQ(tr("yes"), "yes");
+    }
+    EXPECT_STREQ(tr("yes"), "有");
+    std::thread([] { EXPECT_STREQ(tr("yes"), "yes"); }).join();
+  }
+  EXPECT_STREQ(tr("yes"), "yes");
+  // Nothing of the process changed: gettext would now give the C
+  // library's own messages in Chinese.
+  EXPECT_EQ(std::getenv("LANGUAGE") == nullptr || std::string(std::getenv("LANGUAGE")) != "zh_CN", true);
 }
 
 }  // namespace

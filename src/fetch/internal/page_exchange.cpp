@@ -1,17 +1,15 @@
 #include "page_exchange.h"
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "automation/dispatch_client.h"
 #include "automation/variant_coerce.h"
+#include "markup_charset.h"
+#include "platform/response_text_search.h"
 #include "regex/early_regexp.h"
 #include "regex/regexp_client.h"
-
-#include "markup_charset.h"
 
 namespace tevrak::fetch {
 
@@ -34,15 +32,8 @@ Ref<automation::IDispatch> createRequest(host::IServer* heldServer) {
   return request;
 }
 
-// Without the spaces at its two ends (only U+0020: tabs and line breaks
-// stay).
-std::string trimmedSpaces(std::string_view group) {
-  const std::size_t first = group.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
-}
-
-// The first captured group of the first match, trimmed.
+// The first captured group of the first match, without the spaces at its
+// two ends (only U+0020: tabs and line breaks stay).
 std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subject) {
   // Execute, then Item(0): only the first match is needed.
   const std::optional<regex::Match> match = regExp.firstMatch(subject);
@@ -51,16 +42,32 @@ std::string firstGroupTrimmed(regex::EarlyRegExp& regExp, std::string_view subje
     throw AutomationError::withCode(automation::code::kInvalidProcedureCall,
                                     "Invalid procedure call or argument: index 0");
   }
-  return trimmedSpaces(regex::subMatch(*match, 0, subject).value_or(regex::Subject("")).text());
+  std::string_view group = regex::subMatch(*match, 0, subject).value_or(regex::Subject("")).text();
+  const std::size_t first = group.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(group.substr(first, group.find_last_not_of(' ') - first + 1));
 }
 
-// The markup stage's answer from the body's bytes, when they can give it
-// (markup_charset.h) and the stage's object exists.
-std::optional<MarkupCharset> markupCharsetFromBody(const PageExchange& page,
-                                                   const std::optional<regex::EarlyRegExp>& regExp) {
-  if (!regExp || page.responseBody.kind() != automation::VariantKind::Bytes) return std::nullopt;
-  const std::span<const std::uint8_t> bytes = page.responseBody.asBytes();
-  return markupCharsetInBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+// The text that the markup pattern runs over. The request object finds the
+// part of its response text that its first match spans, so that the whole
+// text is not made: for a GBK page it is a fresh decode, about three times
+// the body. With IgnoreCase the RegExp object pairs an ASCII letter only with
+// its other ASCII case (not "s" with U+017F, as ECMAScript ignores case), as
+// the search does; the pattern's match in that part is then the one in the
+// whole text, and in "" there is none. The whole text is read, as before,
+// from a request object that cannot search, and when the search fails, so
+// that a failure is the one that reading the text gives.
+Variant markupText(const PageExchange& page) {
+  if (page.request) {
+    Ref<platform::IResponseTextSearch> search;
+    if (automation::succeeded(page.request->queryInterface(platform::IResponseTextSearch::kIid, search.putVoid()))) {
+      std::optional<std::string> part;
+      if (search->findInResponseText(kMarkupLead, kMarkupStops, &part) == automation::code::kOk) {
+        return Variant(part.value_or(std::string()));
+      }
+    }
+  }
+  return automation::getProperty(page.request, "responseText");
 }
 
 // The charset detection's RegExp object, reached through its early-bound
@@ -122,24 +129,21 @@ void detectCharset(const PageExchange& page, Variant& encode, CaughtSteps& steps
   }
 
   steps.run([&] { use(regExp).setMultiLine(true); });
-  steps.run([&] { use(regExp).setPattern("charset=([^><\"']+)"); });
-  // The markup stage reads the response text from the request object anew,
-  // unless the body's bytes already give its answer.
-  const std::optional<MarkupCharset> fromBody = markupCharsetFromBody(page, regExp);
+  steps.run([&] { use(regExp).setPattern(kMarkupPattern); });
+  // Each of the two steps reads the text unless the first read it: a read
+  // that failed is tried again, as the steps read the response text anew.
+  std::optional<Variant> text;
+  const auto subject = [&]() -> const Variant& {
+    if (!text) text = markupText(page);
+    return *text;
+  };
   bool markupDeclares = steps.test([&] {
-    if (fromBody) return fromBody->declares;
-    const Variant text = automation::getProperty(page.request, "responseText");
-    return automation::withText(text, [&](std::string_view subject) { return use(regExp).test(subject); });
+    return automation::withText(subject(), [&](std::string_view markup) { return use(regExp).test(markup); });
   });
   if (markupDeclares) {
     steps.run([&] {
-      if (fromBody) {
-        encode.write(Variant(trimmedSpaces(fromBody->run)));
-        return;
-      }
-      const Variant text = automation::getProperty(page.request, "responseText");
       encode.write(Variant(automation::withText(
-          text, [&](std::string_view subject) { return firstGroupTrimmed(use(regExp), subject); })));
+          subject(), [&](std::string_view markup) { return firstGroupTrimmed(use(regExp), markup); })));
     });
   }
 }

@@ -46,6 +46,26 @@ std::vector<CallFailureRecord> failuresFromJson(const std::string& text) {
   return failures;
 }
 
+std::string redirectsJson(const std::vector<RedirectRecord>& redirects) {
+  if (redirects.empty()) return "[]";
+  nlohmann::json json = nlohmann::json::array();
+  for (const RedirectRecord& hop : redirects) json.push_back({{"status", hop.status}, {"address", hop.address}});
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::vector<RedirectRecord> redirectsFromJson(const std::string& text) {
+  std::vector<RedirectRecord> redirects;
+  if (text == "[]") return redirects;
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_array()) return redirects;
+  for (const nlohmann::json& item : json) {
+    if (!item.is_object()) continue;
+    const nlohmann::json status = item.value("status", nlohmann::json());
+    redirects.push_back({status.is_number_integer() ? status.get<std::int64_t>() : 0, item.value("address", "")});
+  }
+  return redirects;
+}
+
 std::optional<std::int64_t> optionalFlag(const std::optional<bool>& flag) {
   if (!flag) return std::nullopt;
   return *flag ? 1 : 0;
@@ -53,13 +73,15 @@ std::optional<std::int64_t> optionalFlag(const std::optional<bool>& flag) {
 
 constexpr const char* kPartnerColumns =
     "position, host, address, anchor_text, coverage, verdict, outcome, http_status, failure, milliseconds,"
-    " back_link, back_link_anchor, nofollow, outbound_links, baidu, kz, guge, pr, failures, failing_since_ms";
+    " back_link, back_link_anchor, nofollow, outbound_links, baidu, kz, guge, pr, failures, failing_since_ms,"
+    " failure_code, redirects";
 
 constexpr const char* kInsertPartner =
     "INSERT INTO partners (audit_id, position, host, address, anchor_text, coverage, verdict, outcome,"
     " http_status, failure, milliseconds, back_link, back_link_anchor, nofollow, outbound_links,"
-    " baidu, kz, guge, pr, failures, failing_since_ms)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)";
+    " baidu, kz, guge, pr, failures, failing_since_ms, failure_code, redirects)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21,"
+    " ?22, ?23)";
 
 void insertPartner(SqliteStatement& insert, std::int64_t auditId, const PartnerRecord& partner) {
   insert.reset();
@@ -83,7 +105,9 @@ void insertPartner(SqliteStatement& insert, std::int64_t auditId, const PartnerR
       .bind(18, partner.guge)
       .bind(19, partner.pr)
       .bind(20, failuresJson(partner.failures))
-      .bind(21, partner.failingSince);
+      .bind(21, partner.failingSince)
+      .bind(22, partner.failureCode)
+      .bind(23, redirectsJson(partner.redirects));
   insert.run();
 }
 
@@ -109,6 +133,8 @@ PartnerRecord partnerFromRow(const SqliteStatement& row) {
   partner.pr = row.optionalText(17);
   partner.failures = failuresFromJson(row.text(18));
   partner.failingSince = row.optionalInteger(19);
+  partner.failureCode = row.optionalText(20);
+  partner.redirects = redirectsFromJson(row.text(21));
   return partner;
 }
 

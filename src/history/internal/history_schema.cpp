@@ -66,7 +66,16 @@ CREATE INDEX audits_by_domain ON audits (domain, started_ms);
 CREATE INDEX partners_by_host ON partners (host, audit_id);
 )sql";
 
-// Fills the new counts of the audits recorded under the first schema.
+// The third: what the fetch's failure code was and the redirects that led
+// to its answer. The counts are filled afresh, since "link back" now counts
+// followed links only, as the audit's headline does, and "nofollow" the
+// verdict.
+constexpr const char* kSchema3 = R"sql(
+ALTER TABLE partners ADD COLUMN failure_code TEXT;
+ALTER TABLE partners ADD COLUMN redirects TEXT NOT NULL DEFAULT '[]';
+)sql";
+
+// Fills the counts of every audit afresh.
 void fillCounts(SqliteDatabase& database) {
   SqliteStatement audits(database, "SELECT id FROM audits ORDER BY domain, started_ms, id");
   std::vector<std::int64_t> ids;
@@ -98,8 +107,12 @@ void migrate(SqliteDatabase& database) {
   if (version < 1) database.execute(kSchema1);
   if (version < 2) {
     database.execute(kSchema2);
-    fillCounts(database);
     database.execute("PRAGMA user_version = 2");
+  }
+  if (version < 3) {
+    database.execute(kSchema3);
+    fillCounts(database);
+    database.execute("PRAGMA user_version = 3");
   }
   transaction.commit();
 }

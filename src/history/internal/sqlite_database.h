@@ -17,7 +17,7 @@
 namespace tevrak::history::internal {
 
 enum class OpenMode {
-  ReadOnly,   // never writes the file
+  ReadOnly,   // never writes the file, nor needs to write beside it
   ReadWrite,  // the file must exist
   Create,     // read and write, creating the file when it is missing
 };
@@ -25,8 +25,11 @@ enum class OpenMode {
 class SqliteDatabase {
  public:
   // Throws AutomationError when SQLite cannot open the file. SQLite reads
-  // lazily, so a file that is not a database fails at its first statement.
-  SqliteDatabase(const std::filesystem::path& file, OpenMode mode);
+  // lazily, so a file that is not a database fails at its first statement
+  // (for ReadOnly, at the first read, made here). busyTimeout as
+  // setBusyTimeout, from the start.
+  SqliteDatabase(const std::filesystem::path& file, OpenMode mode,
+                 std::chrono::milliseconds busyTimeout = std::chrono::milliseconds(0));
 
   // Runs SQL text that the program holds as a constant (one statement or
   // several); values always go through SqliteStatement's bindings.
@@ -49,6 +52,7 @@ class SqliteDatabase {
 
  private:
   static void close(sqlite3* connection) noexcept { sqlite3_close_v2(connection); }
+  void openConnection(const std::string& name, int flags);
 
   std::filesystem::path file_;
   automation::UniqueHandle<sqlite3*, &SqliteDatabase::close, 0> connection_;

@@ -7,6 +7,7 @@
 #include "automation/error_info.h"
 #include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
+#include "platform/response_trail.h"
 
 namespace tevrak::host::internal {
 
@@ -39,6 +40,38 @@ std::vector<Variant> scaledTimeouts(std::span<Variant> arguments, std::chrono::m
 
 }  // namespace
 
+std::string RequestWithSettings::responseHeader(std::string_view name) {
+  if (!getResponseHeaderId_) return {};
+  std::vector<Variant> arguments{Variant(std::string(name))};
+  Variant value;
+  if (request_->invoke(*getResponseHeaderId_, InvokeKind::Method, arguments, &value) != automation::code::kOk) return {};
+  return automation::toText(value);
+}
+
+std::vector<AnswerHop> RequestWithSettings::responseTrail() {
+  std::vector<AnswerHop> trail;
+  automation::Ref<platform::IResponseTrail> source;
+  if (!automation::succeeded(request_->queryInterface(platform::IResponseTrail::kIid, source.putVoid()))) return trail;
+  Variant hops;
+  if (source->responseTrail(&hops) != automation::code::kOk || hops.kind() != automation::VariantKind::Array) return trail;
+  for (const Variant& hop : hops.asArray().elements()) {
+    if (hop.kind() != automation::VariantKind::Array || hop.asArray().size() != 2) continue;
+    trail.push_back({static_cast<int>(hop.asArray().at(0).asInt64()), automation::toText(hop.asArray().at(1))});
+  }
+  return trail;
+}
+
+void RequestWithSettings::noteAnswer(HResult sent) {
+  settings_->lastSendFailure = sent;
+  settings_->lastRetryAfter.clear();
+  settings_->lastRobotsTag.clear();
+  settings_->lastTrail.clear();
+  if (sent != automation::code::kOk) return;
+  settings_->lastRetryAfter = responseHeader("Retry-After");
+  settings_->lastRobotsTag = responseHeader("X-Robots-Tag");
+  settings_->lastTrail = responseTrail();
+}
+
 RequestWithSettings::RequestWithSettings(automation::Ref<automation::IDispatch> request,
                                          std::shared_ptr<RequestSettings> settings)
     : request_(std::move(request)),
@@ -66,22 +99,23 @@ HResult RequestWithSettings::invoke(DispId id, InvokeKind kind, std::span<Varian
         return request_->invoke(id, kind, replaced, result);
       }
     }
-    if (id == sendId_ && settings_->watchRetryAfter && getResponseHeaderId_) {
-      settings_->lastRetryAfter.clear();
+    if (id == sendId_ && settings_->watchAnswers) {
       const HResult sent = request_->invoke(id, kind, arguments, result);
-      if (sent == automation::code::kOk) {
-        std::vector<Variant> name{Variant("Retry-After")};
-        Variant value;
-        if (request_->invoke(*getResponseHeaderId_, InvokeKind::Method, name, &value) == automation::code::kOk) {
-          settings_->lastRetryAfter = automation::toText(value);
-        }
-      }
+      noteAnswer(sent);
       return sent;
     }
     return request_->invoke(id, kind, arguments, result);
   } catch (...) {
     return automation::statusFromCurrentException();
   }
+}
+
+HResult RequestWithSettings::findInResponseText(std::string_view lead, std::string_view stops,
+                                                std::optional<std::string>* part) noexcept {
+  automation::Ref<platform::IResponseTextSearch> search;
+  const HResult found = request_->queryInterface(platform::IResponseTextSearch::kIid, search.putVoid());
+  if (!automation::succeeded(found)) return found;
+  return search->findInResponseText(lead, stops, part);
 }
 
 }  // namespace tevrak::host::internal

@@ -62,10 +62,10 @@ void decodeEucJp(Bytes bytes, Utf8Output& output) {
         continue;
       }
     }
-    // Unlike the other East Asian decoders, EUC-JP reads the last byte again
-    // whenever it could not be a trail byte, not only when it is ASCII.
+    // As in the other East Asian decoders, only an ASCII byte is read again:
+    // any other byte is part of the one error.
     output.appendReplacement();
-    position += isRowOrCell(cell) ? length : length - 1;
+    position += cell < 0x80 ? length - 1 : length;
   }
 }
 

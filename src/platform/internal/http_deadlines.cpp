@@ -65,12 +65,18 @@ std::optional<HttpDeadlines::Limit> HttpDeadlines::earliestLimit() const {
   return earliest;
 }
 
-std::optional<HttpDeadlines::Clock::time_point> HttpDeadlines::nextDeadline() const {
-  if (const auto limit = earliestLimit()) return limit->deadline;
-  return std::nullopt;
+std::optional<HttpDeadlines::Clock::time_point> HttpDeadlines::nextDeadline(Clock::time_point now) const {
+  constexpr std::chrono::milliseconds kCancellationLook{100};
+  std::optional<Clock::time_point> next;
+  if (const auto limit = earliestLimit()) next = limit->deadline;
+  if (cancelled_ && (!next || *next > now + kCancellationLook)) next = now + kCancellationLook;
+  return next;
 }
 
 std::optional<AutomationError> HttpDeadlines::expired(Clock::time_point now) const {
+  if (cancelled_ && cancelled_->load()) {
+    return AutomationError::withCode(code::kHttpCancelled, "The request was cancelled: its answer is no longer wanted");
+  }
   const auto limit = earliestLimit();
   if (!limit || limit->deadline > now) return std::nullopt;
   return describe(*limit);

@@ -5,7 +5,9 @@
 // names the phase.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "automation/automation_error.h"
@@ -33,11 +35,18 @@ class HttpDeadlines {
   // Response bytes arrived; restarts the receive limit.
   void bytesArrived(Clock::time_point now);
 
+  // From now on, expired() gives the cancelled error once flag is true,
+  // and nextDeadline() is never more than a tenth of a second away, so
+  // that a wait notices it soon.
+  void watchCancellation(std::shared_ptr<const std::atomic<bool>> flag) { cancelled_ = std::move(flag); }
+
   HttpPhase phase() const noexcept { return phase_; }
   const HttpTimeouts& timeouts() const noexcept { return timeouts_; }
-  // The earliest moment a limit runs out; nothing when no limit applies.
-  std::optional<Clock::time_point> nextDeadline() const;
-  // The time-out error once the earliest limit has run out by `now`.
+  // The earliest moment a limit runs out, or the next look at the
+  // cancellation; nothing when neither applies.
+  std::optional<Clock::time_point> nextDeadline(Clock::time_point now) const;
+  // The time-out error once the earliest limit has run out by `now`, or the
+  // cancelled error.
   std::optional<automation::AutomationError> expired(Clock::time_point now) const;
   // The error for the limit that runs out first, for when libcurl's own
   // timer (set no earlier than ours) fired.
@@ -59,6 +68,7 @@ class HttpDeadlines {
   std::chrono::milliseconds total_{0};
   HttpPhase phase_ = HttpPhase::Resolving;
   Clock::time_point phaseStart_;  // for Receiving: when the last bytes arrived
+  std::shared_ptr<const std::atomic<bool>> cancelled_;
 };
 
 }  // namespace tevrak::platform::internal

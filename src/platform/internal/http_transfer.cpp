@@ -133,7 +133,7 @@ class TransferState {
     if (headersComplete_) return;  // trailer fields after a chunked body
     if (trimSpaces(line).empty()) {
       headersComplete_ = true;
-      expectedLength_ = announcedLength();
+      expectedLength_ = expectedLength();
       return;
     }
     if ((line.front() == ' ' || line.front() == '\t') && !response_.headers.empty()) {
@@ -149,10 +149,27 @@ class TransferState {
                                    std::string(trimSpaces(line.substr(colon + 1))));
   }
 
-  // The body size that the response announces, for reserving its buffer
-  // once: growing it instead would hold the old and the new buffer at once.
-  // A false announcement costs address space only, since no page of the
-  // reservation is touched before its bytes arrive.
+  // The size to reserve the body's buffer at, once: growing it instead
+  // would hold the old and the new buffer at once, near the cap 1.5 times
+  // the cap. The size the response announces, or, where it announces none
+  // or the size of a compressed body, the cap (up to kLargestGuess). A
+  // reservation larger than the body costs address space only, since no
+  // page of it is touched before its bytes arrive; the transfer gives back
+  // what a small body leaves unused.
+  std::size_t expectedLength() const {
+    constexpr std::uint64_t kLargestGuess = 256ull << 20;
+    const std::size_t guess = static_cast<std::size_t>(std::min(bodyLimit_, kLargestGuess));
+    for (const auto& [name, value] : response_.headers) {
+      if (automation::equalsIgnoringAsciiCase(name, "Content-Encoding") && !value.empty() &&
+          !automation::equalsIgnoringAsciiCase(value, "identity")) {
+        return guess;
+      }
+    }
+    const std::size_t announced = announcedLength();
+    return announced != 0 ? announced : guess;
+  }
+
+  // The body size that the response announces, at most the cap; 0 for none.
   std::size_t announcedLength() const {
     for (const auto& [name, value] : response_.headers) {
       if (!automation::equalsIgnoringAsciiCase(name, "Content-Length")) continue;
@@ -260,7 +277,7 @@ int waitMilliseconds(const CurlMulti& multi, const HttpDeadlines& deadlines, Clo
   constexpr std::chrono::milliseconds kLongestWait{1000};
   Clock::time_point wake = now + kLongestWait;
   if (const auto due = multi.timerDue(); due && *due < wake) wake = *due;
-  if (const auto deadline = deadlines.nextDeadline(); deadline && *deadline < wake) wake = *deadline;
+  if (const auto deadline = deadlines.nextDeadline(now); deadline && *deadline < wake) wake = *deadline;
   if (wake <= now) return 0;
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
 }
@@ -320,6 +337,9 @@ TransferResult transferOnce(HttpSession& session, const std::string& url, const 
   if (result != CURLE_OK) throw transferFailure(result, session.easy.errorDetail(result));
 
   TransferResult transfer{std::move(state.response()), std::nullopt};
+  // A small body in a reservation made for the cap: copying it is cheap.
+  std::string& body = transfer.response.body;
+  if (body.capacity() > 2 * body.size() + 4096) body.shrink_to_fit();
   transfer.response.status = static_cast<int>(session.easy.info<long>(CURLINFO_RESPONSE_CODE));
   transfer.response.finalUrl = session.easy.textInfo(CURLINFO_EFFECTIVE_URL).value_or(url);
   transfer.redirectUrl = session.easy.textInfo(CURLINFO_REDIRECT_URL);

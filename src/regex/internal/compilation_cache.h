@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "automation/mutex.h"
 #include "regex/compiled_pattern.h"
 
 namespace tevrak::regex {
@@ -24,7 +24,7 @@ class CompilationCache {
   explicit CompilationCache(std::size_t capacity) : capacity_(capacity) {}
 
   std::shared_ptr<const Compiled> find(std::string_view pattern, PatternOptions options) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     for (Entry& entry : entries_) {
       if (entry.pattern == pattern && same(entry.options, options)) {
         entry.lastUse = ++clock_;
@@ -36,7 +36,7 @@ class CompilationCache {
 
   // The least recently used entry makes room when the cache is full.
   void add(std::string_view pattern, PatternOptions options, std::shared_ptr<const Compiled> compiled) {
-    const std::lock_guard lock(mutex_);
+    const automation::MutexLock lock(mutex_);
     Entry entry{std::string(pattern), options, std::move(compiled), ++clock_};
     if (entries_.size() < capacity_) {
       entries_.push_back(std::move(entry));
@@ -62,9 +62,9 @@ class CompilationCache {
   }
 
   std::size_t capacity_;
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::uint64_t clock_ = 0;
+  automation::Mutex mutex_;
+  std::vector<Entry> entries_ GUARDED_BY(mutex_);
+  std::uint64_t clock_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace tevrak::regex

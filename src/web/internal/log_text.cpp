@@ -1,17 +1,17 @@
 #include "log_text.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 
+#include "automation/mutex.h"
 #include "automation/visible_text.h"
 
 namespace tevrak::web {
 
 void logLine(std::string_view text) {
-  static std::mutex mutex;
+  static automation::Mutex mutex;
   std::string line = automation::visibleText(text) + "\n";
-  std::lock_guard guard(mutex);
+  automation::MutexLock guard(mutex);
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

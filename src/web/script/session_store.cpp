@@ -26,7 +26,7 @@ std::string randomId() {
 }  // namespace
 
 Variant Session::value(std::string_view name) const {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   auto found = values_.find(automation::toLowerAscii(name));
   return found == values_.end() ? Variant() : found->second;
 }
@@ -35,12 +35,12 @@ void Session::setValue(std::string_view name, const Variant& value) {
   Variant stored = value.target();
   if (stored.kind() == automation::VariantKind::Object)
     throw AutomationError::typeMismatch("an object cannot be stored in the session");
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   values_[automation::toLowerAscii(name)] = std::move(stored);
 }
 
 void Session::clear() {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   values_.clear();
 }
 
@@ -48,7 +48,7 @@ SessionStore::SessionStore(Clock::duration idleTimeout, std::size_t capacity)
     : idleTimeout_(idleTimeout), capacity_(std::max<std::size_t>(capacity, 1)) {}
 
 std::shared_ptr<Session> SessionStore::find(std::string_view id) {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   auto found = sessions_.find(std::string(id));
   if (found == sessions_.end()) return nullptr;
   Clock::time_point now = Clock::now();
@@ -63,7 +63,7 @@ std::shared_ptr<Session> SessionStore::find(std::string_view id) {
 std::shared_ptr<Session> SessionStore::create() {
   std::string id = randomId();
   auto session = std::make_shared<Session>(id);
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   Clock::time_point now = Clock::now();
   if (sessions_.size() >= capacity_) dropExpired(now);
   if (sessions_.size() >= capacity_) dropLeastRecent();
@@ -72,12 +72,12 @@ std::shared_ptr<Session> SessionStore::create() {
 }
 
 void SessionStore::abandon(std::string_view id) {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   sessions_.erase(std::string(id));
 }
 
 std::size_t SessionStore::size() const {
-  std::lock_guard guard(mutex_);
+  automation::MutexLock guard(mutex_);
   return sessions_.size();
 }
 

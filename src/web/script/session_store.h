@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "automation/mutex.h"
 #include "automation/variant.h"
 
 namespace tevrak::web::script {
@@ -33,8 +33,8 @@ class Session {
 
  private:
   const std::string id_;
-  mutable std::mutex mutex_;
-  std::map<std::string, automation::Variant> values_;  // lower-cased name -> value
+  mutable automation::Mutex mutex_;
+  std::map<std::string, automation::Variant> values_ GUARDED_BY(mutex_);  // lower-cased name -> value
 };
 
 class SessionStore {
@@ -56,13 +56,13 @@ class SessionStore {
     std::shared_ptr<Session> session;
     Clock::time_point lastUse;
   };
-  void dropExpired(Clock::time_point now);
-  void dropLeastRecent();
+  void dropExpired(Clock::time_point now) REQUIRES(mutex_);
+  void dropLeastRecent() REQUIRES(mutex_);
 
   const Clock::duration idleTimeout_;
   const std::size_t capacity_;
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, Entry> sessions_;
+  mutable automation::Mutex mutex_;
+  std::unordered_map<std::string, Entry> sessions_ GUARDED_BY(mutex_);
 };
 
 }  // namespace tevrak::web::script

@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -128,6 +130,47 @@ class HistoryCommandTest : public ::testing::Test {
   json secondJson_;
 };
 
+// The charts' figures: the series in --json, the chart pages of --html and
+// the report's chart, all telling the same counts as the audits' own JSON.
+TEST_F(HistoryCommandTest, TheChartsDrawTheSeriesThatJsonGives) {
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  const fs::path page = folder_.path() / "history.html";
+  const auto listed = tevrak({"history", "chayuan.example", "--db", database_.string(), "--json", "--html", page.string()});
+  ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+  const json series = json::parse(listed.output)["series"];
+  ASSERT_EQ(series["audits"].size(), 2u);
+  std::map<std::string, int> counted;
+  for (const json& partner : secondJson_["partners"]) ++counted[partner["verdict"].get<std::string>()];
+  const json& latest = series["audits"][1];
+  for (const auto& [verdict, count] : counted) EXPECT_EQ(latest["verdicts"][verdict], count) << verdict;
+  EXPECT_EQ(latest["followedBack"], secondJson_["summary"]["linkingBack"]);
+
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t bars = 0;
+  for (std::size_t at = html.find("class=\"bar\""); at != std::string::npos; at = html.find("class=\"bar\"", at + 1)) ++bars;
+  EXPECT_EQ(bars, 2u);
+  EXPECT_NE(html.find("data-failed=\"" + std::to_string(counted["failed"]) + "\""), std::string::npos);
+
+  const auto partner = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", "weiqi.example",
+                               "--json"});
+  ASSERT_EQ(partner.exitCode, 0) << partner.errors;
+  const json points = json::parse(partner.output)["series"]["points"];
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_FALSE(points[0]["failed"].get<bool>());
+  EXPECT_TRUE(points[1]["failed"].get<bool>());
+  // A pipe gets the table alone; the sparklines are for a terminal.
+  const auto table = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", "weiqi.example"});
+  EXPECT_EQ(table.output.find("▁"), std::string::npos);
+
+  // The third audit's report draws the three.
+  const fs::path report = folder_.path() / "report.html";
+  ASSERT_EQ(audit({"--html", report.string()}).exitCode, 0);
+  std::ifstream reportIn(report);
+  const std::string reportHtml((std::istreambuf_iterator<char>(reportIn)), std::istreambuf_iterator<char>());
+  EXPECT_NE(reportHtml.find("data-audits=\"3\""), std::string::npos);
+}
+
 TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   ASSERT_NO_FATAL_FAILURE(auditTwice());
   const json& changes = secondJson_["changes"];
@@ -138,8 +181,9 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
     if (partner["host"] == "minyue.example") {
       EXPECT_EQ(partner["changes"], json::array({"lost"}));
     }
-    if (partner["host"] == "www.shanshui.example") {
-      EXPECT_EQ(partner["changes"], json::array());
+    // Ok in both audits, or failing in both: no change.
+    if (partner["host"] == "www.shanshui.example" || partner["host"] == "yuanyi.example") {
+      EXPECT_EQ(partner["changes"], json::array()) << partner["host"];
     }
   }
 
@@ -147,7 +191,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   const auto table = audit({"--since", "1"});
   ASSERT_EQ(table.exitCode, 0) << table.errors;
   EXPECT_TRUE(table.output.starts_with("5 changes since ")) << table.output;
-  EXPECT_NE(table.output.find(": weiqi.example is dead since "), std::string::npos) << table.output;
+  EXPECT_NE(table.output.find(": weiqi.example newly failed; "), std::string::npos) << table.output;
   EXPECT_NE(table.output.find("; minyue.example lost the link back; ciqi.example turned nofollow; and 2 more\n"),
             std::string::npos)
       << table.output;
@@ -158,6 +202,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   ASSERT_EQ(narrow.exitCode, 0) << narrow.errors;
   EXPECT_NE(narrow.output.find("  Change\n"), std::string::npos) << narrow.output;
   EXPECT_NE(narrow.output.find("  lost\n"), std::string::npos) << narrow.output;
+  EXPECT_EQ(narrow.output.find("dead since"), std::string::npos) << narrow.output;
   std::istringstream lines(narrow.output);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
 
@@ -184,8 +229,8 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   const auto chinese = audit({"--since", "1", "--lang", "zh", "--width", "80", "--html", chinesePage.string()});
   ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
   EXPECT_TRUE(chinese.output.starts_with("自 ")) << chinese.output;
-  EXPECT_NE(chinese.output.find(" 以来有 5 处变化：weiqi.example 自 "), std::string::npos) << chinese.output;
-  EXPECT_NE(chinese.output.find("minyue.example 撤掉了反链；ciqi.example 的反链改为 nofollow；另有 2 处\n"),
+  EXPECT_NE(chinese.output.find(" 以来有 5 处变化：weiqi.example 新近失效；"), std::string::npos) << chinese.output;
+  EXPECT_NE(chinese.output.find("；ciqi.example 的反链改为 nofollow；另有 2 处\n"),
             std::string::npos)
       << chinese.output;
   EXPECT_NE(chinese.output.find("  失去反链\n"), std::string::npos) << chinese.output;
@@ -224,10 +269,15 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   const json audits = json::parse(listing.output)["audits"];
   ASSERT_EQ(audits.size(), 2u);
   EXPECT_EQ(audits[0]["partners"], 22);
-  EXPECT_EQ(audits[0]["linkingBack"], 14);  // the slow partner is left out
   EXPECT_EQ(audits[0]["failed"], 5);
   EXPECT_EQ(audits[0]["changes"], 0);
+  // The history counts as the audit's headline and its verdicts do.
+  const json& summary = secondJson_["summary"];
+  EXPECT_EQ(audits[1]["linkingBack"], summary["linkingBack"]);
+  EXPECT_EQ(audits[1]["nofollow"], summary["verdicts"]["nofollow"]);
+  EXPECT_EQ(audits[1]["failed"], summary["verdicts"]["failed"]);
   EXPECT_EQ(audits[1]["failed"], 6);
+  EXPECT_EQ(audits[1]["changes"], secondJson_["changes"]["list"].size());
   EXPECT_EQ(audits[1]["changes"], 5);
 
   const auto table = tevrak({"history", "chayuan.example", "--db", database_.string()});
@@ -283,7 +333,11 @@ TEST_F(HistoryCommandTest, TheDefaultHistoryIsUnderTheDataFolder) {
   EXPECT_EQ(tevrak({"history", "chayuan.example"}).exitCode, 0);
   const auto none = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--no-history", "--fail-on", "none"});
   ASSERT_EQ(none.exitCode, 0) << none.errors;
-  EXPECT_EQ(none.output.find("in the history"), std::string::npos);
+  // Neither recorded nor compared: with history, this second audit would
+  // say "no changes since ..." and where it was recorded.
+  EXPECT_EQ(none.errors.find("recorded in"), std::string::npos) << none.errors;
+  EXPECT_EQ(none.output.find(" since "), std::string::npos) << none.output;
+  EXPECT_EQ(none.output.find("in the history"), std::string::npos) << none.output;
   const auto listing = tevrak({"history", "chayuan.example", "--json"});
   EXPECT_EQ(json::parse(listing.output)["audits"].size(), 1u);
 }
@@ -371,10 +425,66 @@ TEST_F(HistoryCommandTest, NotifyPostsTheChangesAndAFailedHookIsNotFatal) {
     EXPECT_TRUE(notice["summary"].get<std::string>().starts_with("5 changes since ")) << notice;
     EXPECT_EQ(kindsAndHosts(notice["changes"]["list"]), kChangesToState2);
   }
-  const auto unheard = audit({"--since", "1", "--notify", "http://127.0.0.1:1/hook"});
+  const auto unheard = audit({"--since", "1", "--notify", "http://hook:s3cret@127.0.0.1:1/hook"});
   EXPECT_EQ(unheard.exitCode, 0);
-  EXPECT_NE(unheard.errors.find("the notice to http://127.0.0.1:1/hook failed: "), std::string::npos)
+  EXPECT_NE(unheard.errors.find("the notice to http://***@127.0.0.1:1/hook failed: "), std::string::npos)
       << unheard.errors;
+  EXPECT_EQ(unheard.errors.find("s3cret"), std::string::npos) << unheard.errors;
+}
+
+// A history the user may only read, in a folder they may not write: the
+// reading commands work and leave it as it was. Run as another user when
+// the test runs as root, whom no file mode stops.
+TEST_F(HistoryCommandTest, ReadingCommandsWorkOnAHistoryTheUserCanOnlyRead) {
+  ASSERT_NO_FATAL_FAILURE(auditTwice());
+  // The other user passes through the test's own folder.
+  fs::permissions(folder_.path(), fs::perms::others_exec, fs::perm_options::add);
+  const fs::path folder = folder_.path() / "readonly";
+  fs::create_directories(folder);
+  const fs::path file = folder / "history.sqlite";
+  fs::copy_file(database_, file);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string bytes = testing::readWholeFile(file);
+  const std::pair<const char*, const char*> commands[] = {{"history", "Audit  Date"},
+                                                          {"diff", "minyue.example lost the link back"}};
+  for (const auto& [command, shown] : commands) {
+    std::vector<std::string> arguments = {command, "chayuan.example", "--db", file.string()};
+    fs::path program = tevrakProgram();
+    if (::geteuid() == 0) {
+      arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program.string()});
+      program = "/usr/bin/setpriv";
+    }
+    testing::ProcessOptions options;
+    options.environment = environment();
+    const auto result = runProcess(program, arguments, options);
+    EXPECT_EQ(result.exitCode, 0) << command << ": " << result.errors;
+    EXPECT_NE(result.output.find(shown), std::string::npos) << command << ": " << result.output;
+  }
+  EXPECT_EQ(testing::readWholeFile(file), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A path that is no regular file is refused before SQLite writes anything
+// beside it (as root, "/dev/null-journal").
+TEST_F(HistoryCommandTest, AHistoryThatIsNoRegularFileIsRefused) {
+  const bool journalBefore = fs::exists("/dev/null-journal");
+  const fs::path folder = folder_.path() / "a-folder";
+  fs::create_directories(folder);
+  for (const fs::path& path : {fs::path("/dev/null"), folder}) {
+    for (const char* command : {"audit", "history", "diff"}) {
+      const auto result = tevrak({command, "chayuan.example", "--db", path.string()});
+      EXPECT_EQ(result.exitCode, 2) << command << " " << path;
+      EXPECT_NE(result.errors.find(path.string() + " is not a regular file"), std::string::npos) << result.errors;
+      EXPECT_EQ(result.errors.find("checking"), std::string::npos) << result.errors;
+    }
+  }
+  if (!journalBefore) {
+    EXPECT_FALSE(fs::exists("/dev/null-journal"));
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 // Bytes that must survive every attempt to use them as the history.

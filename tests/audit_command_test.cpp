@@ -13,6 +13,7 @@
 #include "audit/report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
+#include "testing/browser_fonts.h"
 #include "testing/process_runner.h"
 
 namespace tevrak::tools {
@@ -95,8 +96,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   EXPECT_EQ(json["summary"]["partners"], 21);
   EXPECT_EQ(json["summary"]["linkingBack"], 9);
   EXPECT_EQ(json["summary"]["verdicts"],
-            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"script-only", 1}, {"nofollow", 5}, {"link-farm", 1},
-                            {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
+            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"text-only", 0}, {"script-only", 1}, {"nofollow", 5},
+                            {"link-farm", 1}, {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
   ASSERT_EQ(json["partners"].size(), 21u);
   // The home page's https links, served over TLS by the sample web.
   EXPECT_EQ(json["partners"][19]["source"], "https");
@@ -109,7 +110,8 @@ TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
   // JSON keeps the home page's order.
   EXPECT_EQ(json["partners"][1]["anchorText"], "美食天下");
   EXPECT_EQ(json["partners"][1]["snapshot"]["ageDays"], 2);
-  EXPECT_EQ(json["partners"][2]["kz"], "1970-01-01");
+  EXPECT_TRUE(json["partners"][2]["kz"].is_null());  // Baidu has no snapshot
+  EXPECT_EQ(json["partners"][2]["answers"]["kz"], "1970-01-01");
   EXPECT_EQ(json["partners"][2]["snapshot"]["reading"], "none");
   EXPECT_EQ(json["ignored"][0]["host"], "taoci.example");
   EXPECT_FALSE(json["auditedAt"].get<std::string>().empty());
@@ -157,8 +159,7 @@ TEST_F(AuditCommandTest, TheTableFitsEightyColumns) {
   EXPECT_LT(table.output.find("shanshui"), table.output.find("yuanyi.example"));
   EXPECT_NE(table.output.find("\n     120 outbound links, more than 100\n"), std::string::npos);
   const auto wide = tevrak({"audit", "chayuan.example", "--wide", "--width", "80"});
-  EXPECT_NE(wide.output.find("page not decoded: Arguments are of the wrong type, are out of acceptable range, or are in "
-                             "conflict with one another"),
+  EXPECT_NE(wide.output.find("the page declares the charset x-no-such-charset, which no browser knows"),
             std::string::npos);
 }
 
@@ -234,6 +235,16 @@ TEST_F(AuditCommandTest, TheConfigFileHoldsTheSameOptionsAndAnIgnoreList) {
   EXPECT_NE(tevrak({"audit", "chayuan.example", "--config", broken.string()}).errors.find("no setting is called job"),
             std::string::npos);
   EXPECT_EQ(tevrak({"audit", "chayuan.example", "--config", (folder.path() / "none.toml").string()}).exitCode, 2);
+  // The file takes the command line's ranges.
+  std::ofstream(broken) << "jobs = 0\n";
+  const auto noJobs = tevrak({"audit", "chayuan.example", "--config", broken.string()});
+  EXPECT_EQ(noJobs.exitCode, 2);
+  EXPECT_NE(noJobs.errors.find("jobs must be a whole number from 1 to 256"), std::string::npos) << noJobs.errors;
+  // A folder is no settings file, not an empty one.
+  const auto aFolder = tevrak({"audit", "chayuan.example", "--config", folder.path().string()});
+  EXPECT_EQ(aFolder.exitCode, 2);
+  EXPECT_NE(aFolder.errors.find(folder.path().string() + ": is a folder, not a settings file"), std::string::npos)
+      << aFolder.errors;
 }
 
 // Many sites in one run: the site leads every row, a site that cannot be
@@ -245,7 +256,7 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_EQ(csv.exitCode, 1) << csv.errors;
   EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFsite,index,group,anchor_text,")) << csv.output.substr(0, 80);
   EXPECT_NE(csv.output.find("\r\nchayuan.example,10,2,剪纸艺术,http://jianzhi.example/,"), std::string::npos);
-  EXPECT_NE(csv.errors.find("taoci.example could not be fetched"), std::string::npos) << csv.errors;
+  EXPECT_NE(csv.errors.find("http://taoci.example/ could not be fetched"), std::string::npos) << csv.errors;
 
   const auto json = tevrak({"audit", "chayuan.example", "taoci.example", "no-such-site.example", "--json"});
   EXPECT_EQ(json.exitCode, 1) << json.errors;
@@ -255,32 +266,54 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   EXPECT_FALSE(document["sites"][1]["homePageFailure"].is_null());
   EXPECT_EQ(document["sites"][2]["partners"].size(), 0u);
   EXPECT_EQ(document["summary"]["sites"], 3);
-  EXPECT_EQ(document["summary"]["failedSites"], 1);
+  EXPECT_EQ(document["summary"]["failedSites"], 2);  // no-such-site.example answers 404
 
-  // Each row a line, written as it is complete; nothing else on stdout. A
-  // site named twice is audited once, and the rows name their own site.
+  // Each row a line, written as it is complete, and a line for the site
+  // whose home page failed. A site named twice is audited once, and the rows
+  // name their own site.
   const auto lines = tevrak({"audit", "no-such-site.example", "NO-SUCH-SITE.example", "chayuan.example", "--jsonl",
                              "--fail-on", "none"});
-  EXPECT_EQ(lines.exitCode, 0) << lines.errors;
+  EXPECT_EQ(lines.exitCode, 1) << lines.errors;
   std::istringstream in(lines.output);
-  std::size_t rows = 0;
-  for (std::string line; std::getline(in, line); ++rows) {
+  std::size_t rows = 0, failedSites = 0;
+  for (std::string line; std::getline(in, line);) {
     const auto row = nlohmann::json::parse(line);
+    if (row.contains("homePageFailure")) {
+      EXPECT_EQ(row["site"], "no-such-site.example");
+      ++failedSites;
+      continue;
+    }
     EXPECT_EQ(row["site"], "chayuan.example");
     EXPECT_TRUE(row.contains("verdict"));
+    ++rows;
   }
   EXPECT_EQ(rows, 22u);
+  EXPECT_EQ(failedSites, 1u);
 
   const TemporaryFolder folder("audit-batch-html");
   const fs::path reports = folder.path() / "reports";
   const auto html = tevrak({"audit", "chayuan.example", "no-such-site.example", "--html", reports.string()});
-  EXPECT_EQ(html.exitCode, 3) << html.errors;
+  EXPECT_EQ(html.exitCode, 1) << html.errors;
   const std::string index = readFile(reports / "index.html");
   EXPECT_NE(index.find("<a href=\"chayuan.example.html\">chayuan.example</a>"), std::string::npos) << index;
   EXPECT_NE(readFile(reports / "chayuan.example.html").find("jianzhi.example"), std::string::npos);
   // The tables in turn, then the batch's summary.
   EXPECT_LT(html.output.find("Audited chayuan.example"), html.output.find("Audited no-such-site.example"));
   EXPECT_NE(html.output.find("\n2 sites, 22 partners, "), std::string::npos) << html.output;
+}
+
+// /dev/full fails every write as a full disk does: the report that could
+// not be written says so, and names where it was going.
+TEST_F(AuditCommandTest, AFullDiskIsSaidSoWithTheFile) {
+  const auto html = tevrak({"audit", "chayuan.example", "--fail-on", "none", "--html", "/dev/full"});
+  EXPECT_EQ(html.exitCode, 2);
+  EXPECT_NE(html.errors.find("tevrak: cannot write /dev/full: the disk is full\n"), std::string::npos) << html.errors;
+  const auto json = runProcess("/bin/sh", {"-c", "exec \"$0\" audit chayuan.example --fail-on none --json > /dev/full",
+                                           tevrakProgram().string()},
+                               options_);
+  EXPECT_EQ(json.exitCode, 2);
+  EXPECT_NE(json.errors.find("tevrak: cannot write the standard output: the disk is full\n"), std::string::npos)
+      << json.errors;
 }
 
 TEST_F(AuditCommandTest, FailuresAndUsage) {
@@ -407,6 +440,10 @@ window.addEventListener("load", () => {
   const layout = {
     pageOverflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
     frameOverflow: document.querySelector(".frame").scrollWidth - document.querySelector(".frame").clientWidth,
+    tableOverflow: table.scrollWidth - document.querySelector(".frame").clientWidth,
+    // Cells whose content is wider than the cell: text that did not wrap.
+    cellsOverflowing: [...table.querySelectorAll("td")].filter((cell) => cell.scrollWidth > cell.clientWidth + 1)
+                          .map((cell) => cell.className + ": " + cell.textContent.slice(0, 40)),
     rowDisplay: getComputedStyle(firstRow).display,
     firstVerdict: firstRow.dataset.verdict,
   };
@@ -421,7 +458,7 @@ window.addEventListener("load", () => {
     blockHeadsAfterSort: table.querySelectorAll("tr.block-head").length,
     rows: table.querySelectorAll("tr.row").length,
     groups: table.querySelectorAll("tbody.block").length,
-    tableHeight: table.getBoundingClientRect().height,
+    rowsDrawn: [...table.querySelectorAll("tr.row")].filter((row) => row.getBoundingClientRect().height > 0).length,
     images: images.length,
     decoded: images.every((image) => image.complete && image.naturalWidth === 16 && image.naturalHeight === 16),
     colours,
@@ -433,11 +470,11 @@ window.addEventListener("load", () => {
 
 // What a browser makes of the page at a width: the probe's findings.
 nlohmann::json probeInBrowser(const fs::path& chromium, const std::vector<std::string>& flags,
-                              const fs::path& page, int width) {
+                              const ProcessOptions& browser, const fs::path& page, int width) {
   std::vector<std::string> dump = flags;
   dump.insert(dump.end(), {"--window-size=" + std::to_string(width) + ",1000", "--virtual-time-budget=5000",
                            "--dump-dom", "file://" + page.string()});
-  ProcessOptions limit;
+  ProcessOptions limit = browser;
   limit.timeLimit = std::chrono::seconds(90);
   const auto dom = runProcess(chromium, dump, limit);
   EXPECT_EQ(dom.exitCode, 0) << dom.errors;
@@ -453,6 +490,10 @@ nlohmann::json probeInBrowser(const fs::path& chromium, const std::vector<std::s
 TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
   const auto chromium = findChromium();
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup installs Debian's chromium package)";
+  const testing::BrowserFonts fonts = testing::browserFonts();
+  if (!fonts.missing.empty()) GTEST_SKIP() << "the browser tests' fonts are not installed: " << fonts.missing;
+  ProcessOptions browser;
+  browser.environment = {{"FONTCONFIG_FILE", fonts.config.string()}};
   const TemporaryFolder folder("browser");
   const fs::path report = folder.path() / "report.html";
   const auto demo = runProcess(tevrakProgram(), {"demo", "--html", report.string()});
@@ -475,11 +516,11 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
                                     "--user-data-dir=" + (folder.path() / "profile").string()};
   if (::geteuid() == 0) flags.push_back("--no-sandbox");
 
-  const nlohmann::json wide = probeInBrowser(*chromium, flags, probed, 1400);
+  const nlohmann::json wide = probeInBrowser(*chromium, flags, browser, probed, 1400);
   ASSERT_FALSE(wide.is_null());
   EXPECT_EQ(wide["rows"], 22);
   EXPECT_EQ(wide["groups"], 3);
-  EXPECT_GT(wide["tableHeight"].get<double>(), 22 * 10.0);
+  EXPECT_EQ(wide["rowsDrawn"], 22);
   EXPECT_GT(wide["images"].get<int>(), 10);
   EXPECT_EQ(wide["decoded"], true);
   EXPECT_EQ(wide["colours"]["yes"], "46,160,67,255");
@@ -487,6 +528,8 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
   // Nothing cut off at 1400 pixels: the page and the table fit.
   EXPECT_LE(wide["layout"]["pageOverflow"].get<int>(), 0) << wide;
   EXPECT_LE(wide["layout"]["frameOverflow"].get<int>(), 0) << wide;
+  EXPECT_LE(wide["layout"]["tableOverflow"].get<int>(), 0) << wide;
+  EXPECT_EQ(wide["layout"]["cellsOverflowing"], nlohmann::json::array()) << wide;
   EXPECT_EQ(wide["layout"]["rowDisplay"], "table-row");
   EXPECT_EQ(wide["layout"]["firstVerdict"], "failed");
   EXPECT_EQ(wide["sortedOutbound"], (nlohmann::json{"6", "120"}));
@@ -494,21 +537,25 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
 
   // On a phone each row is a card, and the page is no wider than the screen
   // (a headless window may be wider than asked, but stays under 700 pixels).
-  const nlohmann::json phone = probeInBrowser(*chromium, flags, probed, 390);
+  const nlohmann::json phone = probeInBrowser(*chromium, flags, browser, probed, 390);
   ASSERT_FALSE(phone.is_null());
   EXPECT_EQ(phone["layout"]["rowDisplay"], "block");
   EXPECT_LE(phone["layout"]["pageOverflow"].get<int>(), 0) << phone;
+  EXPECT_EQ(phone["layout"]["cellsOverflowing"], nlohmann::json::array()) << phone;
 
   std::vector<std::string> shot = flags;
   const fs::path screenshot = folder.path() / "report.png";
   shot.insert(shot.end(), {"--window-size=1400,1000", "--screenshot=" + screenshot.string(), "file://" + report.string()});
-  ProcessOptions limit;
+  ProcessOptions limit = browser;
   limit.timeLimit = std::chrono::seconds(90);
   const auto picture = runProcess(*chromium, shot, limit);
   ASSERT_EQ(picture.exitCode, 0) << picture.errors;
+  // A PNG of the window's size: the width is the IHDR chunk's first field.
   const std::string png = readFile(screenshot);
+  ASSERT_GE(png.size(), 24u);
   EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n"));
-  EXPECT_GT(png.size(), 10000u);
+  const auto byte = [&png](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(png[at])); };
+  EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), 1400u);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "audit/report/chart_html.h"
+
+#include "audit/report/html_text.h"
+
+namespace tevrak::audit::report {
+
+const char* const kChartStyle = R"css(
+.chart-frame { overflow-x: auto; max-width: 100%; margin: 1em 0; }
+.chart-frame svg { display: block; min-width: 520px; max-width: 900px; height: auto; }
+)css";
+
+std::string chartFigureHtml(const std::string& svg, const std::string& id) {
+  std::string html = "<div class=\"chart-frame\"";
+  if (!id.empty()) html += " id=\"" + escapeHtml(id) + "\"";
+  return html + ">" + svg + "</div>\n";
+}
+
+}  // namespace tevrak::audit::report

@@ -1,0 +1,132 @@
+#include "web/scheduled_audits.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "audit/report/change_report.h"
+#include "audit/report/home_page_words.h"
+#include "automation/automation_error.h"
+#include "history/history_store.h"
+#include "history/session_history.h"
+#include "log_text.h"
+#include "notify/webhook_post.h"
+#include "web/audit_query.h"
+
+namespace tevrak::web {
+
+namespace {
+
+using automation::AutomationError;
+using history::millisecondsNow;
+
+// How long a due audit waits when every slot is taken or its site is
+// being audited, before it looks again.
+constexpr history::Milliseconds kBusyWait = 2000;
+
+std::optional<history::Milliseconds> lastAuditOf(const std::optional<std::filesystem::path>& file,
+                                                 const std::string& site) {
+  if (!file) return std::nullopt;
+  try {
+    history::HistoryStore store = history::HistoryStore::open(*file);
+    if (const auto latest = store.latestAudit(site)) return latest->started;
+  } catch (const AutomationError& error) {
+    logLine("serve: " + error.description());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ScheduledAudits::ScheduledAudits(WebServer& server, AuditSlots& slots, RunningSites& running,
+                                 ScheduledAuditOptions options)
+    : server_(server), slots_(slots), running_(running), options_(std::move(options)) {
+  const history::Milliseconds now = millisecondsNow();
+  for (const ScheduleEntry& entry : options_.entries) {
+    planned_.push_back({entry, firstRun(entry, now, lastAuditOf(options_.historyFile, entry.site))});
+  }
+  if (!planned_.empty()) thread_ = std::thread([this] { run(); });
+}
+
+ScheduledAudits::~ScheduledAudits() {
+  {
+    std::lock_guard guard(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::vector<ScheduledSite> ScheduledAudits::sites() const {
+  std::lock_guard guard(mutex_);
+  std::vector<ScheduledSite> sites;
+  for (const Planned& planned : planned_) {
+    sites.push_back({planned.entry.site, planned.entry.every, planned.next, planned.running});
+  }
+  return sites;
+}
+
+void ScheduledAudits::run() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    const auto due = std::min_element(planned_.begin(), planned_.end(),
+                                      [](const Planned& a, const Planned& b) { return a.next < b.next; });
+    const history::Milliseconds now = millisecondsNow();
+    if (due->next > now) {
+      wake_.wait_for(lock, std::chrono::milliseconds(due->next - now));
+      continue;
+    }
+    auto slot = slots_.tryTake();
+    auto hold = slot ? running_.holdAlone(due->entry.site) : nullptr;
+    if (!hold) {
+      // Busy: the same run, a little later.
+      wake_.wait_for(lock, std::chrono::milliseconds(kBusyWait));
+      continue;
+    }
+    const std::size_t index = static_cast<std::size_t>(due - planned_.begin());
+    planned_[index].running = true;
+    const std::string site = planned_[index].entry.site;
+    lock.unlock();
+    audit(site);
+    hold.reset();
+    slot.reset();
+    lock.lock();
+    planned_[index].running = false;
+    planned_[index].next = runAfter(planned_[index].entry, planned_[index].next, millisecondsNow());
+  }
+}
+
+void ScheduledAudits::audit(const std::string& site) {
+  try {
+    const audit::AuditRequest request = auditRequestOf(site, "");
+    std::optional<history::SessionHistory> history;
+    if (options_.historyFile) history.emplace(*options_.historyFile, "", site);
+    logLine("serve: the scheduled audit of " + site + " starts");
+    const history::Milliseconds started = millisecondsNow();
+    audit::AuditObserver observer;
+    observer.stopRequested = [this] {
+      std::lock_guard guard(mutex_);
+      return stopping_ || server_.stopRequested();
+    };
+    const audit::AuditResult result = audit::runAudit(server_.application(), request, observer);
+    if (result.homePageFailure) {
+      logLine("serve: the scheduled audit of " + site + ": " +
+              audit::report::homePageFailureLine(site, *result.homePageFailure));
+      return;
+    }
+    if (!history) return;
+    const history::AuditChanges changes = history->record(result, request, started, millisecondsNow());
+    logLine("serve: the scheduled audit of " + site + " is recorded as audit " + std::to_string(history->recordedId()) +
+            ", " + std::to_string(changes.changes.size()) + " changes");
+    if (!options_.notifyUrl.empty() && !changes.changes.empty()) {
+      const std::string body = audit::report::changeNotice(changes, site).dump(-1, ' ', false,
+                                                                               nlohmann::json::error_handler_t::replace);
+      if (const auto failure = notify::postToWebhook(options_.notifyUrl, body)) {
+        logLine("serve: the notice of " + site + "'s changes failed: " + *failure);
+      }
+    }
+  } catch (const AutomationError& error) {
+    logLine("serve: the scheduled audit of " + site + " failed: " + error.description());
+  }
+}
+
+}  // namespace tevrak::web
