@@ -344,6 +344,7 @@ distributed::RedisRunOptions redisRunOptions(const AuditRequest& request, const 
   options.connection.log = [](const std::string& text) { std::cerr << text << "\n"; };
   options.settings.pace = request.pace;
   options.settings.pacePerWorker = place.pacePerWorker;
+  options.settings.serviceJobs = request.serviceJobs;
   options.settings.longestTimeout = request.longestTimeout;
   return options;
 }
