@@ -1,9 +1,10 @@
 // The audit of a generated web of many partners whose every answer waits a
-// while (100 ms by default), beside its critical path: the home pages'
-// harvest, then the longest lane of call tasks, where a lane's time is its
-// calls x the answer time / its bound (the page fetches at --jobs, each
-// search service at --service-jobs). A ratio near 1 means the audit takes
-// no longer than its slowest chain of answers allows. With --sites, that
+// while (100 ms by default), beside its floor, the time no audit can beat:
+// one fetch of each home page, then the longest lane of call tasks, where a
+// lane's time is its calls x the answer time / its bound (the page fetches
+// at --jobs, a partner's page and its robots.txt at once; each search
+// service at --service-jobs). A ratio near 1 means the audit takes no
+// longer than its slowest chain of answers allows. With --sites, that
 // many home pages share the same partners: each page is fetched and each
 // host queried once for the whole run.
 //
@@ -35,10 +36,10 @@ double laneSeconds(std::size_t calls, unsigned bound, double answerSeconds) {
 }
 
 // The stand-ins find nothing, so kz makes one query as baidu does; a page
-// task is its page (robots.txt is answered at once).
+// task's page and robots.txt take one answer's time when fetched together.
 double criticalPathSeconds(std::size_t partners, std::size_t sites, unsigned jobs, unsigned serviceJobs,
                            double answerSeconds) {
-  const double harvest = 2 * answerSeconds * static_cast<double>((sites + jobs - 1) / jobs);
+  const double harvest = answerSeconds * static_cast<double>((sites + jobs - 1) / jobs);
   const double pages = laneSeconds(partners, jobs, answerSeconds);
   const double baidu = laneSeconds(2 * partners, serviceJobs, answerSeconds);
   const double google = laneSeconds(partners, serviceJobs, answerSeconds);
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   unsigned serviceJobs = kDefaultServiceJobs;
   bool json = false;
   CLI::App app{"bench_audit: the audit beside its critical path"};
-  app.add_option("--partners", partners, "Partner links on the home page")->check(CLI::Range(1, 20000))->capture_default_str();
+  app.add_option("--partners", partners, "Partner links on the home page")->check(CLI::Range(1, 50000))->capture_default_str();
   app.add_option("--delay", delayMilliseconds, "Milliseconds before every answer")->check(CLI::Range(0, 5000))->capture_default_str();
   app.add_option("--jobs", jobs, "Page fetches in flight")->check(CLI::Range(1u, kMaxJobs))->capture_default_str();
   app.add_option("--service-jobs", serviceJobs, "Queries in flight per search service")->check(CLI::Range(1u, 64u))->capture_default_str();

@@ -37,4 +37,13 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
 }
 
+std::string distinctHostsPage(int count) {
+  std::string page = "<html><body>\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    page += "<a href=\"http://h" + number + "x.test/\">" + number + "</a>\n";
+  }
+  return page + "</body></html>\n";
+}
+
 }  // namespace tevrak::bench

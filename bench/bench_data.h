@@ -33,6 +33,13 @@ std::string portalFileName(std::string_view sizeLabel, PageCharset charset);
 // "worst-nohref-1m.html", "worst-unclosed-1m.html", "worst-linkatend-64m.html"
 std::string worstCaseFileName(std::string_view kind, std::string_view sizeLabel);
 
+// A home page that links to count hosts, each once, none of them part of
+// another ("h17x.test" stands in no other host), so that every link is
+// accepted: the taken-hosts rule on a page of very many partners.
+inline constexpr int kDistinctHosts = 150000;
+inline constexpr const char* kDistinctHostsFileName = "distinct-hosts-150k.html";
+std::string distinctHostsPage(int count);
+
 // The whole file; throws std::runtime_error naming the file when it cannot
 // be read.
 std::string readFile(const std::filesystem::path& path);

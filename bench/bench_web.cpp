@@ -38,6 +38,11 @@ localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay
   for (int i = 1; i <= partners; ++i) {
     home += "<a href=\"http://" + partnerHost(i) + "/\">伙伴" + std::to_string(i) + "</a>\n";
     routes.push_back(route(partnerHost(i), "/", linksBack, delay));
+    // A robots.txt that keeps no crawler away, answered as slowly as a page,
+    // as real sites answer it.
+    SampleRoute robots = route(partnerHost(i), "/robots.txt", "User-agent: *\nDisallow:\n", delay);
+    robots.contentType = "text/plain; charset=utf-8";
+    routes.push_back(std::move(robots));
   }
   for (int site = 1; site <= sites; ++site) routes.push_back(route(benchSite(site), "/", home + "</body></html>", delay));
   routes.push_back(route("baidu.bench.test", "/s?wd=*", "<p>抱歉，没有找到与此相关的网页。</p>", delay));

@@ -12,7 +12,8 @@ namespace tevrak::bench {
 
 inline constexpr const char* kBenchHome = "bench-home.example";
 
-// Every answer waits delay. The services are baidu.bench.test,
+// Every answer waits delay, each partner's robots.txt (which forbids
+// nothing) as well. The services are baidu.bench.test,
 // google.bench.test and prcode.bench.test. With sites above one, the
 // home pages benchSite(1) to benchSite(sites) all link to the same
 // partners, and every partner links back to each of them.

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     }
     const std::string atEnd = linkAtEnd(kBodyCapSize.bytes);
     write(folder, worstCaseFileName("linkatend", kBodyCapSize.label), atEnd, atEnd);
+    const std::string hosts = distinctHostsPage(kDistinctHosts);
+    write(folder, kDistinctHostsFileName, hosts, hosts);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_pages: %s\n", error.what());

@@ -38,6 +38,13 @@ void harvest(benchmark::State& state, const std::string* page) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The harvest and the count of links it accepted.
+void harvestCounted(benchmark::State& state, const std::string* page) {
+  std::int64_t count = 0;
+  for (auto _ : state) count = links::harvestLinks(*page, testing::kPortalDomain).asArray().at(1).asInt64();
+  state.counters["links"] = static_cast<double>(count);
+}
+
 // Execute of the RegExp object with the link pattern, as getLinks sets it,
 // and the count of matches.
 void linkPattern(benchmark::State& state, const std::string* page) {
@@ -69,6 +76,9 @@ void registerAll() {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  benchmark::RegisterBenchmark("harvest/distinct-hosts-150k", harvestCounted, &load(bench::kDistinctHostsFileName))
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   for (const std::string_view kind : {"nohref", "unclosed"}) {
     for (const bench::PageSize& size : bench::kPortalSizes) {
       const std::string& page = load(bench::worstCaseFileName(kind, size.label));

@@ -17,6 +17,7 @@ figures time the process from start to exit instead.
 import json
 import os
 import re
+import resource
 import shutil
 import socket
 import statistics
@@ -70,9 +71,9 @@ class Bench:
             medians[name] = dict(entry, seconds=entry["real_time"] * unit)
         return medians
 
-    def node(self, *arguments, repetitions=7, min_time=0.2, timeout=NODE_LIMIT_SECONDS):
+    def node(self, *arguments, repetitions=7, min_time=0.2, timeout=NODE_LIMIT_SECONDS, cpu=None):
         env = dict(self.env, BENCH_REPETITIONS=str(repetitions), BENCH_MIN_TIME=str(min_time))
-        command = ["node", ROOT / "bench/peers/node_bench.js", *map(str, arguments)]
+        command = pinned(cpu, ["node", ROOT / "bench/peers/node_bench.js", *map(str, arguments)])
         result = self.run(command, env=env, timeout=timeout)
         return json.loads(result.stdout)
 
@@ -127,6 +128,19 @@ def pinned(cpu, command):
     return command if cpu is None else ["taskset", "-c", str(cpu), *map(str, command)]
 
 
+def single_cpu():
+    """One CPU for a case whose two sides run one after the other, or None
+    on a machine of fewer than four."""
+    cpus = sorted(os.sched_getaffinity(0))
+    return cpus[-3] if len(cpus) >= 4 else None
+
+
+def on_cpu(peer, cpu):
+    """What a peer ran on, for the table: ours ran on the same."""
+    where = f"CPU {cpu}, as ours" if cpu is not None else "unpinned, as ours"
+    return f"{peer} (1 process, 1 thread, {where})"
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -176,15 +190,23 @@ class Nginx:
 
 # ---- the cases
 
+HARVEST_GOAL = 2.0  # times Node.js's harvest at every size
+INSTRUCTIONS_GOAL = 14  # per byte of the 1 MB page
+DISTINCT_HOSTS = 150000
+DISTINCT_HOSTS_LIMIT_MS = 1000
+
+
 def harvest_cases(bench):
     print("bench: case 1, the harvest over pages in memory", file=sys.stderr)
-    ours = bench.google_benchmark("bench_link_harvest", "harvest/|regexp/")
+    cpu = single_cpu()
+    ours = bench.google_benchmark("bench_link_harvest", "harvest/portal|regexp/", cpu=cpu)
     for label, size in SIZES.items():
         page = bench.page(f"portal-{label}-utf8.html")
-        node = bench.node("harvest", page, DOMAIN)
+        node = bench.node("harvest", page, DOMAIN, cpu=cpu)
         mine = ours[f"harvest/portal-{label}"]["seconds"]
-        bench.row("1", f"getLinks harvest, portal {label} UTF-8, in loop", mine * 1e3, node["seconds"] * 1e3,
-                  "Node.js", "ms")
+        bench.row("1", f"getLinks harvest, portal {label} UTF-8, in loop (goal {HARVEST_GOAL:g}x)", mine * 1e3,
+                  node["seconds"] * 1e3, on_cpu("Node.js", cpu), "ms")
+    distinct_hosts_case(bench, cpu)
     for label in SIZES:
         page = bench.page(f"portal-{label}-utf8.html")
         repetitions, min_time = (2, 0) if label == "10m" else (3, 0.2)
@@ -210,6 +232,16 @@ def harvest_cases(bench):
               "MB/s", higher_is_better=True)
 
 
+def distinct_hosts_case(bench, cpu):
+    """The taken-hosts rule on a page of 150,000 hosts, each accepted once."""
+    ours = bench.google_benchmark("bench_link_harvest", "harvest/distinct-hosts", repetitions=5, cpu=cpu)
+    result = ours["harvest/distinct-hosts-150k"]
+    if int(result["links"]) != DISTINCT_HOSTS:
+        raise RuntimeError(f"the harvest of {DISTINCT_HOSTS} distinct hosts accepted {result['links']}")
+    bench.row("1", f"getLinks harvest, {DISTINCT_HOSTS:,} distinct hosts, all accepted", result["seconds"] * 1e3,
+              DISTINCT_HOSTS_LIMIT_MS, "limit", "ms")
+
+
 def growth(bench, what, seconds, sizes):
     """Time per byte at 10 MB over time per byte at 100 KB: 1.0 is linear."""
     ratio = (seconds[-1] / sizes[-1]) / (seconds[0] / sizes[0])
@@ -228,8 +260,8 @@ def callgrind_case(bench):
     if not collected:
         raise RuntimeError("callgrind printed no count:\n" + result.stderr)
     per_byte = int(collected.group(1)) / page.stat().st_size
-    bench.rows.append({"case": "1", "what": "getLinks harvest, portal 1m, callgrind instructions per byte",
-                       "ours": per_byte, "peer": None, "peer_name": "", "unit": "instr/B", "ratio": None})
+    bench.row("1", "getLinks harvest, portal 1m, callgrind instructions per byte", per_byte, INSTRUCTIONS_GOAL,
+              "limit", "instr/B")
 
 
 def worst_cases(bench):
@@ -283,10 +315,10 @@ def http_cases(bench, nginx, client_cpu):
     # the charset detection and the decoding add is the gap between the rows.
     bench.row("3", "the HTTP exchange alone, 100 KB page, nginx", 1 / ours["exchange/portal-100k"]["seconds"],
               1 / ours["curl/portal-100k"]["seconds"], "libcurl, one reused handle", "calls/s", higher_is_better=True)
-    node = bench.node("getlinks", nginx.origin, DOMAIN)
+    node = bench.node("getlinks", nginx.origin, DOMAIN, cpu=client_cpu)
     pages = 1 / ours["getlinks/portal-1m-gbk"]["seconds"]
     bench.row("issue 4", "getLinks pages per second, 1 MB GBK home page, nginx", pages, 1 / node["seconds"],
-              "Node.js", "pages/s", higher_is_better=True)
+              on_cpu("Node.js", client_cpu) + ", nginx on its own CPU", "pages/s", higher_is_better=True)
 
 
 API_DOMAIN = "www.hao-portal.cn"  # nginx answers it with the 100 KB UTF-8 page
@@ -371,6 +403,9 @@ def api_case(bench, nginx, server_cpu, client_cpu):
               statistics.median(theirs), "Node.js http server", "requests/s", higher_is_better=True)
 
 
+CPU_PER_PARTNER_LIMIT_MS = 0.5
+
+
 def audit_case(bench):
     print("bench: case 4, the audit beside its critical path", file=sys.stderr)
     program = bench.bin / "bench_audit"
@@ -388,9 +423,24 @@ def audit_case(bench):
         bench.row(case, what.format(partners=result["partners"], delay=result["delayMilliseconds"],
                                     jobs=result["jobs"], sites=result["sites"]),
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
-    result = json.loads(bench.run([program, "--json", "--partners", "10000", "--delay", "5"], timeout=900).stdout)
-    bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
-              result["peakResidentMiB"], None, "", "MiB")
+    # Large audits of quick partners: the runner's own cost shows, in time
+    # over the floor and in CPU per partner (user and system of the whole
+    # process, whose local web serves the audit's five requests a partner:
+    # an upper bound of the audit's own).
+    for partners in (10000, 50000):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        result = json.loads(bench.run([program, "--json", "--partners", str(partners), "--delay", "5"],
+                                      timeout=900).stdout)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        bench.row("issue 27", f"tevrak audit, {partners:,} partners, 5 ms answers (goal 1.2x the floor)",
+                  result["seconds"], result["criticalPathSeconds"], "critical path", "s")
+        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners (and the bench web it asks)",
+                  cpu / partners * 1e3,
+                  CPU_PER_PARTNER_LIMIT_MS, "limit", "ms")
+        if partners == 10000:
+            bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
+                      result["peakResidentMiB"], None, "", "MiB")
 
 
 def scale_out_case(bench):
@@ -514,21 +564,39 @@ def main():
         return 2
     bench = Bench(sys.argv[1])
     bench.prepare()
-    harvest_cases(bench)
-    callgrind_case(bench)
-    worst_cases(bench)
-    bianma_case(bench)
-    server_cpu, client_cpu = pinned_pair() or (None, None)
-    nginx = Nginx(bench.data, server_cpu)
-    try:
-        http_cases(bench, nginx, client_cpu)
-        api_case(bench, nginx, server_cpu, client_cpu)
-    finally:
-        nginx.stop()
-    audit_case(bench)
-    scale_out_case(bench)
-    history_case(bench)
-    check_equal_harvests(bench)
+    # TEVRAK_BENCH_ONLY=harvest,http,... runs those steps alone (a partial
+    # table, for a quick look while working); by default every step runs.
+    only = {name for name in os.environ.get("TEVRAK_BENCH_ONLY", "").split(",") if name}
+
+    def wanted(name):
+        return not only or name in only
+
+    if wanted("harvest"):
+        harvest_cases(bench)
+    if wanted("callgrind"):
+        callgrind_case(bench)
+    if wanted("worst"):
+        worst_cases(bench)
+    if wanted("bianma"):
+        bianma_case(bench)
+    if wanted("http") or wanted("api"):
+        server_cpu, client_cpu = pinned_pair() or (None, None)
+        nginx = Nginx(bench.data, server_cpu)
+        try:
+            if wanted("http"):
+                http_cases(bench, nginx, client_cpu)
+            if wanted("api"):
+                api_case(bench, nginx, server_cpu, client_cpu)
+        finally:
+            nginx.stop()
+    if wanted("audit"):
+        audit_case(bench)
+    if wanted("scale_out"):
+        scale_out_case(bench)
+    if wanted("history"):
+        history_case(bench)
+    if wanted("equality"):
+        check_equal_harvests(bench)
     print_table(bench)
     bench.output.mkdir(parents=True, exist_ok=True)
     commit = subprocess.run(["git", "-C", str(ROOT), "rev-parse", "HEAD"], capture_output=True, text=True)

@@ -1,6 +1,8 @@
-// The link harvest of getLinks (the RegExp object early-bound, its
-// shortcuts) against the same harvest step by step by name, on a domain and
-// a page from the input (domain NUL page): equal results, or the same error.
+// The link harvest of getLinks (its own scanners for the link, tag and host
+// patterns, its taken-hosts shortcuts, the RegExp object for a domain that
+// is a pattern) against the same harvest step by step by name, on a domain
+// and a page from the input (domain NUL page): equal results, or the same
+// error.
 #include <cstdlib>
 #include <optional>
 #include <string>

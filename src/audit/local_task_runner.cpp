@@ -73,7 +73,6 @@ LocalTaskRunner::~LocalTaskRunner() {
     const automation::MutexLock lock(mutex_);
     workers = closeLocked();
   }
-  changed_.notify_all();
   workers.clear();  // joins; the workers answer what is left as not run
 }
 
@@ -94,46 +93,44 @@ void LocalTaskRunner::submit(MetricTask task, MetricDone done) {
       [](const MetricTask&, const CallFailure* failure) { return unrunMetric(failure); });
   const automation::MutexLock lock(mutex_);
   Job job{std::move(run), std::move(skip)};
-  auto found = services_.find(service);
-  if (found == services_.end()) {
-    found = services_.emplace(service, Lane{}).first;
+  const auto [found, made] = services_.try_emplace(service);
+  if (made) {
     found->second.service = service;
     found->second.bound = std::max(1u, bounds_.serviceJobs);
   }
   enqueue(found->second, std::move(job));
 }
 
-// Called with mutex_ held. A worker starts only when none of the lane's is
-// idle, so a lane never has more workers than tasks it was given.
+// Called with mutex_ held. A worker starts only when every idle worker of
+// the lane is already woken, so a lane never has more workers than tasks it
+// was given.
 void LocalTaskRunner::enqueue(Lane& lane, Job job) {
   lane.queue.push_back(std::move(job));
-  ++unanswered_;
-  if (lane.idle == 0 && lane.workers.size() < lane.bound) {
+  unanswered_.fetch_add(1, std::memory_order_relaxed);
+  if (lane.wakes < lane.idle) {
+    ++lane.wakes;
+    lane.available.notify_one();
+  } else if (lane.workers.size() < lane.bound) {
     lane.workers.emplace_back([this, &lane] { work(lane); });
-  } else {
-    changed_.notify_all();
   }
 }
 
 // Asked before each task, so that a stop takes effect at the next task; it
 // also cancels the fetches that the other workers have in flight.
 bool LocalTaskRunner::stopping() {
-  if (*cancelled_) return true;
-  const std::function<bool()>* stop = nullptr;
-  {
-    const automation::MutexLock lock(mutex_);
-    if (closing_) return true;
-    stop = stopRequested_;
-  }
+  if (*cancelled_ || closed_.load(std::memory_order_acquire)) return true;
+  const std::function<bool()>* stop = stopRequested_.load(std::memory_order_acquire);
   if (!stop || !*stop || !(*stop)()) return false;
   *cancelled_ = true;
   return true;
 }
 
+// The last answer wakes finish; the lock makes sure that finish is either
+// not yet waiting (and sees the count) or already woken.
 void LocalTaskRunner::answered() {
+  if (unanswered_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   const automation::MutexLock lock(mutex_);
-  --unanswered_;
-  changed_.notify_all();
+  allAnswered_.notify_all();
 }
 
 void LocalTaskRunner::work(Lane& lane) {
@@ -151,10 +148,15 @@ void LocalTaskRunner::work(Lane& lane) {
     std::optional<Job> job;
     {
       automation::MutexLock lock(mutex_);
-      ++lane.idle;
-      while (!closing_ && lane.queue.empty()) lock.wait(changed_);
-      --lane.idle;
-      if (lane.queue.empty()) return;
+      while (lane.queue.empty()) {
+        if (closing_) return;
+        // A wake may find the queue emptied by a worker that was busy;
+        // this one then waits again.
+        ++lane.idle;
+        while (!closing_ && lane.wakes == 0) lock.wait(lane.available);
+        --lane.idle;
+        if (lane.wakes > 0) --lane.wakes;
+      }
       job.emplace(std::move(lane.queue.front()));
       lane.queue.pop_front();
     }
@@ -173,27 +175,30 @@ void LocalTaskRunner::finish(const std::function<bool()>& stopRequested) {
   std::vector<std::jthread> workers;
   {
     automation::MutexLock lock(mutex_);
-    stopRequested_ = &stopRequested;
+    stopRequested_.store(&stopRequested, std::memory_order_release);
     // A stop cancels the fetches in flight as well as the tasks not begun,
     // so that it takes effect within a second, not after the slowest page.
-    while (unanswered_ != 0) {
-      if (lock.waitFor(changed_, kStopLook) == std::cv_status::timeout && !*cancelled_ && stopRequested &&
+    while (unanswered_.load(std::memory_order_acquire) != 0) {
+      if (lock.waitFor(allAnswered_, kStopLook) == std::cv_status::timeout && !*cancelled_ && stopRequested &&
           stopRequested()) {
         *cancelled_ = true;
       }
     }
     workers = closeLocked();
   }
-  changed_.notify_all();
 }
 
-// With mutex_ held: no task is taken from now on, and the workers, which
-// the caller joins once it has let go of the lock.
+// With mutex_ held: no task is taken from now on, every waiting worker is
+// woken to see it, and the workers are handed to the caller, which joins
+// them once it has let go of the lock.
 std::vector<std::jthread> LocalTaskRunner::closeLocked() {
   closing_ = true;
-  stopRequested_ = nullptr;
+  closed_.store(true, std::memory_order_release);
+  stopRequested_.store(nullptr, std::memory_order_release);
+  pages_.available.notify_all();
   std::vector<std::jthread> workers = std::move(pages_.workers);
   for (auto& [name, lane] : services_) {
+    lane.available.notify_all();
     for (auto& worker : lane.workers) workers.push_back(std::move(worker));
   }
   return workers;

@@ -5,6 +5,17 @@
 // on a search engine. Every worker owns one page and one friendLink object,
 // made, used and released on its own thread, as the component's apartment
 // threading requires; all share the one application store.
+//
+// Locking: mutex_ guards the lanes (queues, workers, idle and wake counts)
+// and closing_. Each lane has a condition variable of its own, on which its
+// idle workers wait for a wake, a count used as a semaphore: a queued task
+// hands one idle worker a wake when some idle worker has none yet, or else
+// starts a worker while the lane is below its bound, and the runner's other
+// workers sleep on. A worker looks at its queue before it waits, so a task
+// is never left while a worker is busy. The count of tasks not yet answered
+// is atomic, and so are the flags a worker reads before each task, so that
+// a worker takes the lock only to take a task; the last answer takes it to
+// wake finish. Answers go out under doneMutex_, never held with mutex_.
 #pragma once
 
 #include <atomic>
@@ -61,7 +72,9 @@ class LocalTaskRunner final : public TaskRunner {
     unsigned bound = 1;
     std::deque<Job> queue;
     std::vector<std::jthread> workers;
-    unsigned idle = 0;
+    unsigned idle = 0;   // workers waiting on available
+    unsigned wakes = 0;  // of them, those told to wake and look at the queue; never above idle
+    std::condition_variable available;
   };
 
   void enqueue(Lane& lane, Job job) REQUIRES(mutex_);
@@ -76,12 +89,15 @@ class LocalTaskRunner final : public TaskRunner {
   QueryPacer pacer_;
 
   automation::Mutex mutex_;
-  std::condition_variable changed_;
   Lane pages_ GUARDED_BY(mutex_);
   std::map<std::string, Lane, std::less<>> services_ GUARDED_BY(mutex_);
-  std::size_t unanswered_ GUARDED_BY(mutex_) = 0;
   bool closing_ GUARDED_BY(mutex_) = false;
-  const std::function<bool()>* stopRequested_ GUARDED_BY(mutex_) = nullptr;
+  std::condition_variable allAnswered_;  // waited on with mutex_
+  std::atomic<std::size_t> unanswered_ = 0;
+  // closing_, and finish's stopRequested (null outside finish), for the
+  // workers' look before each task.
+  std::atomic<bool> closed_ = false;
+  std::atomic<const std::function<bool()>*> stopRequested_ = nullptr;
   // Raised by a stop: every worker's request objects watch it.
   const std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
   // Answers are handed out one at a time.

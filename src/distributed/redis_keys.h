@@ -20,6 +20,10 @@ inline std::string resultStream(std::string_view run) { return runKey(run) + ":r
 inline std::string paceKey(std::string_view run, std::string_view service) {
   return runKey(run) + ":pace:" + std::string(service);
 }
+// The queries of a run to one search service in flight, over every worker.
+inline std::string inFlightKey(std::string_view run, std::string_view service) {
+  return runKey(run) + ":inflight:" + std::string(service);
+}
 inline std::string workerKey(std::string_view name) { return "tevrak:worker:" + std::string(name); }
 inline constexpr const char* kWorkerKeyPattern = "tevrak:worker:*";
 

@@ -231,7 +231,10 @@ void RedisTaskRunner::cleanUp() noexcept {
     }
     if (!unsent.empty()) commands.push_back(removeTasksCommand(unsent));
     std::vector<std::string> keys{"DEL", runKey(run_), resultStream(run_)};
-    for (const char* service : {"baidu", "google", "pr"}) keys.push_back(paceKey(run_, service));
+    for (const char* service : {"baidu", "google", "pr"}) {
+      keys.push_back(paceKey(run_, service));
+      keys.push_back(inFlightKey(run_, service));
+    }
     commands.push_back(std::move(keys));
     connection_.pipeline(commands);
   } catch (const AutomationError&) {

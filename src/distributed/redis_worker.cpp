@@ -17,6 +17,7 @@
 #include "automation/mutex.h"
 #include "distributed/redis_keys.h"
 #include "distributed/shared_pace.h"
+#include "distributed/shared_service_slots.h"
 #include "distributed/task_payload.h"
 #include "distributed/task_stream.h"
 #include "distributed/worker_heartbeat.h"
@@ -125,7 +126,8 @@ CallFailure redisFailure(std::string description) {
 
 class TaskThread {
  public:
-  TaskThread(Shared& shared, unsigned index) : shared_(shared), index_(index) {}
+  TaskThread(Shared& shared, unsigned index)
+      : shared_(shared), consumer_(shared.options.name + "/" + std::to_string(index)) {}
 
   void run() {
     try {
@@ -144,7 +146,7 @@ class TaskThread {
     RedisConnection connection(connectionOptions);
     host::PageRunner page(shared_.application, component::kProgId, host::Binding::Bound);
     page.page().requestSettings().watchAnswers = true;
-    const std::string consumer = shared_.options.name + "/" + std::to_string(index_);
+    const std::string& consumer = consumer_;
     TaskStream stream(connection, consumer);
     stream.ensureGroup();
     const auto claimEvery = std::clamp(shared_.options.claimAfter / 4, std::chrono::milliseconds(200),
@@ -236,6 +238,10 @@ class TaskThread {
     if (const auto* task = std::get_if<audit::PageTask>(&envelope.task)) return audit::runPageTask(page, *task);
     const auto& task = std::get<audit::MetricTask>(envelope.task);
     const char* service = audit::serviceOf(task.method);
+    // The bound on queries in flight holds over all workers whatever the
+    // pace; the slot is taken first, as a local lane's worker is.
+    const auto slot = slots_.take(connection, envelope.run, service, envelope.settings.serviceJobs,
+                                  consumer_ + " " + envelope.id, slotLease(envelope.settings));
     if (envelope.settings.pacePerWorker) {
       shared_.localPaces.waitTurn(envelope.settings.pace, service);
     } else {
@@ -244,9 +250,17 @@ class TaskThread {
     return audit::runMetricTask(page, task);
   }
 
+  // Longer than a query can take (kz asks twice), so that only a worker
+  // gone for good leaves a slot to its lease.
+  static std::chrono::milliseconds slotLease(const RunSettings& settings) {
+    const std::chrono::milliseconds longest = settings.longestTimeout.value_or(std::chrono::milliseconds(60000));
+    return 2 * longest + std::chrono::milliseconds(30000) + settings.pace;
+  }
+
   Shared& shared_;
-  const unsigned index_;
+  const std::string consumer_;
   SharedPace pace_;
+  SharedServiceSlots slots_;
 };
 
 }  // namespace

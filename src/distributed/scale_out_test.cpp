@@ -38,7 +38,7 @@ constexpr const char* kSlowHome = "slow-home.example";
 
 // A web of partners that all link back, whose every answer waits a while,
 // and search stand-ins that find nothing; it notes when each search
-// service was asked.
+// service was asked, and the most requests each host had in flight at once.
 class SlowWeb {
  public:
   SlowWeb(int partners, std::chrono::milliseconds delay)
@@ -48,6 +48,11 @@ class SlowWeb {
         }) {}
 
   std::string origin() const { return server_.origin(); }
+
+  int mostInFlight(const std::string& host) {
+    const std::lock_guard lock(mutex_);
+    return mostInFlight_[host];
+  }
 
   std::vector<Clock::time_point> asked(const std::string& host) {
     const std::lock_guard lock(mutex_);
@@ -61,9 +66,21 @@ class SlowWeb {
     {
       const std::lock_guard lock(mutex_);
       asked_[request.host].push_back(Clock::now());
+      mostInFlight_[request.host] = std::max(mostInFlight_[request.host], ++inFlight_[request.host]);
     }
+    // The answer's wait, then the request counts as answered before the
+    // bytes go: a client that has read them may ask again at once, before
+    // this thread would have counted the answer.
+    std::this_thread::sleep_for(delay_);
+    {
+      const std::lock_guard lock(mutex_);
+      --inFlight_[request.host];
+    }
+    answerAtOnce(request, writer);
+  }
+
+  void answerAtOnce(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
     localweb::Response response;
-    response.delay = delay_;
     response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     if (request.host == kSlowHome) {
       response.body = "<html><body><h2>友情链接</h2>\n";
@@ -90,6 +107,8 @@ class SlowWeb {
   const std::chrono::milliseconds delay_;
   std::mutex mutex_;
   std::map<std::string, std::vector<Clock::time_point>> asked_;
+  std::map<std::string, int> inFlight_;
+  std::map<std::string, int> mostInFlight_;
   localweb::LocalWebServer server_;  // last: stops before what it reads goes
 };
 
@@ -143,9 +162,9 @@ class ScaleOutTest : public ::testing::Test {
     return worker;
   }
 
-  std::vector<std::unique_ptr<RunningProcess>> startWorkers(std::vector<std::string> extra = {}) {
+  std::vector<std::unique_ptr<RunningProcess>> startWorkers(std::vector<std::string> extra = {}, int count = 3) {
     std::vector<std::unique_ptr<RunningProcess>> workers;
-    for (const char* name : {"w1", "w2", "w3"}) workers.push_back(startWorker(name, extra));
+    for (int i = 1; i <= count; ++i) workers.push_back(startWorker("w" + std::to_string(i), extra));
     return workers;
   }
 
@@ -335,6 +354,23 @@ TEST_F(ScaleOutTest, ThePaceHoldsAcrossWorkers) {
   const auto deadline = Clock::now() + 15s;
   while (web.asked("baidu.slow.test").size() < before + 2 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
   EXPECT_GE(web.asked("baidu.slow.test").size(), before + 2);
+}
+
+// Four workers of four threads each could ask a search service sixteen
+// times at once; the run's bound holds over all of them, as a local audit's
+// lane holds it.
+TEST_F(ScaleOutTest, TheBoundOnQueriesInFlightHoldsAcrossWorkers) {
+  SlowWeb web(24, 100ms);
+  useWeb(web.origin(), "slow.test");
+  const auto workers = startWorkers({}, 4);
+  const auto result = startAudit(kSlowHome, {"--service-jobs", "2"})->finish(90s);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectEveryPartnerOnceAndOk(Json::parse(result.output), 24);
+  EXPECT_EQ(web.asked("baidu.slow.test").size(), 48u);
+  for (const char* service : {"baidu.slow.test", "google.slow.test", "prcode.slow.test"}) {
+    EXPECT_LE(web.mostInFlight(service), 2) << service;
+  }
+  expectNothingLeft();
 }
 
 }  // namespace

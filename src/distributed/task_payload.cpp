@@ -236,6 +236,7 @@ std::string encodeTask(const TaskEnvelope& envelope) {
   Json json{{"v", kPayloadVersion}, {"run", envelope.run}, {"id", envelope.id}};
   json["paceMs"] = envelope.settings.pace.count();
   json["pacePerWorker"] = envelope.settings.pacePerWorker;
+  json["serviceJobs"] = envelope.settings.serviceJobs;
   json["timeoutMs"] = envelope.settings.longestTimeout ? Json(envelope.settings.longestTimeout->count()) : Json(nullptr);
   json["maxPageBytes"] = envelope.settings.maxPageBytes ? Json(*envelope.settings.maxPageBytes) : Json(nullptr);
   if (const auto* page = std::get_if<PageTask>(&envelope.task)) {
@@ -275,6 +276,8 @@ TaskEnvelope decodeTask(std::string_view text) {
     envelope.id = read<std::string>(json, "id");
     envelope.settings.pace = std::chrono::milliseconds(read<std::int64_t>(json, "paceMs"));
     envelope.settings.pacePerWorker = read<bool>(json, "pacePerWorker");
+    // Tasks from before the bound travelled keep the default.
+    envelope.settings.serviceJobs = std::max(1u, readOptional<unsigned>(json, "serviceJobs").value_or(audit::kDefaultServiceJobs));
     if (const auto timeout = readOptional<std::int64_t>(json, "timeoutMs")) {
       envelope.settings.longestTimeout = std::chrono::milliseconds(*timeout);
     }

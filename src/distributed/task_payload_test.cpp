@@ -23,13 +23,15 @@ TEST(TaskPayloadTest, TasksAndResultsComeBackAsTheyWent) {
   page.domains = {"a.example", "b.example"};
   page.retry.retries = 2;
   page.retry.userAgent = "Agent/1";
-  TaskEnvelope envelope{"run1", "run1:p0", {std::chrono::milliseconds(250), true, std::chrono::milliseconds(3000)}, page};
+  TaskEnvelope envelope{
+      "run1", "run1:p0", {std::chrono::milliseconds(250), true, std::chrono::milliseconds(3000), 5}, page};
   const TaskEnvelope read = decodeTask(encodeTask(envelope));
   EXPECT_EQ(read.run, "run1");
   EXPECT_EQ(read.id, "run1:p0");
   EXPECT_EQ(read.settings.pace.count(), 250);
   EXPECT_TRUE(read.settings.pacePerWorker);
   EXPECT_EQ(read.settings.longestTimeout, std::chrono::milliseconds(3000));
+  EXPECT_EQ(read.settings.serviceJobs, 5u);
   const auto& readPage = std::get<PageTask>(read.task);
   EXPECT_EQ(readPage.link.address, page.link.address);
   EXPECT_EQ(readPage.link.anchorText, page.link.anchorText);

@@ -97,6 +97,15 @@ TEST_F(PageFetcherTest, CharsetDetectionTable) {
       {"header ending in charset= falls back to the markup", "text/html; charset=",
        "<meta content=\"text/html; charset=gbk\">" + gbkPage, "utf-8",
        "<meta content=\"text/html; charset=gbk\">" + utf8Page, "gbk"},
+      {"declarations cut short by a stop are passed over", "text/html",
+       "<meta charset=\"x\"> charset=> charset='y' charset=gbk>" + gbkPage, "utf-8",
+       "<meta charset=\"x\"> charset=> charset='y' charset=gbk>" + utf8Page, "gbk"},
+      {"GBK text before the markup declaration", "text/html", gbkPage + "<meta charset=gb2312>", "utf-8",
+       utf8Page + "<meta charset=gb2312>", "gb2312"},
+      {"a markup declaration that runs to the end of the body", "text/html", gbkPage + "Charset=gbk ", "utf-8",
+       utf8Page + "Charset=gbk ", "gbk"},
+      {"charset= as the last bytes of the body", "text/html", gbkPage + "charset=", "gb2312",
+       utf8Page + "charset=", "gb2312"},
       // The markup of a GBK page is searched without its whole text: a long s
       // (C5 BF, a GBK pair too) is not an "s", and GBK bytes stay outside.
       {"long s in a GBK page is not s", "text/html",
@@ -117,6 +126,20 @@ TEST_F(PageFetcherTest, CharsetDetectionTable) {
     EXPECT_EQ(pairOf(outcome), (std::vector<std::string>{c.text, c.charset})) << c.name;
     EXPECT_EQ(automation::toText(outcome.arguments[1]), c.charset) << c.name << ": encode written back";
   }
+}
+
+// A declared name with bytes outside ASCII is taken from the response text,
+// where a faulty sequence reads as U+FFFD, and names no known charset.
+TEST_F(PageFetcherTest, MarkupNameOutsideAsciiIsReadFromTheText) {
+  serve("/odd-name", {200, "OK", {{"Content-Type", "text/html"}}, "<meta charset=gb" + kGbkChinese + "k>"});
+  host::CallOutcome outcome = fetch("getHTML", url("/odd-name"), "utf-8");
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->code(), automation::code::kStreamArguments);
+  EXPECT_NE(outcome.error->description().find("gb\xEF\xBF\xBD"), std::string::npos) << outcome.error->description();
+  serve("/utf8-name", {200, "OK", {{"Content-Type", "text/html"}}, "<meta charset=" + kUtf8Chinese + ">"});
+  outcome = fetch("getHTML", url("/utf8-name"), "utf-8");
+  ASSERT_TRUE(outcome.error);
+  EXPECT_NE(outcome.error->description().find(kUtf8Chinese), std::string::npos) << outcome.error->description();
 }
 
 TEST_F(PageFetcherTest, StatusOtherThan200) {

@@ -1,97 +1,66 @@
 // getLinks: the outbound links of a site's home page, each host once, after
 // dropping the site's own hosts and the exclusion list.
 //
-// The RegExp object is made and its flags set by name, as a page would, and
-// is then called through its early-bound interface: a home page has
-// thousands of anchors and several calls for each, and each call by name
-// made objects and copied texts. internal/link_harvest_by_name keeps the
-// steps by name as written; link_harvest_equality_test holds the two equal.
+// The RegExp object is made and its flags set by name, as a page would. The
+// link, tag and host patterns are fixed, and their matches are found by
+// scanners of their own (anchor_scanner, tag_removal, address_host): a home
+// page has thousands of anchors, and the engine spent most of its time on
+// the lazy parts of the link pattern and on switching patterns for each
+// anchor. The exclusion pattern goes to the object when the site's domain
+// makes it more than literal text. internal/link_harvest_by_name keeps the
+// steps by name as written; link_harvest_equality_test and the harvest fuzz
+// target hold the two equal.
 #include "links/link_harvest.h"
 #include "links/links_methods.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "automation/dispatch_client.h"
+#include "automation/utf8_validation.h"
 #include "automation/variant_coerce.h"
 #include "regex/early_regexp.h"
 #include "regex/regexp_client.h"
-#include "regex/subject.h"
 
+#include "address_host.h"
+#include "anchor_scanner.h"
+#include "exclusion_test.h"
 #include "harvest_patterns.h"
 #include "harvest_result.h"
-#include "link_matches.h"
 #include "page_text.h"
+#include "tag_removal.h"
 #include "taken_hosts.h"
 
 namespace tevrak::links {
 
 using automation::Variant;
 using regex::EarlyRegExp;
-using regex::subMatch;
 
 namespace {
-
-// The text without its tags: text itself when it has none, else the text
-// made in withoutTags.
-std::string_view anchorText(EarlyRegExp& regExp, regex::Subject text, std::string& withoutTags) {
-  regExp.setPattern(kTagPattern);
-  if (!regExp.test(text)) return text.text();
-  withoutTags = regExp.removeMatches(text);
-  return withoutTags;
-}
-
-// Test followed by Execute on the same subject is Execute alone: Test
-// matches exactly when Execute finds a first match, and a search that fails
-// with a limit fails alike in both.
-// The host is a part of the address, or the marker. matches is the harvest's
-// one vector for these searches, so that they allocate nothing.
-regex::Subject hostOf(EarlyRegExp& regExp, regex::Subject address, std::vector<regex::Match>& matches) {
-  regExp.setPattern(kHostPattern);
-  regExp.execute(address, matches);
-  if (matches.empty()) return kMalformedHost;
-  return subMatch(matches.front(), 0, address).value_or("");
-}
-
-// A group of a link match as an entry holds it: Empty for a group that took
-// no part, as SubMatches gives it (the address and the text always do).
-Variant entryText(const std::optional<regex::Subject>& group, std::string_view text) {
-  return group ? Variant(text) : Variant();
-}
 
 // Steps 4 to 9 of getLinks, on an object whose flags are already set.
 Variant harvestWith(const automation::Ref<automation::IDispatch>& object, std::string_view html,
                     const std::string& domain) {
   EarlyRegExp regExp(object);
-  const std::string exclusion = exclusionPattern(domain);
+  // The scanners read bytes; a text that is not UTF-8 gets the engine's own
+  // verdict on it, the error a search of it raises.
+  if (!automation::isValidUtf8(html)) {
+    regExp.setPattern(kLinkPattern);
+    if (!regExp.test(html)) return noLinksResult();
+  }
+  AnchorScanner anchors(html);
+  auto anchor = anchors.next();
+  if (!anchor) return noLinksResult();
 
-  regExp.setPattern(kLinkPattern);
-  // The page is checked once here; the addresses, texts and hosts, parts of
-  // it cut at match boundaries, are then searched without a check of their
-  // own.
-  const regex::Subject page = regex::Subject::checked(html);
-  // Execute alone, as in hostOf; the spans point into html, which outlives
-  // them.
-  LinkMatches linkMatches;
-  std::vector<regex::Match>& matches = linkMatches.get();
-  regExp.execute(page, matches);
-  if (matches.empty()) return noLinksResult();
-
+  ExclusionTest exclusion(domain);
   HarvestResult result;
   TakenHosts takenHosts;
-  std::string withoutTags;
-  std::vector<regex::Match> hostMatches;
-  for (const regex::Match& match : matches) {
-    const auto address = subMatch(match, 1, page);
-    const auto content = subMatch(match, 2, page);
-    const std::string_view text = anchorText(regExp, content.value_or(""), withoutTags);
-    const regex::Subject host = hostOf(regExp, address.value_or(""), hostMatches);
-    regExp.setPattern(exclusion);
-    if (regExp.test(host) || takenHosts.contains(host.text())) continue;
-    result.accept(entryText(address, address.value_or("").text()), entryText(content, text));
-    takenHosts.add(host.text());
+  std::string buffer;
+  for (; anchor; anchor = anchors.next()) {
+    const std::string_view host = hostOfAddress(anchor->address);
+    if (exclusion.excludes(host, regExp) || takenHosts.contains(host)) continue;
+    result.accept(Variant(anchor->address), Variant(withoutTags(anchor->content, buffer)));
+    takenHosts.add(host);
   }
   return result.take();
 }

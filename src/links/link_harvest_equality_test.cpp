@@ -1,17 +1,18 @@
-// getLinks' harvest (links::harvestLinks: the RegExp object early-bound,
-// Test and Execute folded, taken hosts remembered, and the engine's search
-// ending at the last "</a>") against two references on the same page texts:
-// the straightforward harvest step by step by name (link_harvest_by_name),
-// and the same steps in the JavaScript engine of node
-// (testdata/link_harvest.js). The pages are the generated ones the
-// benchmarks use, the worst cases, and a table of pages made to trip each
-// shortcut.
+// getLinks' harvest (links::harvestLinks: scanners of its own for the
+// link, tag and host patterns, a literal exclusion searched plainly, taken
+// hosts remembered and indexed) against two references on the same page
+// texts: the straightforward harvest step by step by name
+// (link_harvest_by_name), and the same steps in the JavaScript engine of
+// node (testdata/link_harvest.js). The pages are the generated ones the
+// benchmarks use, the worst cases, a table of pages made to trip each
+// shortcut, and pages put together at random from the patterns' pieces.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -215,6 +216,31 @@ TEST(LinkHarvestEquality, TrickyPages) {
       {"ten accepted links", manyHosts(10), "my.test"},
       {"twenty accepted links", manyHosts(20), "my.test"},
   };
+  expectAllAgree(cases);
+}
+
+// Pages put together at random from the pieces that the link, tag and host
+// scanners look for, whole anchors among them, so that every way in which a
+// shortcut of theirs could part from the patterns' backtracking comes up:
+// nested and unclosed anchors, quotes inside addresses, the stops of the
+// address's run, tags in the text, "http://" again inside an address; and
+// domains that are literal text, empty, or patterns of the page's own.
+TEST(LinkHarvestEquality, PagesOfRandomPieces) {
+  static const std::vector<std::string> kPieces = {
+      "<a", "<A", "<a ", "<a href=", "<A HREF='", "<a href=\"", "href=", "HrEf=", "href='", "href=\"", "'", "\"",
+      "http://", "HTTP://", "http:///", "http://p.test/", "http://my.test", "http://Q.test:81", "hTTp://p.test",
+      "/", ">", "\">", "'>", "<", "<>", "</a>", "</A>", "</a", "<b>", "</b>", "\t", "\x01", " ", "\n", "x", "=",
+      ":", ",", "p.test", "my.test", "BAIDU.com", "é", "中文", "a", "text</a>"};
+  static const std::vector<std::string> kDomains = {"my.test", "p.test", "", "p", "Q.TEST", "p.te[s]t", "x_y",
+                                                    "a(b"};
+  std::mt19937 random(27);
+  std::vector<HarvestCase> cases;
+  for (int i = 0; i < 3000; ++i) {
+    std::string page;
+    const std::size_t pieces = random() % 48;
+    for (std::size_t k = 0; k < pieces; ++k) page += kPieces[random() % kPieces.size()];
+    cases.push_back({"random page " + std::to_string(i), page, kDomains[random() % kDomains.size()]});
+  }
   expectAllAgree(cases);
 }
 

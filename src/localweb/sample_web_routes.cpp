@@ -66,7 +66,9 @@ SampleRoute parseRoute(const std::string& line, const std::filesystem::path& fol
 
 }  // namespace
 
-SampleWebRoutes::SampleWebRoutes(std::vector<SampleRoute> routes) : routes_(std::move(routes)) {}
+SampleWebRoutes::SampleWebRoutes(std::vector<SampleRoute> routes) : routes_(std::move(routes)) {
+  for (std::size_t index = 0; index < routes_.size(); ++index) byHost_[routes_[index].host].push_back(index);
+}
 
 SampleWebRoutes SampleWebRoutes::load(const std::filesystem::path& tableFile) {
   std::istringstream table(readWholeFile(tableFile));
@@ -81,10 +83,11 @@ SampleWebRoutes SampleWebRoutes::load(const std::filesystem::path& tableFile) {
 }
 
 const SampleRoute* SampleWebRoutes::find(std::string_view host, std::string_view path) const {
-  const std::string wantedHost = automation::toLowerAscii(host);
+  const auto found = byHost_.find(automation::toLowerAscii(host));
+  if (found == byHost_.end()) return nullptr;
   const SampleRoute* best = nullptr;
-  for (const SampleRoute& route : routes_) {
-    if (route.host != wantedHost) continue;
+  for (const std::size_t index : found->second) {
+    const SampleRoute& route = routes_[index];
     if (!route.isPrefix && route.path == path) return &route;
     if (route.isPrefix && path.starts_with(route.path) && (!best || route.path.size() > best->path.size())) {
       best = &route;

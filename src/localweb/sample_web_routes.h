@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tevrak::localweb {
@@ -55,6 +56,10 @@ class SampleWebRoutes {
 
  private:
   std::vector<SampleRoute> routes_;
+  // The routes of each host, in table order: a web of many thousand hosts
+  // (the audit benchmarks') finds each request's route without reading the
+  // whole table.
+  std::unordered_map<std::string, std::vector<std::size_t>> byHost_;
 };
 
 }  // namespace tevrak::localweb

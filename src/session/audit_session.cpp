@@ -38,6 +38,7 @@ distributed::RedisRunOptions redisRunOptions(const SessionRequest& request, cons
   options.connection.log = [log = observer.log](const std::string& text) { tell(log, text); };
   options.settings.pace = request.settings.pace;
   options.settings.pacePerWorker = request.place.pacePerWorker;
+  options.settings.serviceJobs = request.settings.serviceJobs;
   options.settings.longestTimeout = request.settings.longestTimeout;
   options.settings.maxPageBytes = request.settings.maxPageBytes;
   return options;

@@ -7,6 +7,13 @@
 // remembered; and a host with three bytes in a row that stand nowhere side
 // by side in the text cannot occur in it, which spares most new hosts the
 // search. Both shortcuts give the search's own answer.
+//
+// The search itself reads the text while that costs, all told, no more than
+// a few times what building a suffix automaton of the text would; from then
+// on it walks the automaton, brought up to date when a search needs it. So a
+// page of many thousand distinct hosts (where most triples stand somewhere)
+// costs time linear in its hosts' length, not in their number times the
+// text's, and a page of a few hundred builds no automaton.
 #pragma once
 
 #include <string.h>
@@ -18,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+
+#include "substring_index.h"
 
 namespace tevrak::links {
 
@@ -39,7 +48,7 @@ class TakenHosts {
     for (std::size_t at = 0; at + 3 <= host.size(); ++at) {
       if (!triples_.test(tripleHash(host.data() + at))) return false;
     }
-    if (::memmem(text_.data(), text_.size(), host.data(), host.size()) == nullptr) return false;
+    if (!occursInText(host)) return false;
     found_.emplace(host);
     return true;
   }
@@ -47,6 +56,21 @@ class TakenHosts {
   const std::string& text() const noexcept { return text_; }
 
  private:
+  // Bytes that the plain searches may read, all told, per byte of the text,
+  // before the automaton takes over (about what its building costs).
+  static constexpr std::size_t kSearchedPerByte = 256;
+
+  bool occursInText(std::string_view host) {
+    if (!indexing_) {
+      searched_ += text_.size();
+      indexing_ = searched_ > kSearchedPerByte * text_.size();
+    }
+    if (!indexing_) return ::memmem(text_.data(), text_.size(), host.data(), host.size()) != nullptr;
+    index_.append(std::string_view(text_).substr(indexed_));
+    indexed_ = text_.size();
+    return index_.contains(host);
+  }
+
   static constexpr std::size_t kTripleBits = std::size_t{1} << 16;
 
   static std::size_t tripleHash(const char* bytes) noexcept {
@@ -65,6 +89,10 @@ class TakenHosts {
   std::string text_;
   std::unordered_set<std::string, Hash, std::equal_to<>> found_;  // hosts known to occur in text_
   std::bitset<kTripleBits> triples_;                              // hashes of the triples of text_
+  std::size_t searched_ = 0;  // bytes read by plain searches
+  bool indexing_ = false;
+  SubstringIndex index_;  // of text_ up to indexed_
+  std::size_t indexed_ = 0;
 };
 
 }  // namespace tevrak::links
