@@ -12,7 +12,7 @@
 #include <string_view>
 #include <variant>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_request.h"
 #include "audit/call_tasks.h"
 
 namespace tevrak::distributed {
