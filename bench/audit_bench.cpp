@@ -20,10 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "audit/audit_run.h"
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "host/web_application.h"
 #include "bench_web.h"
 #include "localweb/sample_web_server.h"
+#include "testing/sample_web_environment.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "audit/report/chart_words.h"
-#include "audit/report/partner_chart.h"
-#include "audit/report/site_chart.h"
+#include "report/chart_words.h"
+#include "report/partner_chart.h"
+#include "report/site_chart.h"
 #include "history/history_store.h"
 
 namespace {
@@ -88,12 +88,12 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
   try {
-    const auto words = audit::report::chartWords(audit::report::ReportLanguage::English);
+    const auto words = report::chartWords(report::ReportLanguage::English);
     const history::SiteSeries site = siteSeriesOf(audits);
     const history::PartnerSeries partner = partnerSeriesOf(audits);
     std::size_t bytes = 0;
     const double drawSeconds = medianSeconds([&] {
-      bytes = audit::report::siteChartSvg(site, words).size() + audit::report::partnerChartSvg(partner, words).size();
+      bytes = report::siteChartSvg(site, words).size() + report::partnerChartSvg(partner, words).size();
     });
     std::optional<double> readAndDrawSeconds;
     std::size_t readAudits = 0;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       readAndDrawSeconds = medianSeconds([&] {
         const history::SiteSeries read = store.siteSeries(domain, 0);
         readAudits = read.audits.size();
-        bytes = audit::report::siteChartSvg(read, words).size();
+        bytes = report::siteChartSvg(read, words).size();
       });
     }
     if (json) {

@@ -14,7 +14,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "bench_web.h"
 #include "history/audit_recording.h"
 #include "history/change_recording.h"
@@ -24,6 +24,7 @@
 #include "testing/temporary_folder.h"
 #include "localweb/sample_web_server.h"
 #include "testing/temporary_folder.h"
+#include "testing/sample_web_environment.h"
 
 namespace {
 
@@ -82,14 +83,16 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   const localweb::SampleWebServer server(bench::benchWeb(partners, std::chrono::milliseconds(0)));
-  localweb::useHttpProxy(server.origin());
-  localweb::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
+  testing::useHttpProxy(server.origin());
+  testing::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
   try {
     const host::WebApplication application;
     audit::AuditRequest request;
     request.domain = bench::kBenchHome;
     const auto start = Clock::now();
-    const audit::AuditResult result = audit::runAudit(application, request);
+    std::vector<audit::SiteAudit> sites = audit::runAudits(application, {{request.domain}, request});
+    if (sites.front().error) throw *sites.front().error;
+    const audit::AuditResult result = std::move(sites.front().audit);
     const double auditSeconds = secondsSince(start);
     if (result.partners.size() != static_cast<std::size_t>(partners)) {
       std::cerr << "bench_history: the audit did not check every partner\n";

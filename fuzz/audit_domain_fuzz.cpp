@@ -1,8 +1,9 @@
-// The audit's domain rule (?domain= and ?jobs= of /api/audit), on any text:
-// it refuses with the automation error, or gives a host name of lower-case
-// letters, digits, "-" and "." (no empty label, none that starts with "-"
-// or "."), at most 253 long, with at most a port of 1 to 65535, equal to
-// the text but for letter case. The input is the domain, a NUL, the jobs.
+// The audit's domain rule (?domain= and ?jobs= of /api/audit, the same as
+// the command line's), on any text: it refuses with the automation error,
+// or gives a host name of lower-case letters, digits, "-", "_" and "." (no
+// empty label, none that starts with "-" or "."), at most 253 long, with at
+// most a port of 1 to 65535, which the rule reads back as itself. The input
+// is the domain, a NUL, the jobs.
 #include <charconv>
 #include <string>
 
@@ -14,14 +15,12 @@ namespace {
 
 using tevrak::fuzz::check;
 
-bool isHostCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool isHostCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+}
 
-void checkDomain(std::string_view text, const std::string& domain) {
-  check(domain.size() == text.size(), "a domain of another length than its text", domain);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char lower = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    check(domain[i] == lower, "a domain that is not its text in lower case", domain);
-  }
+void checkDomain(std::string_view, const std::string& domain) {
+  check(tevrak::web::auditDomainOf(domain) == domain, "a domain that the rule does not read back as itself", domain);
   const std::size_t colon = domain.find(':');
   const std::string_view host = std::string_view(domain).substr(0, colon);
   check(!host.empty() && host.size() <= 253, "a host of no length or too long", domain);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "automation/json_text.h"
 #include "fuzz_check.h"
 #include "tools/call_argument.h"
 #include "calljson/page_request.h"
@@ -70,7 +71,7 @@ void checkJson(std::string_view text) {
   check(tevrak::fuzz::sameVariant(tevrak::calljson::variantFromJson(back), value), "a Variant's JSON reads back otherwise");
   std::ostringstream streamed;
   tevrak::calljson::writeVariantJson(streamed, value);
-  check(streamed.str() == back.dump(-1, ' ', false, Json::error_handler_t::replace), "the streamed JSON differs");
+  check(streamed.str() == tevrak::automation::jsonText(back), "the streamed JSON differs");
 }
 
 }  // namespace

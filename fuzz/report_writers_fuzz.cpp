@@ -12,17 +12,17 @@
 
 #include "automation/utf8_validation.h"
 #include "fuzz_check.h"
-#include "audit/report/audit_report_csv.h"
-#include "audit/report/audit_report_html.h"
-#include "audit/report/audit_report_json.h"
-#include "audit/report/audit_report_table.h"
-#include "audit/report/display_width.h"
+#include "report/audit_report_csv.h"
+#include "report/audit_report_html.h"
+#include "report/audit_report_json.h"
+#include "report/audit_report_table.h"
+#include "report/display_width.h"
 
 namespace {
 
 using tevrak::fuzz::check;
 namespace audit = tevrak::audit;
-namespace report = tevrak::audit::report;
+namespace report = tevrak::report;
 
 audit::AuditResult rows(const std::vector<std::string_view>& texts) {
   audit::AuditResult result;

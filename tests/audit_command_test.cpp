@@ -10,17 +10,18 @@
 #include <sstream>
 #include <nlohmann/json.hpp>
 
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 #include "testing/browser_fonts.h"
 #include "testing/process_runner.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak::tools {
 
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
-using audit::report::displayWidth;
+using report::displayWidth;
 using localweb::SampleWebServer;
 namespace {
 
@@ -34,23 +35,7 @@ std::string readFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// A fresh folder, removed afterwards.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(const std::string& name)
-      : path_(fs::temp_directory_path() / ("tevrak-" + name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const noexcept { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TemporaryFolder;
 
 // The bundled sample web on a local server, and the environment that makes
 // a child tevrak use it.

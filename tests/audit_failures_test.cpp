@@ -14,7 +14,7 @@
 #include <sstream>
 #include <nlohmann/json.hpp>
 
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 #include "localweb/sample_web_routes.h"
 #include "localweb/sample_web_server.h"
 #include "testing/process_runner.h"
@@ -24,7 +24,7 @@ namespace tevrak {
 namespace {
 
 namespace fs = std::filesystem;
-using audit::report::displayWidth;
+using report::displayWidth;
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "audit/report/display_width.h"
+#include "report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
@@ -204,7 +204,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   EXPECT_NE(narrow.output.find("  lost\n"), std::string::npos) << narrow.output;
   EXPECT_EQ(narrow.output.find("dead since"), std::string::npos) << narrow.output;
   std::istringstream lines(narrow.output);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(report::displayWidth(line), 80u) << line;
 
   const auto csv = audit({"--csv", "--since", "1"});
   ASSERT_EQ(csv.exitCode, 0) << csv.errors;
@@ -237,7 +237,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   EXPECT_NE(chinese.output.find("  新增\n"), std::string::npos) << chinese.output;
   EXPECT_EQ(chinese.output.find("lost"), std::string::npos) << chinese.output;
   std::istringstream chineseLines(chinese.output);
-  for (std::string line; std::getline(chineseLines, line);) EXPECT_LE(audit::report::displayWidth(line), 80u) << line;
+  for (std::string line; std::getline(chineseLines, line);) EXPECT_LE(report::displayWidth(line), 80u) << line;
   const std::string chineseReport = testing::readWholeFile(chinesePage);
   EXPECT_NE(chineseReport.find("<span class=\"kind gone\">撤下</span> zhongyi.example 已从首页撤下"), std::string::npos);
   const auto chineseJson = audit({"--since", "1", "--lang", "zh", "--json"});

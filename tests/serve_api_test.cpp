@@ -13,6 +13,7 @@
 #include "testing/process_runner.h"
 #include "testing/temporary_folder.h"
 #include "web/web_server.h"
+#include "testing/served_web.h"
 
 namespace tevrak {
 namespace {
@@ -27,8 +28,7 @@ class ServedApi : public ::testing::Test {
       ::unsetenv(name);
   }
   void TearDown() override {
-    if (server_) server_->stop();
-    serving_ = {};
+    web_.stop();
     SetUp();
   }
 
@@ -38,16 +38,10 @@ class ServedApi : public ::testing::Test {
     options.jobs = 4;
     options.pages = testing::sourceDirectory() / "samplepages";
     if (adjust) adjust(options);
-    server_.emplace(options);
-    serving_ = std::jthread([this] { server_->run(); });
+    web_.start(options);
   }
 
-  httplib::Client client() const {
-    httplib::Client client("127.0.0.1", server_->port());
-    client.set_connection_timeout(5s);
-    client.set_read_timeout(60s);
-    return client;
-  }
+  httplib::Client client() const { return web_.client(); }
 
   httplib::Result post(const std::string& path, const std::string& body, const httplib::Headers& headers = {},
                        const char* type = "application/json") {
@@ -64,8 +58,7 @@ class ServedApi : public ::testing::Test {
     return Json::parse(answer->body);
   }
 
-  std::optional<web::WebServer> server_;
-  std::jthread serving_;
+  testing::ServedWeb web_;
 };
 
 void expectApiError(const httplib::Result& answer, int status, const std::string& codeText, const std::string& case_) {
@@ -105,7 +98,7 @@ TEST_F(ServedApi, CallAndPageAnswerAsTheCommandsPrint) {
 
 TEST_F(ServedApi, PageShowsTheServersApplicationStoreAndRefusesValuesOfItsOwn) {
   start();
-  automation::check(server_->application().application()->putValue("bdkzurl", automation::Variant::int16(1)));
+  automation::check(web_.server().application().application()->putValue("bdkzurl", automation::Variant::int16(1)));
   auto page = post("/api/page", R"({"calls": [], "bound": false})");
   ASSERT_TRUE(page);
   EXPECT_EQ(Json::parse(page->body)["application"], Json({{"bdkzurl", 1}}));

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -19,11 +21,15 @@
 #include "testing/temporary_folder.h"
 #include "web/audit_routes.h"
 #include "web/web_server.h"
+#include "testing/served_web.h"
+#include "testing/eventually.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::eventually;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
@@ -58,14 +64,13 @@ std::vector<Event> eventsOf(const std::string& text) {
 class ServedAudits : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (server_) server_->stop();
-    serving_ = {};
+    web_.stop();
   }
 
   void useSampleWeb() {
     sampleWeb_.emplace(localweb::SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt"));
-    localweb::useHttpProxy(sampleWeb_->origin());
-    localweb::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
+    testing::useHttpProxy(sampleWeb_->origin());
+    testing::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
   }
 
   // slow.example: a home page of partners whose pages each take a while,
@@ -85,8 +90,8 @@ class ServedAudits : public ::testing::Test {
       }
       writer.send(response);
     });
-    localweb::useHttpProxy(slowSite_->origin());
-    localweb::useServiceHosts("search.test", "search.test", "search.test");
+    testing::useHttpProxy(slowSite_->origin());
+    testing::useServiceHosts("search.test", "search.test", "search.test");
   }
 
   void start(web::AuditRouteOptions options = {}) {
@@ -95,19 +100,12 @@ class ServedAudits : public ::testing::Test {
     serve.jobs = 8;
     serve.pages = testing::sourceDirectory() / "samplepages";
     serve.linkImages = testing::sourceDirectory() / "linkimg";
-    server_.emplace(serve);
     options.pageFolder = testing::sourceDirectory() / "webpage";
     if (!options.historyFile) options.historyFile = folder_.path() / "history.sqlite";
-    routes_.emplace(*server_, options);
-    serving_ = std::jthread([this] { server_->run(); });
+    web_.start(serve, [&](web::WebServer& server) { routes_.emplace(server, options); });
   }
 
-  httplib::Client client() const {
-    httplib::Client client("127.0.0.1", server_->port());
-    client.set_connection_timeout(5s);
-    client.set_read_timeout(60s);
-    return client;
-  }
+  httplib::Client client() const { return web_.client(); }
 
   std::vector<Event> audit(const std::string& query) {
     auto response = client().Get(("/api/audit?" + query).c_str());
@@ -117,23 +115,13 @@ class ServedAudits : public ::testing::Test {
     return eventsOf(response->body);
   }
 
-  // Waits for the condition, polling; false when the time ran out.
-  static bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
 
   testing::TemporaryFolder folder_{"audits"};
   std::optional<localweb::SampleWebServer> sampleWeb_;
   std::optional<localweb::LocalWebServer> slowSite_;
   std::atomic<int> partnerPagesAsked_{0};
-  std::optional<web::WebServer> server_;
+  testing::ServedWeb web_;
   std::optional<web::AuditRoutes> routes_;
-  std::jthread serving_;
 };
 
 TEST_F(ServedAudits, StreamsEachRowThenASummaryAndRecordsTheAudit) {
@@ -251,7 +239,7 @@ TEST_F(ServedAudits, WrongRequestsAnswerJsonErrors) {
   EXPECT_EQ(http.Get("/audit-page/../CMakeLists.txt")->status, 404);
 }
 
-TEST_F(ServedAudits, BeyondTheAuditsAtOnceItAnswers503AndAClientThatLeavesStopsItsAudit) {
+TEST_F(ServedAudits, BeyondTheAuditsAtOnceItAnswers503AndAClientThatLeavesStopsItsAuditRecordedAsInterrupted) {
   // One partner at a time, a second each: thirty seconds in all, unless stopped.
   useSlowSite(30, 1s);
   web::AuditRouteOptions options;
@@ -279,10 +267,90 @@ TEST_F(ServedAudits, BeyondTheAuditsAtOnceItAnswers503AndAClientThatLeavesStopsI
   // Once the client has gone the audit finishes the partner in hand and stops.
   ASSERT_TRUE(eventually([&] { return routes_->runningAudits() == 0; }, 20s));
   EXPECT_LT(partnerPagesAsked_.load(), 10);
-  // Nobody saw it, so it is not recorded.
+  // Recorded all the same, marked interrupted, as `tevrak audit` records
+  // an audit stopped by Ctrl-C.
   auto history = client().Get("/api/history?domain=slow.example");
   ASSERT_TRUE(history);
-  EXPECT_TRUE(Json::parse(history->body).at("audits").empty());
+  const Json audits = Json::parse(history->body).at("audits");
+  ASSERT_EQ(audits.size(), 1u) << history->body;
+  EXPECT_EQ(audits[0].at("interrupted"), true);
+}
+
+// The site as a webmaster types it, on the audit page and on the command
+// line: one rule reads both, and one page cap (16 MiB) holds in both.
+// twin.example's web: chayuan.example and its international twin 茶园.example
+// each link to a partner that links back and to one whose page is larger
+// than the cap.
+TEST_F(ServedAudits, TheServerAndTheCommandLineAuditTheSameSiteAlike) {
+  constexpr std::size_t kOverTheCap = (std::size_t{16} << 20) + 1;
+  const std::string huge(kOverTheCap, 'x');
+  localweb::LocalWebServer web([&huge](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+    localweb::Response response;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    if ((request.host == "chayuan.example" || request.host == "xn--fcs934h.example") && request.path == "/") {
+      response.body = "<a href=\"http://back.example/\">Back</a> <a href=\"http://huge.example/\">Huge</a>";
+    } else if (request.host == "back.example") {
+      response.body = "<a href=\"http://chayuan.example/\">chayuan</a><a href=\"http://xn--fcs934h.example/\">twin</a>";
+    } else if (request.host == "huge.example") {
+      response.body = "<a href=\"http://chayuan.example/\">chayuan</a>" + huge;
+    } else {
+      response.status = 404;
+    }
+    writer.send(response);
+  });
+  testing::useHttpProxy(web.origin());
+  testing::useServiceHosts("search.test", "search.test", "search.test");
+  start();
+  const auto encoded = [](const std::string& text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '.' || c == '-') {
+        out += static_cast<char>(c);
+      } else {
+        out += {'%', kHex[c >> 4], kHex[c & 15]};
+      }
+    }
+    return out;
+  };
+  // Host, verdict and cause of each partner, in the home page's order.
+  const auto partnersOf = [](const std::vector<Json>& rows) {
+    std::vector<std::string> partners;
+    for (const Json& row : rows) {
+      partners.push_back(row.at("host").get<std::string>() + " " + row.at("verdict").get<std::string>() + " " +
+                         row.at("cause").dump());
+    }
+    std::sort(partners.begin(), partners.end());
+    return partners;
+  };
+  testing::ProcessOptions child;
+  child.environment = {{"http_proxy", web.origin()},     {"https_proxy", web.origin()},
+                       {"no_proxy", ""},                 {"NO_PROXY", ""},
+                       {"TEVRAK_BAIDU_HOST", "search.test"}, {"TEVRAK_GOOGLE_HOST", "search.test"},
+                       {"TEVRAK_PR_HOST", "search.test"}, {"TEVRAK_MAX_BODY", ""},
+                       {"XDG_CONFIG_HOME", (folder_.path() / "no-config").string()}};
+  for (const auto& [typed, domain] : std::vector<std::pair<std::string, std::string>>{
+           {"http://chayuan.example/", "chayuan.example"},
+           {"CHAYUAN.EXAMPLE", "chayuan.example"},
+           {"茶园.example", "xn--fcs934h.example"}}) {
+    std::vector<Json> served;
+    std::string servedSite;
+    for (const Event& event : audit("domain=" + encoded(typed))) {
+      if (event.name == "row") served.push_back(event.data);
+      if (event.name == "summary") servedSite = event.data.at("site");
+    }
+    EXPECT_EQ(servedSite, domain) << typed;
+    const testing::ProcessResult command =
+        testing::runProcess(testing::tevrakProgram(), {"audit", typed, "--json", "--no-history", "--fail-on", "none"}, child);
+    ASSERT_EQ(command.exitCode, 0) << typed << "\n" << command.errors;
+    const Json document = Json::parse(command.output);
+    EXPECT_EQ(document.at("domain"), domain) << typed;
+    const std::vector<Json> listed(document.at("partners").begin(), document.at("partners").end());
+    // The search stand-in answers nothing: both partners' queries are refused.
+    const std::vector<std::string> expected = {"back.example search-refused null", "huge.example failed \"oversize\""};
+    EXPECT_EQ(partnersOf(served), expected) << typed;
+    EXPECT_EQ(partnersOf(listed), expected) << typed;
+  }
 }
 
 TEST_F(ServedAudits, AStoppingServerEndsTheAuditAfterThePartnersInHand) {
@@ -296,7 +364,7 @@ TEST_F(ServedAudits, AStoppingServerEndsTheAuditAfterThePartnersInHand) {
     });
   });
   ASSERT_TRUE(eventually([&] { return partnerPagesAsked_.load() >= 2; }, 30s));
-  server_->stop();
+  web_.server().stop();
   watching.join();
   const std::vector<Event> events = eventsOf(text);
   ASSERT_FALSE(events.empty());

@@ -10,13 +10,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include <atomic>
 #include <thread>
 
 #include "localweb/local_web_server.h"
 #include "testing/process_runner.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak {
 namespace {
@@ -53,16 +53,22 @@ class ServeProcess {
     ::close(errors_);
   }
 
-  // Reads standard error until a line matches, within the time limit.
-  std::optional<std::smatch> waitForLine(const std::regex& pattern, std::chrono::milliseconds limit) {
+  // Reads standard error until a line holds before followed by a port and
+  // "/", within the time limit; the port. Without <regex>, inside which
+  // gcc 12's ASan build warns (-Wmaybe-uninitialized).
+  std::optional<int> waitForPort(const std::string& before, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
       std::size_t newline;
       while ((newline = text_.find('\n', consumed_)) != std::string::npos) {
         line_ = text_.substr(consumed_, newline - consumed_);
         consumed_ = newline + 1;
-        std::smatch match;
-        if (std::regex_search(line_, match, pattern)) return match;
+        const std::size_t at = line_.find(before);
+        if (at == std::string::npos) continue;
+        const std::size_t digits = at + before.size();
+        const std::size_t end = line_.find_first_not_of("0123456789", digits);
+        if (end == digits || end == std::string::npos || line_[end] != '/') continue;
+        return std::stoi(line_.substr(digits, end - digits));
       }
       if (!readMore(deadline)) return std::nullopt;
     }
@@ -108,21 +114,19 @@ class ServeProcess {
 class ServeCommand : public ::testing::TestWithParam<int> {
  protected:
   ServeCommand() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-serve-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
     std::ofstream(folder_ / "hello.page") << "<%= 'hello from ' + Request.ServerVariables('URL') %>";
     // The server opens its history at the start: never the user's.
     ::setenv("TEVRAK_HISTORY", (folder_ / "history.sqlite").c_str(), 1);
   }
-  ~ServeCommand() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  const testing::TemporaryFolder temporary_{"serve"};
+  const fs::path& folder_ = temporary_.path();
 };
 
 TEST_P(ServeCommand, ServesAPageAndStopsCleanlyOnTheSignal) {
   ServeProcess serve({"--listen", "127.0.0.1:0", "--pages", folder_.string(), "--jobs", "2"});
-  auto listening = serve.waitForLine(std::regex("at http://127\\.0\\.0\\.1:(\\d+)/"), 30s);
+  auto listening = serve.waitForPort("at http://127.0.0.1:", 30s);
   ASSERT_TRUE(listening) << serve.errors();
-  httplib::Client client("127.0.0.1", std::stoi((*listening)[1]));
+  httplib::Client client("127.0.0.1", *listening);
   client.set_connection_timeout(5s);
   client.set_read_timeout(30s);
   auto response = client.Get("/hello.page");
@@ -153,10 +157,10 @@ TEST_P(ServeCommand, StopsCleanlyWhileAnAuditRuns) {
   ::setenv("http_proxy", web.origin().c_str(), 1);
   for (const char* service : {"TEVRAK_BAIDU_HOST", "TEVRAK_GOOGLE_HOST", "TEVRAK_PR_HOST"}) ::setenv(service, "search.test", 1);
   ServeProcess serve({"--listen", "127.0.0.1:0", "--pages", folder_.string()});
-  auto listening = serve.waitForLine(std::regex("audit page at http://127\\.0\\.0\\.1:(\\d+)/"), 30s);
+  auto listening = serve.waitForPort("audit page at http://127.0.0.1:", 30s);
   ASSERT_TRUE(listening) << serve.errors();
   std::string stream;
-  std::jthread client([&, port = std::stoi((*listening)[1])] {
+  std::jthread client([&, port = *listening] {
     httplib::Client http("127.0.0.1", port);
     http.set_read_timeout(60s);
     http.Get("/api/audit?domain=slow.example&jobs=2", [&](const char* data, std::size_t length) {

@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "localweb/local_web_server.h"
@@ -80,10 +79,15 @@ TEST(ServeUnderLoad, GetLinksCallsForThirtySecondsWithoutErrorsOrGrowth) {
   ASSERT_EQ(load.exitCode, 0) << load.errors;
   EXPECT_EQ(load.output.find("Non-2xx"), std::string::npos) << load.output;
   EXPECT_EQ(load.output.find("Socket errors"), std::string::npos) << load.output;
-  std::smatch requests;
-  ASSERT_TRUE(std::regex_search(load.output, requests, std::regex("(\\d+) requests in"))) << load.output;
-  EXPECT_GT(std::stol(requests[1]), 0);
-  std::cerr << "serve under load: " << requests[1] << " requests in " << seconds << " s; VmRSS " << atTenSeconds
+  // wrk's "N requests in": read without <regex>, inside which gcc 12's
+  // ASan build warns (-Wmaybe-uninitialized).
+  const std::size_t in = load.output.find(" requests in");
+  ASSERT_NE(in, std::string::npos) << load.output;
+  const std::size_t start = load.output.find_last_not_of("0123456789", in - 1) + 1;
+  ASSERT_LT(start, in) << load.output;
+  const long requests = std::stol(load.output.substr(start, in - start));
+  EXPECT_GT(requests, 0);
+  std::cerr << "serve under load: " << requests << " requests in " << seconds << " s; VmRSS " << atTenSeconds
             << " kB at 10 s, " << atTheEnd << " kB at the end\n";
 #if !defined(__SANITIZE_ADDRESS__)
   ASSERT_GT(atTenSeconds, 0);

@@ -18,6 +18,8 @@
 #include "localweb/sample_web_server.h"
 #include "testing/process_runner.h"
 #include "web/web_server.h"
+#include "testing/temporary_folder.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak {
 namespace {
@@ -25,28 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-pages-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TemporaryFolder;
 
 class ServedPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    localweb::useHttpProxy(sampleWeb_.origin());
-    localweb::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
+    testing::useHttpProxy(sampleWeb_.origin());
+    testing::useServiceHosts(localweb::kBaiduStandIn, localweb::kGoogleStandIn, localweb::kPrCodeStandIn);
     fs::copy_file(testing::sourceDirectory() / "samplepages" / "links.page", folder_.path() / "links.page");
     fs::copy_file(testing::sourceDirectory() / "samplepages" / "call.page", folder_.path() / "call.page");
   }

@@ -83,6 +83,7 @@ std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& setti
 
 void preparePage(PageRunner& page, const AuditRequest& settings) {
   page.page().requestSettings().longestTimeout = settings.longestTimeout;
+  page.page().requestSettings().maxBodyBytes = settings.maxPageBytes;
   page.page().requestSettings().watchAnswers = true;
 }
 

@@ -1,4 +1,8 @@
-// runAudits: the audits of one or many sites in one run. Each site's home
+// runAudits: the audits of one or many sites in one run, through the
+// component as the pages of one web application would call it, each call
+// task on a worker page with its own friendLink object (created, used and
+// released on its thread, as the component's apartment threading
+// requires), all sharing the one application store. Each site's home
 // page is harvested (getLinks, then the https links beside its list); then
 // every partner page and every search query becomes a call task on one
 // TaskRunner for the whole run. A partner address that several sites link
@@ -14,7 +18,7 @@
 #include <vector>
 
 #include "audit/audit_result.h"
-#include "audit/audit_runner.h"
+#include "audit/audit_request.h"
 #include "audit/task_runner.h"
 #include "automation/automation_error.h"
 #include "host/web_application.h"

@@ -16,6 +16,7 @@
 
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak::audit {
 namespace {
@@ -45,8 +46,8 @@ class RunWeb {
   explicit RunWeb(int partners, std::chrono::milliseconds delay, std::size_t holdPages = 0)
       : delay_(delay), holdPages_(holdPages), server_([this](const ServedRequest& request, ResponseWriter& writer) { answer(request, writer); }) {
     for (int i = 1; i <= partners; ++i) partners_.push_back("p" + std::to_string(i) + ".run.test");
-    localweb::useHttpProxy(server_.origin());
-    localweb::useServiceHosts(kServiceHosts[0], kServiceHosts[1], kServiceHosts[2]);
+    testing::useHttpProxy(server_.origin());
+    testing::useServiceHosts(kServiceHosts[0], kServiceHosts[1], kServiceHosts[2]);
   }
 
   struct Seen {

@@ -6,6 +6,7 @@
 #include "audit/partner_verdict.h"
 #include "interface/friend_link_identity.h"
 #include "localweb/sample_web_server.h"
+#include "testing/sample_web_environment.h"
 
 namespace tevrak::audit {
 namespace {
@@ -17,8 +18,8 @@ using host::PageRunner;
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useSampleWeb;
-using localweb::useServiceHosts;
+using testing::useSampleWeb;
+using testing::useServiceHosts;
 
 Verdict verdictAfterJudging(PartnerResult partner) {
   judgePartner(partner, VerdictRules{}, localDay(std::chrono::system_clock::now()));

@@ -106,8 +106,13 @@ std::string pathOfAddress(std::string_view address) {
   if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
   const std::size_t start = address.find_first_of("/?");
   if (start == std::string_view::npos) return "/";
-  std::string path(address.substr(start, address.find('#', start) - start));
-  if (path.starts_with('?')) path.insert(0, "/");
+  const std::string_view rest = address.substr(start, address.find('#', start) - start);
+  // Appended, not inserted at the front: gcc 12 warns of an overlap in
+  // insert's inlined copy (-Wrestrict) that cannot happen.
+  std::string path;
+  path.reserve(rest.size() + 1);
+  if (rest.starts_with('?')) path += '/';
+  path += rest;
   return path;
 }
 

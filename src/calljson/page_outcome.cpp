@@ -1,5 +1,6 @@
 #include "calljson/page_outcome.h"
 
+#include "automation/json_text.h"
 #include "calljson/variant_json.h"
 #include "interface/friend_link_identity.h"
 
@@ -29,7 +30,7 @@ Json runPageDocument(const host::WebApplication& application, PageRequest reques
 }
 
 std::string pageAnswerText(const Json& answer) {
-  return answer.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return automation::jsonText(answer, 2) + "\n";
 }
 
 }  // namespace tevrak::calljson

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "automation/json_text.h"
 #include "automation/base64.h"
 #include "automation/utf8_validation.h"
 
@@ -90,7 +91,7 @@ void writeVariantJson(std::ostream& out, const Variant& value) {
     }
     default: break;
   }
-  out << variantToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+  out << automation::jsonText(variantToJson(value));
 }
 
 namespace {
@@ -99,7 +100,7 @@ namespace {
 constexpr int kDeepestNesting = 64;
 
 std::string shortDump(const Json& json) {
-  std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = automation::jsonText(json);
   if (text.size() > 200) text = text.substr(0, 200) + "...";
   return text;
 }

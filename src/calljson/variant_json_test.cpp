@@ -1,3 +1,4 @@
+#include "automation/json_text.h"
 #include "calljson/variant_json.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(VariantJsonTest, WrittenJsonIsTheDumpOfTheJsonValue) {
   for (const Variant& value : values) {
     std::ostringstream written;
     writeVariantJson(written, value);
-    EXPECT_EQ(written.str(), variantToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace));
+    EXPECT_EQ(written.str(), automation::jsonText(variantToJson(value)));
   }
 }
 

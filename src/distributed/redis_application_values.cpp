@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "automation/json_text.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 #include "calljson/variant_json.h"
@@ -71,7 +72,7 @@ Variant RedisApplicationValues::get(std::string_view name) {
 
 void RedisApplicationValues::put(std::string_view name, const Variant& value) {
   const Json json{{"name", std::string(name)}, {"value", valueJson(value)}};
-  const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string text = automation::jsonText(json);
   const std::string field = automation::toLowerAscii(name);
   const automation::MutexLock lock(mutex_);
   connection_->command({"HSET", key_, field, text});

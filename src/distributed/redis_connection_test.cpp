@@ -7,15 +7,12 @@
 
 #include "automation/automation_error.h"
 #include "testing/redis_server.h"
+#include "testing/redis_test.h"
 
 namespace tevrak::distributed {
 namespace {
 
 using namespace std::chrono_literals;
-
-#define SKIP_WITHOUT_REDIS()                                                              \
-  if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed " \
-                                                        "(scripts/test installs it)"
 
 ConnectionOptions optionsFor(const std::string& url, std::chrono::milliseconds wait, std::vector<std::string>* log) {
   ConnectionOptions options;
@@ -26,7 +23,7 @@ ConnectionOptions optionsFor(const std::string& url, std::chrono::milliseconds w
 }
 
 TEST(RedisConnectionTest, LogsInWithThePasswordAndNeverShowsIt) {
-  SKIP_WITHOUT_REDIS();
+  TEVRAK_SKIP_WITHOUT_REDIS();
   testing::RedisServer server({"--requirepass", "hunter2"});
   const std::string address = "127.0.0.1:" + std::to_string(server.port());
   RedisConnection connection(optionsFor("redis://:hunter2@" + address + "/3", 5s, nullptr));
@@ -47,7 +44,7 @@ TEST(RedisConnectionTest, LogsInWithThePasswordAndNeverShowsIt) {
 }
 
 TEST(RedisConnectionTest, ComesBackAfterARestartAndGivesUpAfterTheWait) {
-  SKIP_WITHOUT_REDIS();
+  TEVRAK_SKIP_WITHOUT_REDIS();
   testing::RedisServer server;
   std::vector<std::string> log;
   RedisConnection connection(optionsFor(server.url(), 2000ms, &log));

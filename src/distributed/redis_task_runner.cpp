@@ -6,6 +6,7 @@
 
 #include "audit/partner_check.h"
 #include "distributed/redis_keys.h"
+#include "distributed/task_stream.h"
 
 namespace tevrak::distributed {
 
@@ -87,8 +88,7 @@ void RedisTaskRunner::submit(MetricTask task, MetricDone done) {
 // from the stream's start, so that no task sent before it is missed).
 void RedisTaskRunner::prepareRun() {
   connection_.command({"SET", runKey(run_), "1", "PX", std::to_string(options_.runLifetime.count())});
-  const RedisReply group = connection_.tryCommand({"XGROUP", "CREATE", kTaskStream, kWorkerGroup, "0", "MKSTREAM"});
-  if (group.isError() && !group.view().text().starts_with("BUSYGROUP")) throwReplyError("XGROUP CREATE", group);
+  ensureWorkerGroup(connection_);
 }
 
 void RedisTaskRunner::sendUnsent() {
@@ -107,7 +107,7 @@ void RedisTaskRunner::sendUnsent() {
   for (auto& [id, pending] : pending_) {
     if (!pending.entry.empty()) continue;
     const std::string payload = encodeTask(TaskEnvelope{run_, id, options_.settings, pending.task});
-    batch.push_back({"XADD", kTaskStream, "*", kTaskField, payload});
+    batch.push_back(addTaskCommand(payload));
     sent.push_back(&pending);
     if (batch.size() == kSendBatch) flush();
   }
@@ -160,30 +160,22 @@ void RedisTaskRunner::deliver(const TaskResult& result) {
 }
 
 void RedisTaskRunner::readResults(std::string& lastId) {
-  const RedisReply reply =
-      connection_.command({"XREAD", "COUNT", kReadBatch, "BLOCK", "1000", "STREAMS", resultStream(run_), lastId});
-  if (reply.view().isNil()) return;
-  const ReplyView entries = reply.view()[0][1];
-  std::vector<std::string> read{"XDEL", resultStream(run_)};
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const ReplyView entry = entries[i];
-    lastId = std::string(entry[0].text());
-    read.push_back(lastId);
-    const ReplyView fields = entry[1];
-    bool found = false;
-    for (std::size_t f = 0; f + 1 < fields.size(); f += 2) {
-      if (fields[f].text() != kResultField) continue;
-      found = true;
-      try {
-        deliver(decodeResult(fields[f + 1].text()));
-      } catch (const AutomationError&) {
-        ++statistics_.malformed;
-      }
+  std::vector<std::string> read;
+  for (const ResultEntry& result : distributed::readResults(connection_, run_, lastId, kReadBatch)) {
+    lastId = result.id;
+    read.push_back(result.id);
+    if (!result.text) {
+      ++statistics_.malformed;
+      continue;
     }
-    if (!found) ++statistics_.malformed;
+    try {
+      deliver(decodeResult(*result.text));
+    } catch (const AutomationError&) {
+      ++statistics_.malformed;
+    }
   }
   // Read results take no memory while the run goes on.
-  if (read.size() > 2) connection_.command(read);
+  if (!read.empty()) connection_.command(removeResultsCommand(run_, read));
 }
 
 void RedisTaskRunner::answerRestNotRun() {
@@ -233,11 +225,11 @@ void RedisTaskRunner::cleanUp() noexcept {
   cleaned_ = true;
   try {
     std::vector<std::vector<std::string>> commands;
-    std::vector<std::string> unsent{"XDEL", kTaskStream};
+    std::vector<std::string> unsent;
     for (const auto& [id, pending] : pending_) {
       if (!pending.entry.empty()) unsent.push_back(pending.entry);
     }
-    if (unsent.size() > 2) commands.push_back(std::move(unsent));
+    if (!unsent.empty()) commands.push_back(removeTasksCommand(unsent));
     std::vector<std::string> keys{"DEL", runKey(run_), resultStream(run_)};
     for (const char* service : {"baidu", "google", "pr"}) {
       keys.push_back(paceKey(run_, service));

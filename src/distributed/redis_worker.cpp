@@ -109,7 +109,7 @@ struct Shared {
     }
     std::vector<std::vector<std::string>> commands;
     for (const auto& [consumer, entry] : held) {
-      commands.push_back({"XCLAIM", kTaskStream, kWorkerGroup, consumer, "0", entry, "JUSTID"});
+      commands.push_back(keepInHandCommand(consumer, entry));
     }
     if (!commands.empty()) connection.pipeline(commands);
   }
@@ -232,6 +232,9 @@ class TaskThread {
 
   TaskOutcome runTask(RedisConnection& connection, host::PageRunner& page, const TaskEnvelope& envelope) {
     page.page().requestSettings().longestTimeout = envelope.settings.longestTimeout;
+    std::optional<std::uint64_t> cap = envelope.settings.maxPageBytes;
+    if (const auto own = shared_.options.maxPageBytes; own && (!cap || *own < *cap)) cap = own;
+    page.page().requestSettings().maxBodyBytes = cap;
     if (const auto* task = std::get_if<audit::PageTask>(&envelope.task)) return audit::runPageTask(page, *task);
     const auto& task = std::get<audit::MetricTask>(envelope.task);
     const char* service = audit::serviceOf(task.method);

@@ -7,6 +7,10 @@
 // maxDeliveries times without a result is answered as failed.
 #pragma once
 
+#include <optional>
+
+#include <cstdint>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -25,6 +29,9 @@ struct WorkerOptions {
   std::chrono::milliseconds claimAfter{60000};
   unsigned maxDeliveries = 3;
   std::chrono::seconds heartbeatLifetime{15};
+  // This worker's own page cap, in bytes: a task's larger cap (or none)
+  // gives way to it. nullopt for the task's alone.
+  std::optional<std::uint64_t> maxPageBytes;
 };
 
 struct WorkerSummary {

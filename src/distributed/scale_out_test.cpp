@@ -23,6 +23,7 @@
 #include "testing/redis_server.h"
 #include "testing/running_process.h"
 #include "testing/temporary_folder.h"
+#include "testing/redis_test.h"
 
 namespace tevrak::distributed {
 namespace {
@@ -128,7 +129,7 @@ Json withoutTimes(Json json) {
 class ScaleOutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed (scripts/test installs it)";
+    TEVRAK_SKIP_WITHOUT_REDIS();
     redis_.emplace();
   }
 
@@ -396,7 +397,7 @@ TEST(ScaleOutCommandTest, AnAddressThatCannotBeUsedIsAUsageErrorWithoutThePasswo
 
 // A login that Redis refuses is set-up too: trying again would not help.
 TEST(ScaleOutCommandTest, AWrongPasswordIsASetUpError) {
-  if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed (scripts/test installs it)";
+  TEVRAK_SKIP_WITHOUT_REDIS();
   testing::RedisServer server({"--requirepass", "hunter2"});
   const std::string url = "redis://:letmein@127.0.0.1:" + std::to_string(server.port());
   const testing::TemporaryFolder data("scale-out-login");

@@ -16,6 +16,7 @@
 #include "testing/redis_server.h"
 #include "testing/running_process.h"
 #include "testing/temporary_folder.h"
+#include "testing/redis_test.h"
 
 namespace tevrak::distributed {
 namespace {
@@ -23,25 +24,14 @@ namespace {
 using namespace std::chrono_literals;
 using automation::Variant;
 
-#define SKIP_WITHOUT_REDIS()                                                              \
-  if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed " \
-                                                        "(scripts/test installs it)"
-
-ConnectionOptions optionsFor(const testing::RedisServer& server) {
-  ConnectionOptions options;
-  options.url = parseRedisUrl(server.url());
-  options.wait = 5s;
-  return options;
-}
-
 TEST(SharedApplicationTest, TwoStoresOnOneHashSeeEachOthersValues) {
-  SKIP_WITHOUT_REDIS();
+  TEVRAK_SKIP_WITHOUT_REDIS();
   testing::RedisServer server;
   auto first = automation::makeObject<host::ApplicationStore>();
   auto second = automation::makeObject<host::ApplicationStore>();
-  first->useValues(std::make_shared<RedisApplicationValues>(optionsFor(server), "shop"));
-  second->useValues(std::make_shared<RedisApplicationValues>(optionsFor(server), "shop"));
-  auto elsewhere = std::make_shared<RedisApplicationValues>(optionsFor(server), "blog");
+  first->useValues(std::make_shared<RedisApplicationValues>(testing::redisOptionsFor(server), "shop"));
+  second->useValues(std::make_shared<RedisApplicationValues>(testing::redisOptionsFor(server), "shop"));
+  auto elsewhere = std::make_shared<RedisApplicationValues>(testing::redisOptionsFor(server), "blog");
 
   const Variant values[] = {Variant::int16(7),        Variant::int32(70000),        Variant("百度快照 \"x\""),
                             Variant::number(2.5),     Variant::boolean(true),       Variant::bytes(std::string("\0\x01\xff", 3)),
@@ -69,7 +59,7 @@ TEST(SharedApplicationTest, TwoStoresOnOneHashSeeEachOthersValues) {
   // an error of its own get.
   EXPECT_EQ(first->putValue("o", Variant(automation::Ref<automation::IDispatch>(first))),
             automation::code::kInvalidArgument);
-  RedisConnection redis(optionsFor(server));
+  RedisConnection redis(testing::redisOptionsFor(server));
   redis.command({"HSET", "tevrak:application:shop", "junk", "{not json"});
   Variant junk;
   EXPECT_EQ(second->getValue("junk", &junk), automation::code::kTypeMismatch);
@@ -77,7 +67,7 @@ TEST(SharedApplicationTest, TwoStoresOnOneHashSeeEachOthersValues) {
 }
 
 TEST(SharedApplicationTest, TwoServersShareOneApplicationsState) {
-  SKIP_WITHOUT_REDIS();
+  TEVRAK_SKIP_WITHOUT_REDIS();
   testing::RedisServer redis;
   const testing::TemporaryFolder pages("shared-pages");
   std::ofstream(pages.path() / "hits.page", std::ios::binary)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "automation/json_text.h"
 #include "automation/automation_error.h"
 
 namespace tevrak::distributed {
@@ -237,6 +238,7 @@ std::string encodeTask(const TaskEnvelope& envelope) {
   json["pacePerWorker"] = envelope.settings.pacePerWorker;
   json["serviceJobs"] = envelope.settings.serviceJobs;
   json["timeoutMs"] = envelope.settings.longestTimeout ? Json(envelope.settings.longestTimeout->count()) : Json(nullptr);
+  json["maxPageBytes"] = envelope.settings.maxPageBytes ? Json(*envelope.settings.maxPageBytes) : Json(nullptr);
   if (const auto* page = std::get_if<PageTask>(&envelope.task)) {
     json["kind"] = "page";
     json["link"] = linkJson(page->link);
@@ -250,7 +252,7 @@ std::string encodeTask(const TaskEnvelope& envelope) {
     json["method"] = audit::methodName(metric.method);
     json["host"] = metric.host;
   }
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return automation::jsonText(json);
 }
 
 TaskHeader readTaskHeader(std::string_view text) {
@@ -279,6 +281,8 @@ TaskEnvelope decodeTask(std::string_view text) {
     if (const auto timeout = readOptional<std::int64_t>(json, "timeoutMs")) {
       envelope.settings.longestTimeout = std::chrono::milliseconds(*timeout);
     }
+    // Tasks of an older runner carry none: the worker's own limit then.
+    if (json.contains("maxPageBytes")) envelope.settings.maxPageBytes = readOptional<std::uint64_t>(json, "maxPageBytes");
     const std::string kind = read<std::string>(json, "kind");
     if (kind == "page") {
       PageTask page;
@@ -309,7 +313,7 @@ std::string encodeResult(const TaskResult& result) {
   } else {
     json["failure"] = failureJson(std::get<CallFailure>(result.outcome));
   }
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return automation::jsonText(json);
 }
 
 TaskResult decodeResult(std::string_view text) {

@@ -6,12 +6,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_request.h"
 #include "audit/call_tasks.h"
 
 namespace tevrak::distributed {
@@ -24,6 +25,7 @@ struct RunSettings {
   bool pacePerWorker = false;         // each worker keeps the pace alone, not all together
   std::optional<std::chrono::milliseconds> longestTimeout;
   unsigned serviceJobs = audit::kDefaultServiceJobs;  // queries in flight to each service, over all workers
+  std::optional<std::uint64_t> maxPageBytes = std::nullopt;  // the audit's page cap; nullopt for the component's
 };
 
 using CallTask = std::variant<audit::PageTask, audit::MetricTask>;

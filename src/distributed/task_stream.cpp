@@ -26,10 +26,54 @@ bool isNoGroup(const RedisReply& reply) { return reply.isError() && reply.view()
 
 }  // namespace
 
-void TaskStream::ensureGroup() {
-  const RedisReply reply = connection_.tryCommand({"XGROUP", "CREATE", kTaskStream, kWorkerGroup, "0", "MKSTREAM"});
+void ensureWorkerGroup(RedisConnection& connection) {
+  const RedisReply reply = connection.tryCommand({"XGROUP", "CREATE", kTaskStream, kWorkerGroup, "0", "MKSTREAM"});
   if (reply.isError() && !reply.view().text().starts_with("BUSYGROUP")) throwReplyError("XGROUP CREATE", reply);
 }
+
+std::vector<std::string> addTaskCommand(const std::string& payload) {
+  return {"XADD", kTaskStream, "*", kTaskField, payload};
+}
+
+std::vector<std::string> removeTasksCommand(const std::vector<std::string>& ids) {
+  std::vector<std::string> command{"XDEL", kTaskStream};
+  command.insert(command.end(), ids.begin(), ids.end());
+  return command;
+}
+
+std::vector<std::string> keepInHandCommand(const std::string& consumer, const std::string& id) {
+  return {"XCLAIM", kTaskStream, kWorkerGroup, consumer, "0", id, "JUSTID"};
+}
+
+std::vector<ResultEntry> readResults(RedisConnection& connection, const std::string& run, const std::string& lastId,
+                                     const std::string& count) {
+  const RedisReply reply =
+      connection.command({"XREAD", "COUNT", count, "BLOCK", "1000", "STREAMS", resultStream(run), lastId});
+  std::vector<ResultEntry> results;
+  if (reply.view().isNil()) return results;
+  const ReplyView entries = reply.view()[0][1];
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ReplyView entry = entries[i];
+    ResultEntry result{std::string(entry[0].text()), std::nullopt};
+    const ReplyView fields = entry[1];
+    for (std::size_t f = 0; f + 1 < fields.size(); f += 2) {
+      if (fields[f].text() == kResultField) {
+        result.text = std::string(fields[f + 1].text());
+        break;
+      }
+    }
+    results.push_back(std::move(result));
+  }
+  return results;
+}
+
+std::vector<std::string> removeResultsCommand(const std::string& run, const std::vector<std::string>& ids) {
+  std::vector<std::string> command{"XDEL", resultStream(run)};
+  command.insert(command.end(), ids.begin(), ids.end());
+  return command;
+}
+
+void TaskStream::ensureGroup() { ensureWorkerGroup(connection_); }
 
 std::optional<TaskEntry> TaskStream::readNew(bool wait) {
   std::vector<std::string> command{"XREADGROUP", "GROUP", kWorkerGroup, consumer_, "COUNT", "1"};

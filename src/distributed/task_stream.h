@@ -1,3 +1,8 @@
+// The shared task stream's wire protocol, both ends: the audit's runner
+// adds tasks, reads its results and takes back what it no longer needs; a
+// worker reads tasks in the consumer group, keeps what it holds, writes
+// results. Every command on the stream is spelled here, once.
+//
 // TaskStream: a worker's side of the shared task stream. New tasks are
 // read in the consumer group; a task that a worker took and did not
 // acknowledge within claimAfter (it died, or lost its connection) is
@@ -9,11 +14,34 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "distributed/redis_connection.h"
 #include "distributed/redis_script.h"
 
 namespace tevrak::distributed {
+
+// The group the workers read the task stream in, made from the stream's
+// start (so that no task sent before it is missed) when Redis has none.
+void ensureWorkerGroup(RedisConnection& connection);
+
+// The commands of a pipeline, as the runner sends them.
+std::vector<std::string> addTaskCommand(const std::string& payload);
+// Takes back tasks not yet read by any worker; ids as addTaskCommand's replies gave them.
+std::vector<std::string> removeTasksCommand(const std::vector<std::string>& ids);
+// Sets a held task's idle time back to zero, its delivery count unchanged,
+// so that no other worker takes it over.
+std::vector<std::string> keepInHandCommand(const std::string& consumer, const std::string& id);
+
+// The results of a run after lastId, waiting up to a second; at most count.
+// Each with its entry id and its text (empty when the entry holds none).
+struct ResultEntry {
+  std::string id;
+  std::optional<std::string> text;
+};
+std::vector<ResultEntry> readResults(RedisConnection& connection, const std::string& run, const std::string& lastId,
+                                     const std::string& count);
+std::vector<std::string> removeResultsCommand(const std::string& run, const std::vector<std::string>& ids);
 
 struct TaskEntry {
   std::string id;       // the stream's entry id

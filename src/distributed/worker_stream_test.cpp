@@ -15,6 +15,7 @@
 #include "distributed/redis_worker.h"
 #include "distributed/task_payload.h"
 #include "testing/redis_server.h"
+#include "testing/redis_test.h"
 
 namespace tevrak::distributed {
 namespace {
@@ -23,17 +24,6 @@ using namespace std::chrono_literals;
 using audit::MetricAnswer;
 using audit::MetricMethod;
 using audit::MetricTask;
-
-#define SKIP_WITHOUT_REDIS()                                                              \
-  if (!testing::RedisServer::program()) GTEST_SKIP() << "redis-server is not installed " \
-                                                        "(scripts/test installs it)"
-
-ConnectionOptions optionsFor(const testing::RedisServer& server) {
-  ConnectionOptions options;
-  options.url = parseRedisUrl(server.url());
-  options.wait = 5s;
-  return options;
-}
 
 std::string addTask(RedisConnection& redis, const std::string& payload) {
   return std::string(redis.command({"XADD", kTaskStream, "*", kTaskField, payload}).view().text());
@@ -49,9 +39,9 @@ std::vector<TaskResult> resultsOf(RedisConnection& redis, const std::string& run
 }
 
 TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
-  SKIP_WITHOUT_REDIS();
+  TEVRAK_SKIP_WITHOUT_REDIS();
   testing::RedisServer server;
-  RedisConnection redis(optionsFor(server));
+  RedisConnection redis(testing::redisOptionsFor(server));
   redis.command({"SET", runKey("r1"), "1", "EX", "60"});
   redis.command({"XGROUP", "CREATE", kTaskStream, kWorkerGroup, "0", "MKSTREAM"});
   // Taken three times by workers that never answered.
@@ -66,7 +56,7 @@ TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
   addTask(redis, "not json");
 
   WorkerOptions options;
-  options.connection = optionsFor(server);
+  options.connection = testing::redisOptionsFor(server);
   std::vector<std::string> log;
   std::mutex logMutex;
   options.connection.log = [&](const std::string& text) {
@@ -117,11 +107,11 @@ TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
 
 // The runner's side: a worker played by hand answers each task twice.
 TEST(WorkerStreamTest, TheRunnerHandsEachAnswerOverOnceAndLeavesNothingBehind) {
-  SKIP_WITHOUT_REDIS();
+  TEVRAK_SKIP_WITHOUT_REDIS();
   testing::RedisServer server;
-  RedisConnection redis(optionsFor(server));
+  RedisConnection redis(testing::redisOptionsFor(server));
   RedisRunOptions options;
-  options.connection = optionsFor(server);
+  options.connection = testing::redisOptionsFor(server);
   RedisTaskRunner runner(options);
   std::map<std::string, int> answers;
   for (const char* host : {"a.example", "b.example", "c.example"}) {

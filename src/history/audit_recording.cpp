@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "automation/json_text.h"
 #include "audit/partner_verdict.h"
 #include "automation/automation_error.h"
 
@@ -58,7 +59,7 @@ PartnerRecord checkedRecord(const PartnerResult& result) {
 std::string optionsOf(const audit::AuditRequest& request, unsigned jobs) {
   const nlohmann::json options = {
       {"jobs", jobs}, {"ignore", request.ignoredHosts}, {"paceMilliseconds", request.pace.count()}};
-  return options.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return automation::jsonText(options);
 }
 
 }  // namespace

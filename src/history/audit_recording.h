@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_request.h"
 #include "history/audit_record.h"
 
 namespace tevrak::history {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_request.h"
 #include "history/audit_changes.h"
 #include "history/history_store.h"
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ struct RequestSettings {
   // When set, the request objects stop their sends once it is true: for a
   // host whose user no longer wants the answers (platform/request_cancellation.h).
   std::shared_ptr<const std::atomic<bool>> cancelled;
+  // When set, the request objects accept no larger body, in bytes
+  // (platform/request_body_limit.h).
+  std::optional<std::uint64_t> maxBodyBytes;
 
   bool changesAnything() const noexcept {
     return longestTimeout.has_value() || !userAgent.empty() || watchAnswers;

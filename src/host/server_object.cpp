@@ -7,6 +7,7 @@
 #include "automation/text_compare.h"
 #include "automation/variant_coerce.h"
 #include "platform/request_address_policy.h"
+#include "platform/request_body_limit.h"
 #include "platform/request_cancellation.h"
 #include "request_with_settings.h"
 
@@ -37,6 +38,12 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
       automation::Ref<platform::IRequestCancellation> cancellation;
       if (automation::succeeded(created->queryInterface(platform::IRequestCancellation::kIid, cancellation.putVoid()))) {
         automation::check(cancellation->cancelWhen(requestSettings_->cancelled));
+      }
+    }
+    if (requestSettings_ && requestSettings_->maxBodyBytes && isRequest) {
+      automation::Ref<platform::IRequestBodyLimit> limit;
+      if (automation::succeeded(created->queryInterface(platform::IRequestBodyLimit::kIid, limit.putVoid()))) {
+        automation::check(limit->limitBodyTo(*requestSettings_->maxBodyBytes));
       }
     }
     if (requestSettings_ && requestSettings_->changesAnything() && isRequest) {

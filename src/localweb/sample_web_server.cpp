@@ -88,26 +88,25 @@ void SampleWebServer::answer(const localweb::ServedRequest& request, localweb::R
   writer.send(response);
 }
 
-void useHttpProxy(const std::string& origin) {
-  ::setenv("http_proxy", origin.c_str(), 1);
+EnvironmentChange httpProxyEnvironment(const std::string& origin) {
   // https addresses too, so that none of them is looked up or reached
   // beyond this machine.
-  ::setenv("https_proxy", origin.c_str(), 1);
-  ::unsetenv("no_proxy");
-  ::unsetenv("NO_PROXY");
+  return {{"http_proxy", origin}, {"https_proxy", origin}, {"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}};
 }
 
-void useCertificateAuthority(const std::string& pem) { ::setenv("TEVRAK_CA_PEM", pem.c_str(), 1); }
+EnvironmentChange certificateAuthorityEnvironment(const std::string& pem) { return {{"TEVRAK_CA_PEM", pem}}; }
 
-void useSampleWeb(const SampleWebServer& server) {
-  useHttpProxy(server.origin());
-  useCertificateAuthority(server.authorityPem());
+EnvironmentChange sampleWebEnvironment(const SampleWebServer& server) {
+  EnvironmentChange change = httpProxyEnvironment(server.origin());
+  for (EnvironmentVariable& variable : certificateAuthorityEnvironment(server.authorityPem())) {
+    change.push_back(std::move(variable));
+  }
+  return change;
 }
 
-void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode) {
-  ::setenv("TEVRAK_BAIDU_HOST", baidu.c_str(), 1);
-  ::setenv("TEVRAK_GOOGLE_HOST", google.c_str(), 1);
-  ::setenv("TEVRAK_PR_HOST", prCode.c_str(), 1);
+EnvironmentChange serviceHostsEnvironment(const std::string& baidu, const std::string& google,
+                                          const std::string& prCode) {
+  return {{"TEVRAK_BAIDU_HOST", baidu}, {"TEVRAK_GOOGLE_HOST", google}, {"TEVRAK_PR_HOST", prCode}};
 }
 
 }  // namespace tevrak::localweb

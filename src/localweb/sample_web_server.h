@@ -5,6 +5,10 @@
 // other. A request that no route matches is answered 404.
 #pragma once
 
+#include <vector>
+
+#include <optional>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,24 +43,31 @@ class SampleWebServer {
   localweb::LocalWebServer server_;
 };
 
-// Points this process's HTTP requests at a proxy: sets http_proxy and
-// https_proxy and removes no_proxy, so that every host name reaches it. Call it before any
-// request and before other threads start, as with any change of the
-// environment.
-void useHttpProxy(const std::string& origin);
+// One variable of the environment to set, or to remove (nullopt). What the
+// functions below give is applied by the program, once, in its main path
+// before any thread runs (the demo), or by a test: this library sets
+// nothing itself.
+struct EnvironmentVariable {
+  std::string name;
+  std::optional<std::string> value;
+};
+using EnvironmentChange = std::vector<EnvironmentVariable>;
 
-// Points the component's three outside services (TEVRAK_BAIDU_HOST,
-// TEVRAK_GOOGLE_HOST, TEVRAK_PR_HOST) at hosts that a sample web answers,
-// for this process, under the same rule as useHttpProxy.
-// Makes this process's request objects verify https servers against a
-// certificate authority given in PEM (TEVRAK_CA_PEM), under the same rule as
-// useHttpProxy: for the demo and the tests, whose sample web answers https
-// itself.
-void useCertificateAuthority(const std::string& pem);
+// HTTP requests pointed at a proxy: http_proxy and https_proxy set and
+// no_proxy removed, so that every host name reaches it.
+EnvironmentChange httpProxyEnvironment(const std::string& origin);
+
+// The request objects verifying https servers against a certificate
+// authority given in PEM (TEVRAK_CA_PEM): for the demo and the tests, whose
+// sample web answers https itself.
+EnvironmentChange certificateAuthorityEnvironment(const std::string& pem);
 
 // Both of the above for a sample web: its proxy and its authority.
-void useSampleWeb(const SampleWebServer& server);
+EnvironmentChange sampleWebEnvironment(const SampleWebServer& server);
 
-void useServiceHosts(const std::string& baidu, const std::string& google, const std::string& prCode);
+// The component's three outside services (TEVRAK_BAIDU_HOST,
+// TEVRAK_GOOGLE_HOST, TEVRAK_PR_HOST) pointed at hosts that a sample web answers.
+EnvironmentChange serviceHostsEnvironment(const std::string& baidu, const std::string& google,
+                                          const std::string& prCode);
 
 }  // namespace tevrak::localweb

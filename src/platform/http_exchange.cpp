@@ -62,7 +62,7 @@ std::string redirectTarget(const std::string& location, const std::string& from)
 HttpResponse performGet(const HttpRequest& request) {
   for (const auto& [name, value] : request.headers) checkRequestHeader(name, value);
   const std::string original = prepareUrl(request.url);
-  const std::uint64_t bodyLimit = internal::maxBodySize();
+  const std::uint64_t bodyLimit = request.maxBody ? *request.maxBody : internal::maxBodySize();
   internal::HttpDeadlines deadlines(request.timeouts, internal::HttpDeadlines::Clock::now());
   if (request.cancelled) {
     deadlines.watchCancellation(request.cancelled);

@@ -2,6 +2,8 @@
 // them to performGet and gets them back.
 #pragma once
 
+#include <optional>
+
 #include <chrono>
 #include <atomic>
 #include <cstdint>
@@ -39,6 +41,8 @@ struct HttpRequest {
   // When set and true, the exchange stops with the cancelled error: for a
   // host whose user no longer wants the answer.
   std::shared_ptr<const std::atomic<bool>> cancelled = nullptr;
+  // The largest body accepted, in bytes; nullopt for TEVRAK_MAX_BODY's.
+  std::optional<std::uint64_t> maxBody = std::nullopt;
 };
 
 // One answer on the way to the final response: a redirect.

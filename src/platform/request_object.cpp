@@ -71,6 +71,7 @@ void RequestObject::send() {
   request_->timeouts = timeouts_;
   request_->publicAddressesOnly = publicAddressesOnly_;
   request_->cancelled = cancelled_;
+  request_->maxBody = maxBody_;
   response_.reset();
   responseBody_ = Variant();
   responseText_.reset();

@@ -20,13 +20,14 @@
 #include "platform/request_address_policy.h"
 #include "platform/response_text_search.h"
 #include "platform/response_trail.h"
+#include "platform/request_body_limit.h"
 #include "platform/request_cancellation.h"
 
 namespace tevrak::platform {
 
 class RequestObject final
     : public automation::DispatchObject<RequestObject, automation::IDispatch, IRequestAddressPolicy, IResponseTrail,
-                                        IRequestCancellation, IResponseTextSearch> {
+                                        IRequestCancellation, IRequestBodyLimit, IResponseTextSearch> {
  public:
   explicit RequestObject(automation::ModuleCount& module);
 
@@ -58,6 +59,11 @@ class RequestObject final
     return automation::code::kOk;
   }
 
+  automation::HResult limitBodyTo(std::uint64_t bytes) noexcept override {
+    maxBody_ = bytes;
+    return automation::code::kOk;
+  }
+
   automation::HResult responseTrail(automation::Variant* trail) noexcept override;
   automation::HResult findInResponseText(std::string_view lead, std::string_view stops,
                                          std::optional<std::string>* part) noexcept override;
@@ -66,6 +72,7 @@ class RequestObject final
   HttpTimeouts timeouts_;
   bool publicAddressesOnly_ = false;
   std::shared_ptr<const std::atomic<bool>> cancelled_;
+  std::optional<std::uint64_t> maxBody_;
   std::optional<HttpRequest> request_;
   std::optional<HttpResponse> response_;
   automation::Variant responseBody_;  // the body, moved out of response_

@@ -8,18 +8,24 @@
 
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_cells.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
-#include "tools/audit_config.h"
-#include "tools/audit_session.h"
+#include "session/audit_config.h"
+#include "tools/audit_outputs.h"
+#include "tools/history_options.h"
 #include "tools/batch_input.h"
 #include "tools/commands.h"
-#include "tools/site_input.h"
+#include "session/site_input.h"
 
 namespace tevrak::tools {
 
 using audit::AuditRequest;
+using session::AuditConfig;
+using session::defaultConfigFile;
+using session::readAuditConfig;
+using session::readSiteInput;
+using session::SiteInput;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
 using audit::kVerdicts;
@@ -27,18 +33,16 @@ using audit::Verdict;
 using audit::VerdictRules;
 using audit::verdictName;
 using audit::verdictNamed;
-using audit::report::chooseLanguage;
-using audit::report::languageNamed;
-using audit::report::RowOrder;
-using audit::report::tr;
-using audit::report::verdictLabel;
-using audit::report::verdictMeaning;
+using report::chooseLanguage;
+using report::languageNamed;
+using report::RowOrder;
+using report::tr;
+using report::verdictLabel;
+using report::verdictMeaning;
 
 namespace {
 
-// A partner page larger than this fails as an oversize body; the
-// component's own larger limit stays for every other caller.
-constexpr unsigned kDefaultMaxPageMiB = 16;
+constexpr unsigned kDefaultMaxPageMiB = audit::kDefaultMaxPageBytes >> 20;
 
 struct AuditOptions {
   AuditRequest request;
@@ -59,7 +63,7 @@ struct AuditOptions {
   std::string configFile;
   HistoryOptions history;
   std::string notifyUrl;
-  TaskPlace place;
+  session::TaskPlace place;
   unsigned redisWaitSeconds = 60;
   // The options, to tell those given on the command line from defaults.
   std::map<std::string, CLI::Option*> given;
@@ -110,31 +114,6 @@ bool loadConfig(AuditOptions& options) {
   }
 }
 
-// "none", or verdict and change names separated by commas (the option may
-// also be repeated). A name may be both ("failed", "nofollow"): each goes
-// to both, and only a name that is neither is refused; false after saying
-// which.
-bool readFailOn(const std::vector<std::string>& items, AuditOutputs& outputs) {
-  std::vector<std::string> names;
-  for (const std::string& item : items) {
-    for (std::string& name : history::ChangeFilter::namesOf(item)) names.push_back(std::move(name));
-  }
-  std::vector<Verdict> verdicts;
-  for (const std::string& name : names) {
-    if (name == "none") continue;
-    const auto verdict = verdictNamed(name);
-    if (verdict) verdicts.push_back(*verdict);
-    if (!verdict && !history::ChangeFilter::isChangeName(name)) {
-      std::cerr << "tevrak audit: --fail-on: no verdict or change is called " << name << " (the changes are "
-                << history::changeNamesList() << ")\n";
-      return false;
-    }
-  }
-  outputs.failOn = std::move(verdicts);
-  outputs.failOnChanges = history::ChangeFilter::of(names);
-  return true;
-}
-
 // The sites of the command line and of --batch, each reduced to its
 // domain; false after saying why when one cannot be read.
 bool readSites(const AuditOptions& options, std::vector<std::string>& domains) {
@@ -169,28 +148,23 @@ bool readSites(const AuditOptions& options, std::vector<std::string>& domains) {
   return true;
 }
 
-// The audit's own limit on a partner page, for this process, before any
-// thread starts; a TEVRAK_MAX_BODY already set is kept unless --max-page
-// is given.
-void limitPageSize(const AuditOptions& options) {
-  if (std::getenv("TEVRAK_MAX_BODY") && !options.onCommandLine("--max-page")) return;
-  const std::string bytes = std::to_string(static_cast<unsigned long long>(std::max(options.maxPageMiB, 1u)) << 20);
-  ::setenv("TEVRAK_MAX_BODY", bytes.c_str(), 1);
-}
-
 int runAuditCommand(AuditOptions options) {
   if (!loadConfig(options)) return kExitUsage;
-  AuditRequest request = options.request;
-  std::vector<std::string> domains;
-  if (!readSites(options, domains)) return kExitUsage;
-  request.domain = domains.front();
-  limitPageSize(options);
+  session::SessionRequest request;
+  request.settings = options.request;
+  if (!readSites(options, request.domains)) return kExitUsage;
+  request.settings.domain = request.domains.front();
+  // The cap of every fetch of the audit; a TEVRAK_MAX_BODY set for the
+  // component is kept unless --max-page is given.
+  request.settings.maxPageBytes = std::uint64_t{std::max(options.maxPageMiB, 1u)} << 20;
+  const char* componentCap = std::getenv("TEVRAK_MAX_BODY");
+  if (componentCap && *componentCap && !options.onCommandLine("--max-page")) request.settings.maxPageBytes.reset();
   if (options.memoryMiB > 0) {
     const unsigned fitting = audit::fetchesWithin(options.memoryMiB, options.maxPageMiB);
-    if (fitting < request.jobs) {
+    if (fitting < request.settings.jobs) {
       std::cerr << "audit: " << fitting << " page fetches at once, to stay within " << options.memoryMiB
                 << " MiB\n";
-      request.jobs = fitting;
+      request.settings.jobs = fitting;
     }
   }
   AuditOutputs outputs;
@@ -198,20 +172,28 @@ int runAuditCommand(AuditOptions options) {
                    : options.jsonLines ? AuditFormat::JsonLines
                    : options.csv       ? AuditFormat::Csv
                                        : AuditFormat::Table;
-  outputs.batch = domains.size() > 1 || !options.batchFile.empty();
+  outputs.batch = request.domains.size() > 1 || !options.batchFile.empty();
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   outputs.order = options.order == "page" ? RowOrder::Page : RowOrder::Verdict;
   outputs.wide = options.wide;
   if (options.width > 0) outputs.width = options.width;
-  outputs.history = options.history;
-  outputs.notifyUrl = options.notifyUrl;
-  if (!options.failOn.empty() && !readFailOn(options.failOn, outputs)) return kExitUsage;
-  request.pace = std::chrono::milliseconds(options.paceMilliseconds);
-  if (options.timeoutSeconds > 0) {
-    request.longestTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(options.timeoutSeconds * 1000));
+  if (!useHistory(options.history, request)) return kExitUsage;
+  request.notifyUrl = options.notifyUrl;
+  request.wantTrend = outputs.htmlFile.has_value();
+  try {
+    if (!options.failOn.empty()) session::chooseFailOn(options.failOn, request);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak audit: " << error.description() << "\n";
+    return kExitUsage;
   }
-  options.place.redisWait = std::chrono::seconds(options.redisWaitSeconds);
-  return runAuditSession(domains, request, outputs, options.place);
+  request.settings.pace = std::chrono::milliseconds(options.paceMilliseconds);
+  if (options.timeoutSeconds > 0) {
+    request.settings.longestTimeout =
+        std::chrono::milliseconds(static_cast<std::int64_t>(options.timeoutSeconds * 1000));
+  }
+  request.place = options.place;
+  request.place.redisWait = std::chrono::seconds(options.redisWaitSeconds);
+  return runAuditWithOutputs(request, outputs);
 }
 
 }  // namespace

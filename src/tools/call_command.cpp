@@ -5,14 +5,14 @@
 #include "calljson/variant_json.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/activation_failure.h"
 #include "tools/call_argument.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 using host::Binding;
 using host::CallOutcome;

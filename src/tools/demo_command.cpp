@@ -3,29 +3,29 @@
 
 #include <iostream>
 
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
-#include "tools/audit_session.h"
+#include "tools/audit_outputs.h"
+#include "tools/history_options.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
+#include "tools/process_environment.h"
 
 namespace tevrak::tools {
 
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
-using audit::report::tr;
+using report::tr;
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
 using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
-using localweb::useSampleWeb;
-using localweb::useServiceHosts;
 
 namespace {
 
@@ -53,32 +53,35 @@ int runDemo(const DemoOptions& options) {
   }
   const SampleWebServer server(std::move(*routes));
   // For this process only, before any request is made.
-  useSampleWeb(server);
-  useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
+  setForThisProcess(localweb::sampleWebEnvironment(server));
+  setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
   std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin()
             << "; auditing " << kSampleHome << "\n";
 
-  AuditRequest request;
-  request.domain = kSampleHome;
-  request.jobs = options.jobs;
+  session::SessionRequest request;
+  request.domains = {kSampleHome};
+  request.settings.domain = kSampleHome;
+  request.settings.jobs = options.jobs;
   AuditOutputs outputs;
   outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
-  outputs.history = options.history;
+  HistoryOptions history = options.history;
   // A demo records into a history of its own run unless --db names one.
   const DemoFolder folder;
-  if (!outputs.history.off && outputs.history.databaseFile.empty()) {
+  if (!history.off && history.databaseFile.empty()) {
     if (folder.path().empty()) {
       std::cerr << "tevrak demo: cannot create a temporary folder for the history\n";
       return kExitUsage;
     }
-    outputs.history.databaseFile = (folder.path() / "history.sqlite").string();
+    history.databaseFile = (folder.path() / "history.sqlite").string();
   }
+  if (!useHistory(history, request)) return kExitUsage;
   outputs.wide = options.wide;
   if (options.width > 0) outputs.width = options.width;
   // The sample web fails on purpose: the demo succeeds when it ran.
-  outputs.failOn.clear();
-  return runAuditSession({request.domain}, request, outputs);
+  request.failOn.clear();
+  request.wantTrend = outputs.htmlFile.has_value();
+  return runAuditWithOutputs(request, outputs);
 }
 
 }  // namespace

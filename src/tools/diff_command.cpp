@@ -1,21 +1,22 @@
 // tevrak diff DOMAIN [A [B]]: the changes between two audits of a site.
 #include <iostream>
 
-#include "audit/report/history_report.h"
+#include "automation/json_text.h"
+#include "report/history_report.h"
 #include "automation/automation_error.h"
 #include "history/since_choice.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 namespace {
 
-using audit::report::diffToJson;
-using audit::report::diffToText;
+using report::diffToJson;
+using report::diffToText;
 
 struct DiffOptions {
   std::string domain;
@@ -46,7 +47,7 @@ int runDiff(const DiffOptions& options) {
     const auto [from, to] = auditsToCompare(*store, options);
     const history::AuditChanges changes = history::computeChanges(&from, to);
     if (options.json) {
-      std::cout << diffToJson(from, to, changes).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+      std::cout << automation::jsonText(diffToJson(from, to, changes), 2) << "\n";
     } else {
       std::cout << diffToText(from, to, changes);
     }

@@ -3,27 +3,28 @@
 #include <fstream>
 #include <iostream>
 
-#include "audit/report/chart_words.h"
-#include "audit/report/history_page.h"
-#include "audit/report/history_report.h"
-#include "audit/report/series_json.h"
-#include "audit/report/sparkline.h"
+#include "automation/json_text.h"
+#include "report/chart_words.h"
+#include "report/history_page.h"
+#include "report/history_report.h"
+#include "report/series_json.h"
+#include "report/sparkline.h"
 #include "automation/automation_error.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 #include "tools/terminal_check.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 namespace {
 
-using audit::report::auditsToJson;
-using audit::report::auditsToTable;
-using audit::report::timelineToJson;
-using audit::report::timelineToTable;
+using report::auditsToJson;
+using report::auditsToTable;
+using report::timelineToJson;
+using report::timelineToTable;
 
 struct HistoryCommandOptions {
   std::string domain;
@@ -47,7 +48,7 @@ bool writePage(const std::string& file, const std::string& html) {
 }
 
 void printJson(const nlohmann::json& json) {
-  std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  std::cout << automation::jsonText(json, 2) << "\n";
 }
 
 int runHistory(const HistoryCommandOptions& options) {
@@ -62,16 +63,16 @@ int runHistory(const HistoryCommandOptions& options) {
       const history::PartnerSeries series = store->partnerSeries(options.domain, options.partner);
       if (options.json) {
         nlohmann::json json = timelineToJson(options.domain, options.partner, timeline);
-        json["series"] = audit::report::partnerSeriesToJson(series);
+        json["series"] = report::partnerSeriesToJson(series);
         printJson(json);
       } else if (!timeline.empty()) {
         std::cout << timelineToTable(timeline);
         if (isTerminal(1)) {
-          const auto words = audit::report::chartWords(audit::report::currentLanguage());
-          std::cout << "\n" << audit::report::partnerSparklines(series, words);
+          const auto words = report::chartWords(report::currentLanguage());
+          std::cout << "\n" << report::partnerSparklines(series, words);
         }
       }
-      if (!options.htmlFile.empty() && !writePage(options.htmlFile, audit::report::partnerHistoryHtml(series))) {
+      if (!options.htmlFile.empty() && !writePage(options.htmlFile, report::partnerHistoryHtml(series))) {
         return kExitUsage;
       }
       return kExitSuccess;
@@ -81,12 +82,12 @@ int runHistory(const HistoryCommandOptions& options) {
     const history::SiteSeries series = store->siteSeries(options.domain, options.last);
     if (options.json) {
       nlohmann::json json = auditsToJson(options.domain, audits);
-      json["series"] = audit::report::siteSeriesToJson(series, options.last);
+      json["series"] = report::siteSeriesToJson(series, options.last);
       printJson(json);
     } else if (!audits.empty()) {
       std::cout << auditsToTable(audits);
     }
-    if (!options.htmlFile.empty() && !writePage(options.htmlFile, audit::report::siteHistoryHtml(series, audits))) {
+    if (!options.htmlFile.empty() && !writePage(options.htmlFile, report::siteHistoryHtml(series, audits))) {
       return kExitUsage;
     }
     return kExitSuccess;

@@ -1,12 +1,14 @@
 #include "tools/history_options.h"
 
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "history/history_location.h"
 
+#include <iostream>
+
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 void addHistoryOptions(CLI::App& command, HistoryOptions& options) {
   CLI::Option* database =
@@ -17,6 +19,17 @@ void addHistoryOptions(CLI::App& command, HistoryOptions& options) {
   command.add_option("--since", options.since,
                      tr("Tell the changes since this audit (its number, or a date YYYY-MM-DD) instead of the latest"))
       ->type_name("ID|DATE");
+}
+
+bool useHistory(const HistoryOptions& options, session::SessionRequest& request) {
+  try {
+    request.historyFile = historyFileOf(options);
+    request.since = options.since;
+    return true;
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak: " << error.description() << "\n";
+    return false;
+  }
 }
 
 std::optional<std::filesystem::path> historyFileOf(const HistoryOptions& options) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "session/audit_session.h"
+
 namespace tevrak::tools {
 
 struct HistoryOptions {
@@ -21,5 +23,9 @@ void addHistoryOptions(CLI::App& command, HistoryOptions& options);
 // (history_location.h). Throws AutomationError when there is none (no
 // HOME); nullopt when history is off.
 std::optional<std::filesystem::path> historyFileOf(const HistoryOptions& options);
+
+// The history file and --since into an audit's request; false after saying
+// why there is no history file to use.
+bool useHistory(const HistoryOptions& options, session::SessionRequest& request);
 
 }  // namespace tevrak::tools

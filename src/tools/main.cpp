@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/version_text.h"
 
@@ -13,11 +13,11 @@ namespace {
 
 // --lang zh|en anywhere on the command line, read before the help texts are
 // made; nullopt when absent or not one of the two (CLI11 then says why).
-std::optional<tevrak::audit::report::ReportLanguage> languageAsked(int argc, char** argv) {
+std::optional<tevrak::report::ReportLanguage> languageAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--lang" && i + 1 < argc) return tevrak::audit::report::languageNamed(argv[i + 1]);
-    if (argument.starts_with("--lang=")) return tevrak::audit::report::languageNamed(argument.substr(7));
+    if (argument == "--lang" && i + 1 < argc) return tevrak::report::languageNamed(argv[i + 1]);
+    if (argument.starts_with("--lang=")) return tevrak::report::languageNamed(argument.substr(7));
   }
   return std::nullopt;
 }
@@ -26,14 +26,14 @@ std::optional<tevrak::audit::report::ReportLanguage> languageAsked(int argc, cha
 
 int main(int argc, char** argv) {
   using namespace tevrak::tools;
-  using tevrak::audit::report::chooseLanguage;
-  using tevrak::audit::report::languageFromEnvironment;
+  using tevrak::report::chooseLanguage;
+  using tevrak::report::languageFromEnvironment;
   chooseLanguage(languageAsked(argc, argv).value_or(languageFromEnvironment()));
-  using tevrak::audit::report::tr;
+  using tevrak::report::tr;
   CLI::App app{tr("tevrak: audit friend links with the TevrakExt component")};
   // CLI11's own words, for the main command and every subcommand (they share
   // the formatter and take the option defaults and help flag from here).
-  using tevrak::audit::report::trLater;
+  using tevrak::report::trLater;
   for (const char* label : {trLater("Usage"), trLater("OPTIONS"), trLater("REQUIRED"), trLater("Positionals"),
                             trLater("Needs"), trLater("Excludes"), trLater("Env"), trLater("SUBCOMMAND")}) {
     app.get_formatter()->label(label, tr(label));

@@ -6,13 +6,13 @@
 #include "calljson/page_outcome.h"
 #include "calljson/variant_json.h"
 #include "interface/friend_link_identity.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 using calljson::PageRequest;
 

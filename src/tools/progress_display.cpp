@@ -3,17 +3,17 @@
 #include <condition_variable>
 #include <string>
 
-#include "audit/report/audit_cells.h"
-#include "audit/report/display_width.h"
-#include "audit/report/report_language.h"
+#include "report/audit_cells.h"
+#include "report/display_width.h"
+#include "report/report_language.h"
 
 namespace tevrak::tools {
 
 using audit::PartnerResult;
-using audit::report::durationCell;
-using audit::report::verdictCell;
-using audit::report::terminalSafe;
-using audit::report::displayWidth;
+using report::durationCell;
+using report::verdictCell;
+using report::terminalSafe;
+using report::displayWidth;
 
 namespace {
 
@@ -85,10 +85,10 @@ void ProgressDisplay::start(std::size_t total, std::size_t calls) {
   if (style_ == ProgressStyle::Bar) {
     drawBar();
   } else {
-    using audit::report::fill;
-    using audit::report::trn;
+    using report::fill;
+    using report::trn;
     out_ << fill(trn("audit: checking %1 partner", "audit: checking %1 partners", total), {std::to_string(total)});
-    if (calls > 0) out_ << fill(audit::report::tr(" (%1 calls)"), {std::to_string(calls)});
+    if (calls > 0) out_ << fill(report::tr(" (%1 calls)"), {std::to_string(calls)});
     out_ << "\n" << std::flush;
   }
 }

@@ -6,12 +6,12 @@
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 #include "interface/version_info.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "automation/mutex.h"
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
-#include "history/change_text.h"
+#include "report/report_dates.h"
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
-#include "tools/audit_config.h"
+#include "session/audit_config.h"
 #include "tools/bundled_data.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "tools/schedule_config.h"
@@ -24,10 +24,11 @@
 #include "web/scheduled_audits.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
+#include "tools/process_environment.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
@@ -67,7 +68,7 @@ std::vector<web::ScheduleEntry> scheduleOf(const ServeCommandOptions& options) {
   std::optional<std::filesystem::path> file;
   if (!options.configFile.empty()) {
     file = options.configFile;
-  } else if (const auto fallback = defaultConfigFile(); fallback && std::filesystem::exists(*fallback)) {
+  } else if (const auto fallback = session::defaultConfigFile(); fallback && std::filesystem::exists(*fallback)) {
     file = fallback;
   }
   if (file) entries = readScheduleConfig(*file);
@@ -156,6 +157,7 @@ int runServe(const ServeCommandOptions& options) {
   std::optional<DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
   audits.historyFile = historyFileOf(options, demoFolder);
+  audits.notifyUrl = options.notifyUrl;
   std::shared_ptr<host::ApplicationValues> values;
   try {
     const std::vector<web::ScheduleEntry> schedule = scheduleOf(options);
@@ -164,8 +166,8 @@ int runServe(const ServeCommandOptions& options) {
       sampleWeb.emplace(SampleWebRoutes::load(
           (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) / "routes.txt"));
       // For this process only, before any request is made.
-      localweb::useSampleWeb(*sampleWeb);
-      localweb::useServiceHosts(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn);
+      setForThisProcess(localweb::sampleWebEnvironment(*sampleWeb));
+      setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
     }
     server.emplace(serve);
     if (values) server->application().application()->useValues(values);
@@ -175,7 +177,7 @@ int runServe(const ServeCommandOptions& options) {
                               web::ScheduledAuditOptions{schedule, audits.historyFile, options.notifyUrl});
       for (const web::ScheduledSite& site : scheduledAudits->sites()) {
         std::cerr << "serve: " << site.site << " is audited every " << site.every.count() << " s, next at "
-                  << history::dateTimeOf(site.nextRun) << "\n";
+                  << report::dateTimeOf(site.nextRun) << "\n";
       }
     }
     dashboardRoutes.emplace(*server, web::DashboardOptions{audits.historyFile,
@@ -274,7 +276,8 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--schedule", options->schedule,
                     "Audit SITE every EVERY (90s, 15m, 24h, 7d), from AT (HH:MM,\nlocal time) when given; repeatable. The settings file's\n[[schedule]] tables (site, every, at) add to them")
       ->type_name("SITE,EVERY[,AT]");
-  serve->add_option("--notify", options->notifyUrl, "POST the changes a scheduled audit finds to this web hook")
+  serve->add_option("--notify", options->notifyUrl,
+                    "POST the changes an audit finds (scheduled, or asked\nfor on the page) to this web hook")
       ->type_name("URL");
   serve->add_option("--config", options->configFile,
                     "The settings file whose [[schedule]] tables to read\n(default: ~/.config/tevrak/config.toml when it exists)")

@@ -11,14 +11,14 @@
 #include "distributed/redis_url.h"
 #include "distributed/redis_worker.h"
 #include "interface/friend_link_identity.h"
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "tools/activation_failure.h"
 #include "tools/commands.h"
 #include "web/shutdown_signals.h"
 
 namespace tevrak::tools {
 
-using audit::report::tr;
+using report::tr;
 
 namespace {
 
@@ -46,12 +46,8 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
   options.name = given.name.empty() ? distributed::defaultWorkerName() : given.name;
   options.claimAfter = std::chrono::milliseconds(static_cast<long long>(given.claimAfterSeconds * 1000));
 
-  // The same bound as the audit's own fetches, before any thread starts; a
-  // TEVRAK_MAX_BODY already set is kept unless --max-page is given.
-  if (!std::getenv("TEVRAK_MAX_BODY") || given.maxPage->count() > 0) {
-    const std::string bytes = std::to_string(static_cast<unsigned long long>(given.maxPageMiB) << 20);
-    ::setenv("TEVRAK_MAX_BODY", bytes.c_str(), 1);
-  }
+  // The audit's cap comes with each task; --max-page bounds it on this machine.
+  if (given.maxPage->count() > 0) options.maxPageBytes = std::uint64_t{given.maxPageMiB} << 20;
 
   std::atomic<bool> stop{false};
   // Before any thread starts, so that no worker thread takes the signals.

@@ -1,3 +1,4 @@
+#include "automation/json_text.h"
 #include "web/api_error.h"
 
 #include <string>
@@ -14,7 +15,7 @@ void answerApiError(httplib::Response& response, int httpStatus, automation::HRe
   response.status = httpStatus;
   // Descriptions may quote what the web sent: replace broken bytes rather
   // than fail the answer.
-  response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  response.set_content(automation::jsonText(body), "application/json");
 }
 
 void answerApiError(httplib::Response& response, int httpStatus, const automation::AutomationError& error) {

@@ -4,17 +4,19 @@
 #include <chrono>
 #include <string>
 
+#include "automation/json_text.h"
 #include "audit/audit_result.h"
 #include "audit/partner_verdict.h"
-#include "audit/report/audit_report_csv.h"
-#include "audit/report/audit_report_json.h"
-#include "audit/report/cause_sentence.h"
-#include "audit/report/history_report.h"
-#include "audit/report/report_language.h"
+#include "report/audit_report_csv.h"
+#include "report/audit_report_json.h"
+#include "report/cause_sentence.h"
+#include "report/change_words.h"
+#include "report/history_report.h"
+#include "report/report_language.h"
 #include "automation/automation_error.h"
-#include "history/change_text.h"
 #include "history/history_store.h"
 #include "history/session_history.h"
+#include "session/audit_session.h"
 #include "log_text.h"
 #include "web/api_error.h"
 #include "web/audit_query.h"
@@ -26,14 +28,12 @@ namespace tevrak::web {
 using automation::AutomationError;
 using Json = nlohmann::json;
 
+using automation::jsonText;
+
 namespace {
 
 // What a client waits before it asks again when every slot is taken.
 constexpr const char* kRetryAfterSeconds = "10";
-
-std::string jsonText(const Json& json, int indent = -1) {
-  return json.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
 
 void answerJson(httplib::Response& response, const std::string& text) {
   response.set_header("Cache-Control", "no-store");
@@ -46,7 +46,7 @@ struct AuditRoutes::StreamedAudit {
   std::unique_ptr<AuditSlots::Slot> slot;
   std::unique_ptr<RunningSites::Hold> hold;
   audit::AuditRequest request;
-  std::optional<history::SessionHistory> history;
+  std::optional<session::AuditSession> session;
   // The page's language (?lang=zh): the rows then carry their cause in it
   // too, beside the JSON's English.
   bool chinese = false;
@@ -108,14 +108,17 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
     return;
   }
   audit->hold = running_.hold(audit->request.domain);
-  if (options_.historyFile) {
-    try {
-      audit->history.emplace(*options_.historyFile, "", audit->request.domain);
-    } catch (const AutomationError& error) {
-      logLine("serve: " + error.description());
-      answerApiError(response, 500, error);
-      return;
-    }
+  session::SessionRequest sessionRequest;
+  sessionRequest.domains = {audit->request.domain};
+  sessionRequest.settings = audit->request;
+  sessionRequest.historyFile = options_.historyFile;
+  sessionRequest.notifyUrl = options_.notifyUrl;
+  try {
+    audit->session.emplace(std::move(sessionRequest));
+  } catch (const AutomationError& error) {
+    logLine("serve: " + error.description());
+    answerApiError(response, 500, error);
+    return;
   }
   response.set_header("Cache-Control", "no-store");
   response.set_chunked_content_provider(
@@ -129,57 +132,60 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   const std::string& site = request.domain;
   // The audit's own start is only known once it is done; the day is the same.
   const std::chrono::sys_days auditDay = audit::localDay(std::chrono::system_clock::now());
-  const history::Milliseconds started = history::millisecondsNow();
-  audit::AuditObserver observer;
-  observer.started = [&](std::size_t total) { events.send("started", {{"site", site}, {"partners", total}}); };
-  observer.partnerDone = [&](const audit::PartnerResult& partner, std::size_t, std::size_t) {
-    Json row = audit::report::partnerToJson(partner, auditDay);
+  session::SessionObserver observer;
+  observer.run.started = [&](const audit::RunProgress& at) {
+    events.send("started", {{"site", site}, {"partners", at.partners}});
+  };
+  observer.run.partnerDone = [&](std::size_t, const audit::PartnerResult& partner, const audit::RunProgress&) {
+    Json row = report::partnerToJson(partner, auditDay);
     row["site"] = site;
     if (streamed.chinese) {
-      const audit::report::LanguageScope chinese(audit::report::ReportLanguage::Chinese);
-      const std::string cause = audit::report::causeSentence(partner.fetch, partner.link.address);
+      const report::LanguageScope chinese(report::ReportLanguage::Chinese);
+      const std::string cause = report::causeSentence(partner.fetch, partner.link.address);
       if (!cause.empty()) row["words"] = {{"failure", cause}};
     }
     events.send("row", row);
   };
-  observer.stopRequested = [&] { return server_.stopRequested() || events.departed(); };
-  audit::AuditResult result;
-  try {
-    result = audit::runAudit(server_.application(), request, observer);
-  } catch (const AutomationError& error) {
-    events.send("failure", apiErrorJson(error.code(), error.description()));
+  observer.run.stopRequested = [&] { return server_.stopRequested() || events.departed(); };
+  observer.problem = [](const std::string& text) { logLine("serve: " + text); };
+  session::SessionOutcome outcome = streamed.session->run(server_.application(), observer);
+  if (outcome.sites.empty()) {
+    events.send("failure", apiErrorJson(automation::code::kFail, "the audit could not start"));
     return events.finish();
   }
+  session::SiteOutcome& done = outcome.sites.front();
+  const std::optional<AutomationError>& failure = outcome.activationFailure ? outcome.activationFailure : done.site.error;
+  if (failure) {
+    events.send("failure", apiErrorJson(failure->code(), failure->description()));
+    return events.finish();
+  }
+  const audit::AuditResult& result = done.site.audit;
   if (events.departed()) {
-    // Nobody sees it, and half an audit would only blur the next one's changes.
+    // Recorded all the same, marked interrupted, as the command line does.
     logLine("serve: the audit of " + site + " stopped, its client gone, after " +
-            std::to_string(result.partners.size()) + " of " + std::to_string(result.partnerCount) + " partners");
+            std::to_string(result.partners.size()) + " of " + std::to_string(result.partnerCount) + " partners" +
+            (done.recordedId ? "; recorded as audit " + std::to_string(done.recordedId) : ""));
     return false;
   }
-  std::optional<history::AuditChanges> changes;
-  std::string historyError;
-  if (streamed.history && !result.homePageFailure) {
-    try {
-      changes = streamed.history->record(result, request, started, history::millisecondsNow());
-    } catch (const AutomationError& error) {
-      historyError = error.description();
-      logLine("serve: " + historyError);
-    }
-  }
-  Json document = audit::report::auditToJson(result, changes ? &*changes : nullptr);
+  const std::optional<history::AuditChanges>& changes = done.changes;
+  const std::string& historyError = done.historyError;
+  Json document = report::auditToJson(result, changes ? &*changes : nullptr);
   Json summary = document;
   summary.erase("partners");
   summary["site"] = site;
   summary["id"] = nullptr;
   if (!historyError.empty()) summary["historyError"] = historyError;
   if (changes) {
-    summary["changes"]["headline"] = history::changeHeadline(*changes, site);
-    const std::int64_t id = streamed.history->recordedId();
+    {
+      const report::EnglishScope english;
+      summary["changes"]["headline"] = report::changeHeadlineText(*changes, site);
+    }
+    const std::int64_t id = done.recordedId;
     summary["id"] = id;
     const std::string base = "/api/audits/" + std::to_string(id);
     summary["downloads"] = {{"json", base + ".json"}, {"csv", base + ".csv"}};
     recent_.keep({id, jsonText(document, 2) + "\n",
-                  audit::report::auditToCsv(result, audit::report::RowOrder::Verdict, &*changes)});
+                  report::auditToCsv(result, report::RowOrder::Verdict, &*changes)});
   }
   events.send("summary", summary);
   return events.finish();
@@ -221,7 +227,7 @@ void AuditRoutes::answerRecordedAudit(const httplib::Request& request, httplib::
                          name + ".json");
       return;
     }
-    answerJson(response, jsonText(audit::report::recordToJson(*audit), 2) + "\n");
+    answerJson(response, jsonText(report::recordToJson(*audit), 2) + "\n");
   } catch (const AutomationError& failure) {
     answerApiError(response, 500, failure);
   }
@@ -236,12 +242,12 @@ void AuditRoutes::answerHistory(const httplib::Request& request, httplib::Respon
     return;
   }
   if (!options_.historyFile) {
-    answerJson(response, jsonText(audit::report::auditsToJson(domain, {})));
+    answerJson(response, jsonText(report::auditsToJson(domain, {})));
     return;
   }
   try {
     history::HistoryStore store = history::HistoryStore::open(*options_.historyFile);
-    answerJson(response, jsonText(audit::report::auditsToJson(domain, store.audits(domain))));
+    answerJson(response, jsonText(report::auditsToJson(domain, store.audits(domain))));
   } catch (const AutomationError& error) {
     answerApiError(response, 500, error);
   }

@@ -7,9 +7,11 @@
 //   GET /api/audits/ID[.json]  one recorded audit; .csv for a recent one
 //   GET /api/history?domain=D  the site's recorded audits
 //
-// Every audit runs through the server's one web application, at most
-// maxAudits at once, stops when its client goes away or the server stops,
-// and is recorded in the history.
+// Every audit is an audit session (session/audit_session.h), as `tevrak
+// audit` runs it: the same domain rule, page cap, recording and notice. It
+// runs through the server's one web application, at most maxAudits at
+// once, stops when its client goes away or the server stops, and is
+// recorded in the history, marked interrupted when it stopped early.
 #pragma once
 
 #include <httplib.h>
@@ -17,8 +19,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 
-#include "audit/audit_runner.h"
+#include "audit/audit_run.h"
 #include "web/audit_slots.h"
 #include "web/page_folder.h"
 #include "web/recent_audits.h"
@@ -34,6 +37,8 @@ struct AuditRouteOptions {
   std::size_t maxAudits = kDefaultMaxAudits;
   // The history to record into and read from; nullopt records nothing.
   std::optional<std::filesystem::path> historyFile;
+  // Where to POST each audit's changes, when there are any; empty for nowhere.
+  std::string notifyUrl;
   // Finished audits whose CSV is kept in memory.
   std::size_t keptAudits = 32;
 };

@@ -1,23 +1,23 @@
 #include "web/dashboard_pages.h"
 
-#include "audit/report/audit_cells.h"
-#include "audit/report/chart_html.h"
-#include "audit/report/chart_words.h"
-#include "audit/report/history_page.h"
-#include "audit/report/html_text.h"
-#include "audit/report/partner_chart.h"
-#include "audit/report/site_chart.h"
-#include "audit/report/sparkline.h"
-#include "history/change_text.h"
+#include "report/audit_cells.h"
+#include "report/chart_html.h"
+#include "report/chart_words.h"
+#include "report/history_page.h"
+#include "automation/html_escape.h"
+#include "report/partner_chart.h"
+#include "report/site_chart.h"
+#include "report/sparkline.h"
+#include "report/report_dates.h"
 
 namespace tevrak::web {
 
 namespace {
 
-using audit::report::escapeHtml;
-using audit::report::fill;
-using audit::report::trAs;
-using audit::report::trInAs;
+using automation::escapeHtml;
+using report::fill;
+using report::trAs;
+using report::trInAs;
 
 constexpr const char* kPageStyle = R"css(
 body { font-family: "Noto Sans CJK SC", "Microsoft YaHei", sans-serif; margin: 1.5em; color: #222; }
@@ -60,8 +60,8 @@ std::string pageStart(const std::string& title, const PageLanguage& language) {
          (language.language == ReportLanguage::Chinese ? "zh-CN" : "en") +
          "\">\n<head>\n<meta charset=\"utf-8\" />\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>" +
-         escapeHtml(title) + "</title>\n<style>" + kPageStyle + audit::report::kChartStyle +
-         audit::report::kHistoryTableStyle + "</style>\n</head>\n<body>\n";
+         escapeHtml(title) + "</title>\n<style>" + kPageStyle + report::kChartStyle +
+         report::kHistoryTableStyle + "</style>\n</head>\n<body>\n";
 }
 
 std::string word(const PageLanguage& language, const char* message) { return trAs(language.language, message); }
@@ -81,7 +81,7 @@ const char* chipClass(std::size_t stack) {
 }
 
 std::string verdictChips(const history::SiteMoment& moment, const PageLanguage& language) {
-  const audit::report::ChartWords words = audit::report::chartWords(language.language);
+  const report::ChartWords words = report::chartWords(language.language);
   std::string html;
   for (std::size_t stack = 0; stack < history::kSeriesStacks; ++stack) {
     if (moment.stacks[stack] == 0) continue;
@@ -119,8 +119,8 @@ std::string nextRunHtml(const DashboardSite& site, const PageLanguage& language)
     return "<span class=\"running\">" + escapeHtml(word(language, "running now")) + "</span>";
   }
   if (!site.schedule) return "";
-  return "<time data-next-run=\"" + escapeHtml(history::isoTimeOf(site.schedule->nextRun)) + "\">" +
-         escapeHtml(history::dateTimeOf(site.schedule->nextRun)) + "</time>";
+  return "<time data-next-run=\"" + escapeHtml(report::isoTimeOf(site.schedule->nextRun)) + "\">" +
+         escapeHtml(report::dateTimeOf(site.schedule->nextRun)) + "</time>";
 }
 
 std::string cell(const PageLanguage& language, const char* label, const char* className, const std::string& html) {
@@ -157,8 +157,8 @@ std::string dashboardRowsHtml(const std::vector<DashboardSite>& sites, const Pag
     html += cell(language, "Site", "site", link(sitePath, site.domain));
     if (site.listing) {
       html += cell(language, "Last audit", "last",
-                   "<time datetime=\"" + escapeHtml(history::isoTimeOf(site.listing->latest.started)) + "\">" +
-                       escapeHtml(history::dateTimeOf(site.listing->latest.started)) + "</time>");
+                   "<time datetime=\"" + escapeHtml(report::isoTimeOf(site.listing->latest.started)) + "\">" +
+                       escapeHtml(report::dateTimeOf(site.listing->latest.started)) + "</time>");
     } else {
       html += cell(language, "Last audit", "last",
                    "<span class=\"muted\">" + escapeHtml(word(language, "not audited yet")) + "</span>");
@@ -171,7 +171,7 @@ std::string dashboardRowsHtml(const std::vector<DashboardSite>& sites, const Pag
       for (const std::int64_t value : site.followedBack) data += (data.empty() ? "" : ",") + std::to_string(value);
       spark = "<span class=\"spark\" data-values=\"" + data + "\" title=\"" +
               escapeHtml(word(language, "followed links back")) + "\">" +
-              escapeHtml(audit::report::sparkline(values)) + "</span> " + std::to_string(site.followedBack.back());
+              escapeHtml(report::sparkline(values)) + "</span> " + std::to_string(site.followedBack.back());
     }
     html += cell(language, "Followed links back", "followed", spark);
     html += cell(language, "What changed", "changed", changedHtml(site, language));
@@ -223,11 +223,11 @@ std::string sitePageHtml(const history::SiteSeries& series, const std::vector<hi
                word(language, "Audit it now"));
   if (schedule) {
     html += " · " + escapeHtml(word(language, "Next audit")) + ": <time data-next-run=\"" +
-            escapeHtml(history::isoTimeOf(schedule->nextRun)) + "\">" +
-            escapeHtml(history::dateTimeOf(schedule->nextRun)) + "</time>";
+            escapeHtml(report::isoTimeOf(schedule->nextRun)) + "\">" +
+            escapeHtml(report::dateTimeOf(schedule->nextRun)) + "</time>";
   }
   html += "</p>\n";
-  html += audit::report::chartFigureHtml(audit::report::siteChartSvg(series, audit::report::chartWords(language.language)),
+  html += report::chartFigureHtml(report::siteChartSvg(series, report::chartWords(language.language)),
                                          "site-chart");
   if (latest) {
     html += "<h2>" + escapeHtml(word(language, "Partners in the latest audit")) + "</h2>\n<ul class=\"partners\">";
@@ -241,21 +241,21 @@ std::string sitePageHtml(const history::SiteSeries& series, const std::vector<hi
   }
   html += "<h2>" + escapeHtml(word(language, "Audits")) + "</h2>\n";
   html += "<div class=\"frame\">" +
-          audit::report::auditsTableHtml(audits, language.language,
+          report::auditsTableHtml(audits, language.language,
                                          [](std::int64_t id) { return "/api/audits/" + std::to_string(id) + ".json"; }) +
           "</div>\n";
   return html + "</body>\n</html>\n";
 }
 
 std::string partnerPageHtml(const history::PartnerSeries& series, const PageLanguage& language) {
-  const audit::report::ChartWords words = audit::report::chartWords(language.language);
+  const report::ChartWords words = report::chartWords(language.language);
   const std::string title = fill(words.partnerTitle, {series.host, series.domain});
   std::string html = pageStart(title, language);
   html += "<nav>" + link(address("/", language), word(language, "All sites")) + " · " +
           link(address("/site/" + pathSegment(series.domain), language), series.domain) + "</nav>\n";
   html += "<h1>" + escapeHtml(title) + "</h1>\n";
-  html += audit::report::chartFigureHtml(audit::report::partnerChartSvg(series, words), "partner-chart");
-  html += "<div class=\"frame\">" + audit::report::partnerPointsTableHtml(series, language.language) + "</div>\n";
+  html += report::chartFigureHtml(report::partnerChartSvg(series, words), "partner-chart");
+  html += "<div class=\"frame\">" + report::partnerPointsTableHtml(series, language.language) + "</div>\n";
   return html + "</body>\n</html>\n";
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "audit/report/report_language.h"
+#include "report/report_language.h"
 #include "history/audit_changes.h"
 #include "history/audit_series.h"
 #include "history/history_store.h"
@@ -20,7 +20,7 @@
 
 namespace tevrak::web {
 
-using audit::report::ReportLanguage;
+using report::ReportLanguage;
 
 // One line of the dashboard.
 struct DashboardSite {

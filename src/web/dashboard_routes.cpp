@@ -17,7 +17,7 @@ using automation::AutomationError;
 
 PageLanguage languageOf(const httplib::Request& request) {
   const std::string asked = request.get_param_value("lang");
-  if (const auto named = audit::report::languageNamed(asked)) return {*named, "?lang=" + asked};
+  if (const auto named = report::languageNamed(asked)) return {*named, "?lang=" + asked};
   const std::string accepted = request.get_header_value("Accept-Language");
   const bool chinese = accepted.size() >= 2 && (accepted.compare(0, 2, "zh") == 0 || accepted.compare(0, 2, "ZH") == 0);
   return {chinese ? ReportLanguage::Chinese : ReportLanguage::English, ""};

@@ -1,3 +1,4 @@
+#include "automation/json_text.h"
 #include "web/event_stream.h"
 
 namespace tevrak::web {
@@ -7,7 +8,7 @@ std::string serverSentEvent(std::string_view name, const nlohmann::json& data) {
   text += name;
   text += "\ndata: ";
   // dump() escapes line breaks, so the data stays one line of the stream.
-  text += data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += automation::jsonText(data);
   text += "\n\n";
   return text;
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "audit/report/change_report.h"
-#include "audit/report/home_page_words.h"
 #include "automation/automation_error.h"
 #include "history/history_store.h"
 #include "history/session_history.h"
 #include "log_text.h"
-#include "notify/webhook_post.h"
+#include "session/audit_session.h"
 #include "web/audit_query.h"
 
 namespace tevrak::web {
@@ -97,32 +95,27 @@ void ScheduledAudits::run() {
 
 void ScheduledAudits::audit(const std::string& site) {
   try {
-    const audit::AuditRequest request = auditRequestOf(site, "");
-    std::optional<history::SessionHistory> history;
-    if (options_.historyFile) history.emplace(*options_.historyFile, "", site);
+    session::SessionRequest request;
+    request.settings = auditRequestOf(site, "");
+    request.domains = {request.settings.domain};
+    request.historyFile = options_.historyFile;
+    request.notifyUrl = options_.notifyUrl;
+    session::AuditSession audit(std::move(request));
     logLine("serve: the scheduled audit of " + site + " starts");
-    const history::Milliseconds started = millisecondsNow();
-    audit::AuditObserver observer;
-    observer.stopRequested = [this] {
+    session::SessionObserver observer;
+    observer.run.stopRequested = [this] {
       std::lock_guard guard(mutex_);
       return stopping_ || server_.stopRequested();
     };
-    const audit::AuditResult result = audit::runAudit(server_.application(), request, observer);
-    if (result.homePageFailure) {
-      logLine("serve: the scheduled audit of " + site + ": " +
-              audit::report::homePageFailureLine(site, *result.homePageFailure));
-      return;
-    }
-    if (!history) return;
-    const history::AuditChanges changes = history->record(result, request, started, millisecondsNow());
-    logLine("serve: the scheduled audit of " + site + " is recorded as audit " + std::to_string(history->recordedId()) +
-            ", " + std::to_string(changes.changes.size()) + " changes");
-    if (!options_.notifyUrl.empty() && !changes.changes.empty()) {
-      const std::string body = audit::report::changeNotice(changes, site).dump(-1, ' ', false,
-                                                                               nlohmann::json::error_handler_t::replace);
-      if (const auto failure = notify::postToWebhook(options_.notifyUrl, body)) {
-        logLine("serve: the notice of " + site + "'s changes failed: " + *failure);
-      }
+    observer.problem = [&site](const std::string& text) { logLine("serve: the scheduled audit of " + site + ": " + text); };
+    const session::SessionOutcome outcome = audit.run(server_.application(), observer);
+    if (outcome.sites.empty()) return;
+    const session::SiteOutcome& done = outcome.sites.front();
+    if (done.failure) {
+      logLine("serve: the scheduled audit of " + site + " failed: " + *done.failure);
+    } else if (done.changes) {
+      logLine("serve: the scheduled audit of " + site + " is recorded as audit " + std::to_string(done.recordedId) +
+              ", " + std::to_string(done.changes->changes.size()) + " changes");
     }
   } catch (const AutomationError& error) {
     logLine("serve: the scheduled audit of " + site + " failed: " + error.description());

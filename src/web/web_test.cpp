@@ -12,6 +12,7 @@
 #include "web/page_folder.h"
 #include "web/rate_limit.h"
 #include "web/serve_options.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak::web {
 namespace {
@@ -38,13 +39,16 @@ TEST(ServeOptions, ParsesListenAddresses) {
     EXPECT_THROW(parseListenAddress(bad), automation::AutomationError) << bad;
 }
 
-TEST(AuditQuery, TakesAsciiHostNamesAndNothingElse) {
+// The command line's rule for the site to audit: addresses, letter case
+// and international names give the ASCII host; what holds none is refused.
+TEST(AuditQuery, TakesWhatTheCommandLineTakes) {
   EXPECT_EQ(auditDomainOf("Example.COM"), "example.com");
   EXPECT_EQ(auditDomainOf("chayuan.example:8080"), "chayuan.example:8080");
   EXPECT_EQ(auditDomainOf("xn--0tr28b.example"), "xn--0tr28b.example");
-  for (const char* bad : {"", "http://example.com", "example.com/path", "exa mple.com", "茶园.example", ".example.com",
-                          "-x.example", "a..b", "example.com:", "example.com:0", "example.com:65536", "example.com:8o",
-                          "<b>.example", "example.com\n"})
+  EXPECT_EQ(auditDomainOf("http://site.com/"), "site.com");
+  EXPECT_EQ(auditDomainOf("CHAYUAN.EXAMPLE"), "chayuan.example");
+  EXPECT_EQ(auditDomainOf("茶园.example"), "xn--fcs934h.example");
+  for (const char* bad : {"", " ", "exa mple.com", ".example.com", "a..b", "<b>.example", "http://", "a\nb.example"})
     EXPECT_THROW(auditDomainOf(bad), automation::AutomationError) << bad;
   EXPECT_THROW(auditDomainOf(std::string(254, 'a')), automation::AutomationError);
   EXPECT_EQ(auditRequestOf("example.com", "").jobs, audit::kDefaultJobs);
@@ -64,16 +68,14 @@ TEST(ServeOptions, KnowsLoopbackAddresses) {
 class PageFolderTest : public ::testing::Test {
  protected:
   PageFolderTest() {
-    std::string pattern = (fs::temp_directory_path() / "tevrak-folder-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
     fs::create_directories(root_ / "pages" / "sub");
     fs::create_directories(root_ / "pages" / ".git");
     for (const char* file : {"pages/a.page", "pages/sub/b.gif", "pages/.env", "pages/.git/config", "secret.txt"})
       std::ofstream(root_ / file) << "x";
     fs::create_symlink(root_ / "secret.txt", root_ / "pages" / "link.txt");
   }
-  ~PageFolderTest() override { fs::remove_all(root_); }
-  fs::path root_;
+  const testing::TemporaryFolder folder_{"folder"};
+  const fs::path& root_ = folder_.path();
 };
 
 TEST_F(PageFolderTest, FindsFilesInsideAndNothingElse) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "automation/json_text.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 
@@ -31,7 +32,7 @@ std::string failuresJson(const std::vector<CallFailureRecord>& failures) {
   for (const CallFailureRecord& failure : failures) {
     json.push_back({{"method", failure.method}, {"code", failure.code}, {"description", failure.description}});
   }
-  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return automation::jsonText(json);
 }
 
 std::vector<CallFailureRecord> failuresFromJson(const std::string& text) {
@@ -50,7 +51,7 @@ std::string redirectsJson(const std::vector<RedirectRecord>& redirects) {
   if (redirects.empty()) return "[]";
   nlohmann::json json = nlohmann::json::array();
   for (const RedirectRecord& hop : redirects) json.push_back({{"status", hop.status}, {"address", hop.address}});
-  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return automation::jsonText(json);
 }
 
 std::vector<RedirectRecord> redirectsFromJson(const std::string& text) {

@@ -64,15 +64,18 @@ AutomationError matchError(int errorCode) {
   if (isLimit(errorCode)) {
     return AutomationError::withCode(
         code::kOutOfStackSpace,
-        "Out of stack space: the regular expression is too complex for this text (" +
+        std::string("Out of stack space: the regular expression is too complex for this text (") +
             errorMessage(errorCode) + ")");
   }
   if (errorCode == PCRE2_ERROR_NOMEMORY) return AutomationError::outOfMemory();
   if (isUtfError(errorCode)) {
-    return AutomationError::invalidArgument("pcre2_match: the text is not UTF-8: " +
+    return AutomationError::invalidArgument(std::string("pcre2_match: the text is not UTF-8: ") +
                                             errorMessage(errorCode));
   }
-  return AutomationError::failure("pcre2_match: " + errorMessage(errorCode));
+  // A std::string first, then appended to: a literal + std::string inlines
+  // an insert at the front, in which gcc 12 sees an overlap that cannot
+  // happen (-Wrestrict).
+  return AutomationError::failure(std::string("pcre2_match: ") + errorMessage(errorCode));
 }
 
 }  // namespace tevrak::regex

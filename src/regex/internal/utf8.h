@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "automation/utf8_append.h"
+
 namespace tevrak::regex {
 
 // The length of the sequence that starts with lead byte, for valid UTF-8.
@@ -20,6 +22,6 @@ constexpr std::size_t utf8SequenceLength(unsigned char lead) noexcept {
 // (overlong forms, surrogates and values above U+10FFFF included).
 std::optional<std::u32string> decodeUtf8(std::string_view text);
 
-void appendUtf8(std::string& out, char32_t c);
+using automation::appendUtf8;
 
 }  // namespace tevrak::regex

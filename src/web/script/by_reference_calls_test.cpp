@@ -1,4 +1,4 @@
-#include "web/script/by_reference_calls.h"
+#include "by_reference_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "web/script/page_template.h"
+#include "page_template.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "automation/result_budget.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
-#include "web/script/by_reference_calls.h"
-#include "web/script/dispatch_proxy.h"
-#include "web/script/page_template.h"
-#include "web/script/script_error.h"
-#include "web/script/vb_array.h"
+#include "by_reference_calls.h"
+#include "dispatch_proxy.h"
+#include "page_template.h"
+#include "script_error.h"
+#include "vb_array.h"
 
 namespace tevrak::web::script {
 

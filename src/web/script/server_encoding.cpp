@@ -15,22 +15,6 @@ int hexValue(char c) {
 }
 }  // namespace
 
-std::string htmlEncode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string urlEncode(std::string_view text) {
   std::string out;
   for (unsigned char c : text) {

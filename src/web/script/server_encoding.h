@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "automation/html_escape.h"
+
 namespace tevrak::web::script {
 
-// Text safe inside an element or a quoted attribute: & < > " ' become
-// character references; everything else stays (pages are UTF-8).
-std::string htmlEncode(std::string_view text);
+// Server.HTMLEncode: text safe inside an element or a quoted attribute, as
+// every page of this system escapes it (automation/html_escape.h).
+inline std::string htmlEncode(std::string_view text) { return automation::escapeHtml(text); }
 
 // A query component: letters, digits and "-_.*" stay, a space becomes "+",
 // every other byte %XX.

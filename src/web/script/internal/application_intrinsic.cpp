@@ -7,8 +7,8 @@
 #include "engine_text.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
-#include "web/script/script_error.h"
-#include "web/script/value_conversion.h"
+#include "script_error.h"
+#include "value_conversion.h"
 
 namespace tevrak::web::script {
 

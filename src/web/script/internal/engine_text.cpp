@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "automation/utf8_append.h"
 #include "automation/utf8_validation.h"
 
 namespace tevrak::web::script {
+
+using automation::appendUtf8;
 
 namespace {
 
@@ -30,24 +33,6 @@ Decoded decodeAt(std::string_view text, std::size_t at) {
   static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (point < kSmallest[length] || point > 0x10FFFF) return {};
   return {point, length};
-}
-
-void appendUtf8(std::string& out, std::uint32_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
 }
 
 bool isHighSurrogate(std::uint32_t point) { return point >= 0xD800 && point <= 0xDBFF; }

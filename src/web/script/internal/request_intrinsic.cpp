@@ -8,7 +8,7 @@
 #include "engine_text.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
-#include "web/script/script_error.h"
+#include "script_error.h"
 #include "web/script/server_encoding.h"
 
 namespace tevrak::web::script {

@@ -6,8 +6,8 @@
 #include "engine_text.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
-#include "web/script/page_template.h"
-#include "web/script/script_error.h"
+#include "page_template.h"
+#include "script_error.h"
 
 namespace tevrak::web::script {
 

@@ -3,8 +3,8 @@
 #include "engine_text.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
-#include "web/script/dispatch_proxy.h"
-#include "web/script/script_error.h"
+#include "dispatch_proxy.h"
+#include "script_error.h"
 #include "web/script/server_encoding.h"
 
 namespace tevrak::web::script {

@@ -1,0 +1,131 @@
+#include "report/audit_report_table.h"
+
+#include <algorithm>
+
+#include "audit/partner_verdict.h"
+#include "report/audit_summary_lines.h"
+#include "report/change_report.h"
+#include "report/change_words.h"
+#include "report/display_width.h"
+#include "report/home_page_words.h"
+#include "report/report_language.h"
+
+namespace tevrak::report {
+
+using audit::AuditResult;
+using audit::PartnerResult;
+using audit::Verdict;
+using audit::needsAttention;
+
+namespace {
+
+RowMark markOf(Verdict verdict) {
+  if (verdict == Verdict::Failed) return RowMark::Failure;
+  return needsAttention(verdict) ? RowMark::Warning : RowMark::Plain;
+}
+
+// The columns and their cells, in one place. On a narrow terminal the note
+// goes under its row, the partner and anchor text are cut (the anchor to no
+// fewer than six Chinese characters), and the columns of least use to a
+// webmaster go first: Google, the snapshot, Baidu, the time, the outbound
+// count, the status. The verdict, the partner, the anchor and the back-link
+// mark stay at every width. The change column, when there is an earlier
+// audit, takes the place of a metric column, never of the back-link mark.
+std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
+  std::vector<TerminalTable::Column> columns{{"#", Align::Right},
+          {tr("Verdict"), Align::Left, 14, false, 0, 2},
+          {tr("Partner"), Align::Left, 14},
+          {tr("Anchor"), Align::Left, 12},
+          {tr("Back")},
+          {tr("Out"), Align::Right, 0, false, 2},
+          {tr("Baidu"), Align::Right, 0, false, 4},
+          {tr("Snapshot"), Align::Left, 0, false, 5},
+          {tr("Google"), Align::Right, 0, false, 6},
+          {"HTTP", Align::Right, 0, false, 1},
+          {tr("Time"), Align::Right, 0, false, 3},
+          {tr("Note"), Align::Left, 0, true}};
+  if (changeColumn) columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
+  return columns;
+}
+
+std::vector<std::string> tableCells(const PartnerResult& partner, const AuditResult& result,
+                                    const history::AuditChanges* changes) {
+  std::vector<std::string> cells{std::to_string(partner.link.index), verdictCell(partner), partnerCell(partner.link),
+          anchorCell(partner.link),           backLinkCell(partner), outboundCell(partner),
+          countCell(partner.baidu),           snapshotCell(partner.kz), countCell(partner.guge),
+          statusCell(partner),                durationCell(partner.fetch.elapsed), noteOf(partner, result)};
+  if (changes) cells.push_back(changeLabels(*changes, partner.link));
+  return cells;
+}
+
+// text as lines of at most width columns, broken at spaces where there are
+// any, each line after the first indented as the first.
+// Bytes of the UTF-8 sequence that starts with lead; 1 for a broken byte.
+std::size_t sequenceLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte >= 0xF0 && byte <= 0xF7) return 4;
+  if (byte >= 0xE0) return byte <= 0xEF ? 3 : 1;
+  return byte >= 0xC0 ? 2 : 1;
+}
+
+// Where a line that is too long breaks: at its last space, or after its
+// last wide character, since Chinese breaks between any two characters.
+// 0 when it has neither.
+std::size_t lastBreak(std::string_view line) {
+  std::size_t best = 0;
+  if (const std::size_t space = line.rfind(' '); space != std::string_view::npos) best = space;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = std::min(sequenceLength(line[at]), line.size() - at);
+    if (displayWidth(line.substr(at, length)) == 2) best = std::max(best, at + length);
+    at += length;
+  }
+  return best;
+}
+
+std::string wrapped(const std::string& text, std::string_view indent, std::optional<std::size_t> width) {
+  if (!width || displayWidth(indent) + displayWidth(text) <= *width) return std::string(indent) + text + "\n";
+  const std::size_t room = *width > indent.size() + 10 ? *width - indent.size() : 10;
+  std::string out;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::string line = truncateToWidth(rest, room);
+    if (line.ends_with("…")) {
+      line.erase(line.size() - std::string_view("…").size());
+      if (const std::size_t cut = lastBreak(line); cut > 0) line.erase(cut);
+    }
+    if (line.empty()) line = std::string(rest.substr(0, 1));
+    out += std::string(indent) + line + "\n";
+    rest.remove_prefix(line.size());
+    while (rest.starts_with(' ')) rest.remove_prefix(1);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string auditToTable(const AuditResult& result, const TableOptions& options) {
+  // The change column only when there is an earlier audit to compare with.
+  const history::AuditChanges* changes = options.changes && options.changes->since ? options.changes : nullptr;
+  const std::string audited = fill(tr("Audited %1 at %2."), {result.domain, auditTimeCell(result)});
+  // A site without rows says why in a line of its own, not as an empty table.
+  std::optional<std::string> instead = noPartnersLine(result);
+  if (result.homePageFailure) instead = homePageFailureLine(result.domain, *result.homePageFailure);
+  std::string text;
+  if (options.changes) {
+    std::string above = changeSummaryBlock(*options.changes, result.domain);
+    if (above.ends_with('\n')) above.pop_back();
+    text += wrapped(above, "", options.width);
+  }
+  if (instead) return text + wrapped(*instead, "", options.width) + wrapped(audited, "", options.width);
+  TerminalTable table(tableColumns(changes != nullptr));
+  for (const PartnerResult* partner : orderedPartners(result, options.order)) {
+    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
+  }
+  text += table.render(options.colour, options.width);
+  text += wrapped(countsLine(result), "", options.width);
+  for (const std::string& line : actionLines(result)) text += wrapped(line, "  ", options.width);
+  text += wrapped(audited, "", options.width);
+  return text;
+}
+
+}  // namespace tevrak::report

@@ -1,0 +1,41 @@
+// What `tevrak audit` and `tevrak demo` show of an audit session, for a
+// person watching: progress on standard error (a bar on a terminal, plain
+// lines elsewhere) and Ctrl-C to stop after the calls in hand; then the
+// table (or JSON, or CSV) on standard output, each site's in turn for many,
+// and, when asked, the HTML report; with JSON lines, each partner's row
+// goes out as soon as it is complete.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+#include "report/audit_cells.h"
+#include "session/audit_session.h"
+
+namespace tevrak::tools {
+
+enum class AuditFormat { Table, Json, Csv, JsonLines };
+
+struct AuditOutputs {
+  AuditFormat format = AuditFormat::Table;
+  // The report's file, or for a batch the folder of the sites' reports and
+  // their index.html.
+  std::optional<std::filesystem::path> htmlFile;
+  // Reports of many sites (a site column, a list of sites, a folder of
+  // pages), even when the list holds one site.
+  bool batch = false;
+  report::RowOrder order = report::RowOrder::Verdict;
+  // The table: whole cells on one line each (--wide), else fitted to
+  // width, else to the terminal's width (whole cells into a pipe).
+  bool wide = false;
+  std::optional<std::size_t> width;
+};
+
+// Runs the session and writes its outputs; returns the exit code: the
+// session's status (session/exit_status.h), made Usage when an output
+// cannot be written. When Redis stays away longer than the wait mid-run,
+// the partners done are printed and the rest listed as not checked.
+int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutputs& outputs);
+
+}  // namespace tevrak::tools
