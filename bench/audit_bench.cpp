@@ -20,9 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "audit/audit_run.h"
-#include "audit/audit_run.h"
-#include "host/web_application.h"
 #include "bench_web.h"
+#include "host/web_application.h"
 #include "localweb/sample_web_server.h"
 #include "testing/sample_web_environment.h"
 
@@ -63,16 +62,23 @@ int main(int argc, char** argv) {
   unsigned serviceJobs = kDefaultServiceJobs;
   bool json = false;
   CLI::App app{"bench_audit: the audit beside its critical path"};
-  app.add_option("--partners", partners, "Partner links on the home page")->check(CLI::Range(1, 50000))->capture_default_str();
-  app.add_option("--delay", delayMilliseconds, "Milliseconds before every answer")->check(CLI::Range(0, 5000))->capture_default_str();
+  app.add_option("--partners", partners, "Partner links on the home page")
+      ->check(CLI::Range(1, 50000))
+      ->capture_default_str();
+  app.add_option("--delay", delayMilliseconds, "Milliseconds before every answer")
+      ->check(CLI::Range(0, 5000))
+      ->capture_default_str();
   app.add_option("--jobs", jobs, "Page fetches in flight")->check(CLI::Range(1u, kMaxJobs))->capture_default_str();
-  app.add_option("--service-jobs", serviceJobs, "Queries in flight per search service")->check(CLI::Range(1u, 64u))->capture_default_str();
-  app.add_option("--sites", sites, "Home pages that share the partners")->check(CLI::Range(1, 1000))->capture_default_str();
+  app.add_option("--service-jobs", serviceJobs, "Queries in flight per search service")
+      ->check(CLI::Range(1u, 64u))
+      ->capture_default_str();
+  app.add_option("--sites", sites, "Home pages that share the partners")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
 
-  const SampleWebServer server(
-      tevrak::bench::benchWeb(partners, std::chrono::milliseconds(delayMilliseconds), sites));
+  const SampleWebServer server(tevrak::bench::benchWeb(partners, std::chrono::milliseconds(delayMilliseconds), sites));
   useHttpProxy(server.origin());
   useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
 

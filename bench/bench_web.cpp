@@ -44,7 +44,8 @@ localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay
     robots.contentType = "text/plain; charset=utf-8";
     routes.push_back(std::move(robots));
   }
-  for (int site = 1; site <= sites; ++site) routes.push_back(route(benchSite(site), "/", home + "</body></html>", delay));
+  for (int site = 1; site <= sites; ++site)
+    routes.push_back(route(benchSite(site), "/", home + "</body></html>", delay));
   routes.push_back(route("baidu.bench.test", "/s?wd=*", "<p>抱歉，没有找到与此相关的网页。</p>", delay));
   routes.push_back(route("google.bench.test", "/search?q=*", "<p>找不到和您的查询相符的内容。</p>", delay));
   routes.push_back(route("prcode.bench.test", "/api/prcode.php?domain=*", "http://prcode.bench.test/pr0.html", delay));

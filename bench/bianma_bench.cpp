@@ -36,8 +36,8 @@ void bianma(benchmark::State& state) {
   std::array<Variant, 2> arguments{Variant::reference(body), Variant::reference(charset)};
   std::size_t textSize = 0;
   for (auto _ : state) {
-    const Variant text = automation::invokeByName(page.object().get(), "bianma", automation::InvokeKind::Method,
-                                                  arguments);
+    const Variant text =
+        automation::invokeByName(page.object().get(), "bianma", automation::InvokeKind::Method, arguments);
     textSize = text.asString().size();
   }
   state.counters["text_bytes"] = static_cast<double>(textSize);

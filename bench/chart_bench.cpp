@@ -12,10 +12,10 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "history/history_store.h"
 #include "report/chart_words.h"
 #include "report/partner_chart.h"
 #include "report/site_chart.h"
-#include "history/history_store.h"
 
 namespace {
 
@@ -92,9 +92,8 @@ int main(int argc, char** argv) {
     const history::SiteSeries site = siteSeriesOf(audits);
     const history::PartnerSeries partner = partnerSeriesOf(audits);
     std::size_t bytes = 0;
-    const double drawSeconds = medianSeconds([&] {
-      bytes = report::siteChartSvg(site, words).size() + report::partnerChartSvg(partner, words).size();
-    });
+    const double drawSeconds = medianSeconds(
+        [&] { bytes = report::siteChartSvg(site, words).size() + report::partnerChartSvg(partner, words).size(); });
     std::optional<double> readAndDrawSeconds;
     std::size_t readAudits = 0;
     if (!historyFile.empty()) {
@@ -106,7 +105,10 @@ int main(int argc, char** argv) {
       });
     }
     if (json) {
-      nlohmann::json out{{"benchmark", "charts"}, {"audits", audits}, {"partners", 100}, {"drawSeconds", drawSeconds},
+      nlohmann::json out{{"benchmark", "charts"},
+                         {"audits", audits},
+                         {"partners", 100},
+                         {"drawSeconds", drawSeconds},
                          {"svgBytes", bytes}};
       if (readAndDrawSeconds) {
         out["readAndDrawSeconds"] = *readAndDrawSeconds;

@@ -14,11 +14,11 @@
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
 #include "bench_data.h"
+#include "calljson/variant_json.h"
 #include "host/page_runner.h"
 #include "host/web_application.h"
 #include "interface/friend_link_identity.h"
 #include "links/link_harvest.h"
-#include "calljson/variant_json.h"
 
 namespace {
 

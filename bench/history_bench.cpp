@@ -21,10 +21,8 @@
 #include "history/history_store.h"
 #include "host/web_application.h"
 #include "localweb/sample_web_server.h"
-#include "testing/temporary_folder.h"
-#include "localweb/sample_web_server.h"
-#include "testing/temporary_folder.h"
 #include "testing/sample_web_environment.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 
@@ -76,8 +74,12 @@ int main(int argc, char** argv) {
   std::string historyFile;
   bool json = false;
   CLI::App app{"bench_history: what recording and listing the audit history cost"};
-  app.add_option("--partners", partners, "Partners of the audit that is recorded")->check(CLI::Range(1, 1000))->capture_default_str();
-  app.add_option("--audits", audits, "Audits in the history written for listing")->check(CLI::Range(1, 100000))->capture_default_str();
+  app.add_option("--partners", partners, "Partners of the audit that is recorded")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  app.add_option("--audits", audits, "Audits in the history written for listing")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
   app.add_option("--history-file", historyFile, "Where to write that history (default: not written)");
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
@@ -102,8 +104,11 @@ int main(int argc, char** argv) {
     const double recordSeconds = recordingSeconds(result, request, scratch.path() / "history.sqlite");
     if (!historyFile.empty()) writeLongHistory(result, request, audits, partnersPerListedAudit, historyFile);
     if (json) {
-      std::cout << nlohmann::json{{"benchmark", "history"}, {"partners", partners}, {"auditSeconds", auditSeconds},
-                                  {"recordSeconds", recordSeconds}, {"audits", audits},
+      std::cout << nlohmann::json{{"benchmark", "history"},
+                                  {"partners", partners},
+                                  {"auditSeconds", auditSeconds},
+                                  {"recordSeconds", recordSeconds},
+                                  {"audits", audits},
                                   {"partnersPerListedAudit", partnersPerListedAudit}}
                        .dump()
                 << "\n";

@@ -66,8 +66,7 @@ struct RemoteRun {
   double redisMillisecondsPerTask = 0;
 };
 
-RemoteRun remoteAudit(const Settings& settings, const Environment& environment, const std::string& redis,
-                      int workers) {
+RemoteRun remoteAudit(const Settings& settings, const Environment& environment, const std::string& redis, int workers) {
   std::vector<std::unique_ptr<RunningProcess>> running;
   for (int i = 0; i < workers; ++i) {
     running.push_back(std::make_unique<RunningProcess>(
@@ -85,7 +84,8 @@ RemoteRun remoteAudit(const Settings& settings, const Environment& environment, 
     const auto result = worker->finish(60s);
     const std::size_t at = result.errors.find(" ms of Redis per task");
     const std::size_t from = result.errors.rfind(", ", at);
-    if (at == std::string::npos || from == std::string::npos) throw std::runtime_error("a worker said: " + result.errors);
+    if (at == std::string::npos || from == std::string::npos)
+      throw std::runtime_error("a worker said: " + result.errors);
     sum += std::stod(result.errors.substr(from + 2, at - from - 2));
   }
   run.redisMillisecondsPerTask = sum / workers;
@@ -99,8 +99,12 @@ int main(int argc, char** argv) {
   bool json = false;
   CLI::App app{"bench_scale_out: the audit on one worker and on four, through Redis, beside a local audit"};
   app.add_option("--tevrak", settings.tevrak, "The tevrak program")->required();
-  app.add_option("--partners", settings.partners, "Partner links on the home page")->check(CLI::Range(1, 5000))->capture_default_str();
-  app.add_option("--delay", settings.delayMilliseconds, "Milliseconds before every answer")->check(CLI::Range(0, 5000))->capture_default_str();
+  app.add_option("--partners", settings.partners, "Partner links on the home page")
+      ->check(CLI::Range(1, 5000))
+      ->capture_default_str();
+  app.add_option("--delay", settings.delayMilliseconds, "Milliseconds before every answer")
+      ->check(CLI::Range(0, 5000))
+      ->capture_default_str();
   app.add_option("--jobs", settings.jobs, "Each worker's jobs, and the local audit's")->capture_default_str();
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
@@ -135,14 +139,16 @@ int main(int argc, char** argv) {
                                   {"oneWorkerSeconds", one.seconds},
                                   {"fourWorkersSeconds", four.seconds},
                                   {"speedup", speedup},
-                                  {"redisMillisecondsPerTask", (one.redisMillisecondsPerTask + four.redisMillisecondsPerTask) / 2}}
+                                  {"redisMillisecondsPerTask",
+                                   (one.redisMillisecondsPerTask + four.redisMillisecondsPerTask) / 2}}
                        .dump()
                 << "\n";
     } else {
-      std::printf("audit of %d partners (%d tasks), every answer after %d ms: local --jobs %u %.2f s; "
-                  "1 worker --jobs %u %.2f s; 4 workers %.2f s, %.2fx; Redis %.3f ms per task\n",
-                  settings.partners, tasks, settings.delayMilliseconds, settings.jobs, local, settings.jobs, one.seconds,
-                  four.seconds, speedup, (one.redisMillisecondsPerTask + four.redisMillisecondsPerTask) / 2);
+      std::printf(
+          "audit of %d partners (%d tasks), every answer after %d ms: local --jobs %u %.2f s; "
+          "1 worker --jobs %u %.2f s; 4 workers %.2f s, %.2fx; Redis %.3f ms per task\n",
+          settings.partners, tasks, settings.delayMilliseconds, settings.jobs, local, settings.jobs, one.seconds,
+          four.seconds, speedup, (one.redisMillisecondsPerTask + four.redisMillisecondsPerTask) / 2);
     }
     return 0;
   } catch (const std::exception& error) {

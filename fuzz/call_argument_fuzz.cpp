@@ -12,10 +12,10 @@
 #include <string>
 
 #include "automation/json_text.h"
-#include "fuzz_check.h"
-#include "tools/call_argument.h"
 #include "calljson/page_request.h"
 #include "calljson/variant_json.h"
+#include "fuzz_check.h"
+#include "tools/call_argument.h"
 #include "variant_equality.h"
 
 namespace {
@@ -68,7 +68,8 @@ void checkJson(std::string_view text) {
     return;
   }
   const Json back = tevrak::calljson::variantToJson(value);
-  check(tevrak::fuzz::sameVariant(tevrak::calljson::variantFromJson(back), value), "a Variant's JSON reads back otherwise");
+  check(tevrak::fuzz::sameVariant(tevrak::calljson::variantFromJson(back), value),
+        "a Variant's JSON reads back otherwise");
   std::ostringstream streamed;
   tevrak::calljson::writeVariantJson(streamed, value);
   check(streamed.str() == tevrak::automation::jsonText(back), "the streamed JSON differs");

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(fields.size() <= parts, "more fields than parts of the text");
   std::string again;
   for (const auto& [name, value] : fields) {
-    check(tevrak::automation::isValidUtf8(name) && tevrak::automation::isValidUtf8(value), "a field not in UTF-8", name);
+    check(tevrak::automation::isValidUtf8(name) && tevrak::automation::isValidUtf8(value), "a field not in UTF-8",
+          name);
     again += again.empty() ? "" : "&";
     again += tevrak::web::script::urlEncode(name) + "=" + tevrak::web::script::urlEncode(value);
   }

@@ -13,7 +13,8 @@
 namespace tevrak::fuzz {
 
 [[noreturn]] inline void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "fuzz check failed: %s %.*s\n", what, static_cast<int>(detail.size()), detail.empty() ? "" : detail.data());
+  std::fprintf(stderr, "fuzz check failed: %s %.*s\n", what, static_cast<int>(detail.size()),
+               detail.empty() ? "" : detail.data());
   std::abort();
 }
 

@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> defused(texts.begin(), texts.end());
   for (std::string& text : defused) std::replace(text.begin(), text.end(), '<', 'x');
   const std::vector<std::string_view> plain(defused.begin(), defused.end());
-  check(tags(report::auditToHtml(result)) == tags(report::auditToHtml(rows(plain))), "web text added a tag to the page");
+  check(tags(report::auditToHtml(result)) == tags(report::auditToHtml(rows(plain))),
+        "web text added a tag to the page");
 
   const nlohmann::json json = nlohmann::json::parse(report::auditToJson(result).dump());
   check(json["partners"][0]["anchorText"] == std::string(texts[1]), "the JSON changed an anchor text");

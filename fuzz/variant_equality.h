@@ -11,12 +11,17 @@ inline bool sameVariant(const automation::Variant& a, const automation::Variant&
   using automation::VariantKind;
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
-    case VariantKind::Empty: return true;
-    case VariantKind::Int16: return a.asInt16() == b.asInt16();
+    case VariantKind::Empty:
+      return true;
+    case VariantKind::Int16:
+      return a.asInt16() == b.asInt16();
     case VariantKind::Int32:
-    case VariantKind::Double: return a.asDouble() == b.asDouble();
-    case VariantKind::Boolean: return a.asBoolean() == b.asBoolean();
-    case VariantKind::String: return a.asString() == b.asString();
+    case VariantKind::Double:
+      return a.asDouble() == b.asDouble();
+    case VariantKind::Boolean:
+      return a.asBoolean() == b.asBoolean();
+    case VariantKind::String:
+      return a.asString() == b.asString();
     case VariantKind::Bytes: {
       const auto x = a.asBytes();
       const auto y = b.asBytes();
@@ -31,7 +36,8 @@ inline bool sameVariant(const automation::Variant& a, const automation::Variant&
       }
       return true;
     }
-    default: return a.asObject().get() == b.asObject().get();
+    default:
+      return a.asObject().get() == b.asObject().get();
   }
 }
 

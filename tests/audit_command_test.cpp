@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
-#include "report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
+#include "report/display_width.h"
 #include "testing/browser_fonts.h"
 #include "testing/process_runner.h"
 #include "testing/temporary_folder.h"
@@ -21,8 +21,8 @@ namespace tevrak::tools {
 
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
-using report::displayWidth;
 using localweb::SampleWebServer;
+using report::displayWidth;
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,17 +72,23 @@ class AuditCommandTest : public ::testing::Test {
 };
 
 TEST_F(AuditCommandTest, JsonHoldsEveryPartnerAndPlainProgressGoesToStderr) {
-  const auto result = tevrak({"audit", "chayuan.example", "--json", "--jobs", "4", "--ignore", "taoci.example",
-                              "--fail-on", "none"});
+  const auto result =
+      tevrak({"audit", "chayuan.example", "--json", "--jobs", "4", "--ignore", "taoci.example", "--fail-on", "none"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   const nlohmann::json json = nlohmann::json::parse(result.output);
   EXPECT_EQ(json["domain"], "chayuan.example");
   EXPECT_EQ(json["jobs"], 4);
   EXPECT_EQ(json["summary"]["partners"], 21);
   EXPECT_EQ(json["summary"]["linkingBack"], 9);
-  EXPECT_EQ(json["summary"]["verdicts"],
-            (nlohmann::json{{"failed", 4}, {"no-back-link", 2}, {"text-only", 0}, {"script-only", 1}, {"nofollow", 5},
-                            {"link-farm", 1}, {"stale-snapshot", 1}, {"search-refused", 1}, {"ok", 6}}));
+  EXPECT_EQ(json["summary"]["verdicts"], (nlohmann::json{{"failed", 4},
+                                                         {"no-back-link", 2},
+                                                         {"text-only", 0},
+                                                         {"script-only", 1},
+                                                         {"nofollow", 5},
+                                                         {"link-farm", 1},
+                                                         {"stale-snapshot", 1},
+                                                         {"search-refused", 1},
+                                                         {"ok", 6}}));
   ASSERT_EQ(json["partners"].size(), 21u);
   // The home page's https links, served over TLS by the sample web.
   EXPECT_EQ(json["partners"][19]["source"], "https");
@@ -111,7 +117,8 @@ TEST_F(AuditCommandTest, CsvAndTable) {
   const auto csv = tevrak({"audit", "chayuan.example", "--csv"});
   ASSERT_EQ(csv.exitCode, 3) << csv.errors;
   EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFindex,group,anchor_text,"));
-  EXPECT_NE(csv.output.find("\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,getLinks,link-farm,,yes,yes,,120,200,"),
+  EXPECT_NE(csv.output.find(
+                "\r\n10,2,剪纸艺术,http://jianzhi.example/,jianzhi.example,getLinks,link-farm,,yes,yes,,120,200,"),
             std::string::npos);
   EXPECT_NE(csv.output.find(",yuanyi.example,getLinks,failed,http-status,"), std::string::npos);
 
@@ -203,7 +210,8 @@ TEST_F(AuditCommandTest, TheConfigFileHoldsTheSameOptionsAndAnIgnoreList) {
   EXPECT_EQ(json["ignored"].size(), 2u);
   EXPECT_EQ(json["rules"]["farmLimit"], 200);
   // The command line wins over the file, and its ignore list adds to the file's.
-  const auto given = tevrak({"audit", "chayuan.example", "--json", "--fail-on", "failed", "--ignore", "yuanyi.example"});
+  const auto given =
+      tevrak({"audit", "chayuan.example", "--json", "--fail-on", "failed", "--ignore", "yuanyi.example"});
   EXPECT_EQ(given.exitCode, 3);
   EXPECT_EQ(nlohmann::json::parse(given.output)["ignored"].size(), 3u);
 
@@ -256,8 +264,8 @@ TEST_F(AuditCommandTest, ManySitesInOneRun) {
   // Each row a line, written as it is complete, and a line for the site
   // whose home page failed. A site named twice is audited once, and the rows
   // name their own site.
-  const auto lines = tevrak({"audit", "no-such-site.example", "NO-SUCH-SITE.example", "chayuan.example", "--jsonl",
-                             "--fail-on", "none"});
+  const auto lines = tevrak(
+      {"audit", "no-such-site.example", "NO-SUCH-SITE.example", "chayuan.example", "--jsonl", "--fail-on", "none"});
   EXPECT_EQ(lines.exitCode, 1) << lines.errors;
   std::istringstream in(lines.output);
   std::size_t rows = 0, failedSites = 0;
@@ -293,9 +301,10 @@ TEST_F(AuditCommandTest, AFullDiskIsSaidSoWithTheFile) {
   const auto html = tevrak({"audit", "chayuan.example", "--fail-on", "none", "--html", "/dev/full"});
   EXPECT_EQ(html.exitCode, 2);
   EXPECT_NE(html.errors.find("tevrak: cannot write /dev/full: the disk is full\n"), std::string::npos) << html.errors;
-  const auto json = runProcess("/bin/sh", {"-c", "exec \"$0\" audit chayuan.example --fail-on none --json > /dev/full",
-                                           tevrakProgram().string()},
-                               options_);
+  const auto json = runProcess(
+      "/bin/sh",
+      {"-c", "exec \"$0\" audit chayuan.example --fail-on none --json > /dev/full", tevrakProgram().string()},
+      options_);
   EXPECT_EQ(json.exitCode, 2);
   EXPECT_NE(json.errors.find("tevrak: cannot write the standard output: the disk is full\n"), std::string::npos)
       << json.errors;
@@ -326,7 +335,9 @@ TEST_F(AuditCommandTest, FailuresAndUsage) {
 // terminal.
 TEST(AuditHostileHomePageTest, TheErrorLineShowsThePagesControlsAsEscapes) {
   localweb::LocalWebServer server([](const localweb::ServedRequest&, localweb::ResponseWriter& writer) {
-    writer.send({200, "OK", {{"Content-Type", "text/html"}},
+    writer.send({200,
+                 "OK",
+                 {{"Content-Type", "text/html"}},
                  "<meta charset=x\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE><a href=\"http://p.example/\">p</a>"});
   });
   ProcessOptions options;
@@ -345,8 +356,8 @@ TEST(DemoCommandTest, AuditsTheSampleWebAndWritesTheReport) {
   const TemporaryFolder folder("demo");
   const fs::path report = folder.path() / "demo-audit.html";
   ProcessOptions options;
-  options.environment = {{"http_proxy", "http://127.0.0.1:9"}, {"LANGUAGE", ""}, {"LC_ALL", ""},
-                         {"LC_MESSAGES", ""}, {"LANG", "C.UTF-8"}};
+  options.environment = {
+      {"http_proxy", "http://127.0.0.1:9"}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C.UTF-8"}};
   const auto result = runProcess(tevrakProgram(), {"demo", "--html", report.string()}, options);
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_NE(result.output.find("山水旅游网"), std::string::npos);
@@ -373,7 +384,8 @@ TEST_F(AuditCommandTest, LabelsFollowTheLanguage) {
   }
   const auto chinese = tevrak({"audit", "chayuan.example", "--fail-on", "none"});
   ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
-  for (const char* label : {"结论", "友链", "无反链", "链接农场", "无快照", "拒绝查询", "个友链没有反链：联系对方或删除"}) {
+  for (const char* label :
+       {"结论", "友链", "无反链", "链接农场", "无快照", "拒绝查询", "个友链没有反链：联系对方或删除"}) {
     EXPECT_NE(chinese.output.find(label), std::string::npos) << label << "\n" << chinese.output;
   }
   EXPECT_EQ(chinese.output.find("no link back"), std::string::npos);
@@ -530,7 +542,8 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
 
   std::vector<std::string> shot = flags;
   const fs::path screenshot = folder.path() / "report.png";
-  shot.insert(shot.end(), {"--window-size=1400,1000", "--screenshot=" + screenshot.string(), "file://" + report.string()});
+  shot.insert(shot.end(),
+              {"--window-size=1400,1000", "--screenshot=" + screenshot.string(), "file://" + report.string()});
   ProcessOptions limit = browser;
   limit.timeLimit = std::chrono::seconds(90);
   const auto picture = runProcess(*chromium, shot, limit);

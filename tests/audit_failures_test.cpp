@@ -11,12 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
-#include "report/display_width.h"
 #include "localweb/sample_web_routes.h"
 #include "localweb/sample_web_server.h"
+#include "report/display_width.h"
 #include "testing/process_runner.h"
 #include "testing/running_process.h"
 
@@ -24,10 +24,10 @@ namespace tevrak {
 namespace {
 
 namespace fs = std::filesystem;
-using report::displayWidth;
 using localweb::SampleRoute;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
+using report::displayWidth;
 using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::runProcess;
@@ -85,8 +85,9 @@ SampleWebRoutes fixtureWeb() {
     }
   }
   routes.push_back(page("site.example", home + "</body></html>"));
-  routes.push_back(page("small.example", "<a href=\"http://p1.example/\">一</a><a href=\"http://p10.example/\">十</a>"
-                                         "<a href=\"http://flaky.example/\">时好时坏</a>"));
+  routes.push_back(page("small.example",
+                        "<a href=\"http://p1.example/\">一</a><a href=\"http://p10.example/\">十</a>"
+                        "<a href=\"http://flaky.example/\">时好时坏</a>"));
   SampleRoute flaky = page("flaky.example", "<a href=\"http://small.example/\">back</a>", 404);
   flaky.earlier = {200};
   routes.push_back(flaky);
@@ -116,9 +117,7 @@ class AuditFailuresTest : public ::testing::Test {
                             {"XDG_CONFIG_HOME", "/nonexistent"}};
   }
 
-  ProcessResult tevrak(std::vector<std::string> arguments) {
-    return runProcess(tevrakProgram(), arguments, options_);
-  }
+  ProcessResult tevrak(std::vector<std::string> arguments) { return runProcess(tevrakProgram(), arguments, options_); }
 
   Folder data_;
   SampleWebServer server_;
@@ -139,8 +138,7 @@ TEST_F(AuditFailuresTest, AHomePageThatGivesNoPageFailsTheSiteInEveryFormat) {
     SCOPED_TRACE(c.domain);
     const auto table = tevrak({"audit", c.domain});
     EXPECT_EQ(table.exitCode, 1) << table.errors;
-    EXPECT_NE(table.output.find(std::string("The home page http://") + c.domain + "/ " + c.sentence),
-              std::string::npos)
+    EXPECT_NE(table.output.find(std::string("The home page http://") + c.domain + "/ " + c.sentence), std::string::npos)
         << table.output;
     EXPECT_EQ(table.output.find("0 partners"), std::string::npos) << table.output;
     EXPECT_NE(table.errors.find(c.sentence), std::string::npos) << table.errors;
@@ -177,8 +175,7 @@ TEST_F(AuditFailuresTest, AHomePageThatGivesNoPageFailsTheSiteInEveryFormat) {
             std::string::npos)
       << index;
   EXPECT_NE(readFile(reports.path() / "gone.example.html").find("answered HTTP 404"), std::string::npos);
-  EXPECT_NE(batch.output.find("No partner links found on http://nolinks.example/."), std::string::npos)
-      << batch.output;
+  EXPECT_NE(batch.output.find("No partner links found on http://nolinks.example/."), std::string::npos) << batch.output;
 
   const auto none = tevrak({"audit", "nolinks.example"});
   EXPECT_EQ(none.exitCode, 0) << none.errors;
@@ -264,9 +261,9 @@ TEST_F(AuditFailuresTest, TheFittedTableKeepsTheBackLinkColumn) {
           EXPECT_LE(displayWidth(line), std::stoul(width)) << line;
           if (header.empty() && line.starts_with(" #")) header = line;
         }
-        const std::vector<std::string> kept =
-            chinese ? std::vector<std::string>{"结论", "友链", "锚文本", "反链"}
-                    : std::vector<std::string>{"Verdict", "Partner", "Anchor", "Back"};
+        const std::vector<std::string> kept = chinese
+                                                  ? std::vector<std::string>{"结论", "友链", "锚文本", "反链"}
+                                                  : std::vector<std::string>{"Verdict", "Partner", "Anchor", "Back"};
         for (const std::string& title : kept) EXPECT_NE(header.find(title), std::string::npos) << header;
         if (changes) {
           EXPECT_NE(header.find(chinese ? "变化" : "Change"), std::string::npos) << header;

@@ -4,7 +4,8 @@
 // masked first: timings, the dates and clock times (the search stand-ins
 // date their snapshots from today), and the notes of a retry, which the
 // sample web's dropped connections bring now to one partner, now to
-// another; and the trend chart, which places each audit by its time. TEVRAK_UPDATE_GOLDEN=1 writes the files anew from this build.
+// another; and the trend chart, which places each audit by its time. TEVRAK_UPDATE_GOLDEN=1 writes the files anew from
+// this build.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -131,7 +132,8 @@ std::string maskRetries(const std::string& text) {
     const std::string line = text.substr(start, end - start);
     start = end;
     std::string masked = line;
-    for (const char* note : {"; after a retry", "after a retry; ", "after a retry", "\xEF\xBC\x9B重试后", "重试后\xEF\xBC\x9B", "重试后"}) {
+    for (const char* note : {"; after a retry", "after a retry; ", "after a retry", "\xEF\xBC\x9B重试后",
+                             "重试后\xEF\xBC\x9B", "重试后"}) {
       replaceAll(masked, note, "");
     }
     if (masked == line) {
@@ -329,18 +331,20 @@ TEST_F(GoldenOutputTest, DemoChangesSinceTheLastAudit) {
   const std::string history = file("history.sqlite").string();
   const ProcessResult first = tevrak({"demo", "--html", "", "--db", history});
   ASSERT_EQ(first.exitCode, 0) << first.errors;
-  const ProcessResult table = tevrak({"demo", "--html", "", "--db", history, "--since", "1", "--sampleweb-state", "2", "--width", "100"});
+  const ProcessResult table =
+      tevrak({"demo", "--html", "", "--db", history, "--since", "1", "--sampleweb-state", "2", "--width", "100"});
   EXPECT_EQ(table.exitCode, 0) << table.errors;
   expectGolden("demo-changes-table.txt", maskText(table.output));
-  const ProcessResult chinese =
-      tevrak({"--lang", "zh", "demo", "--html", "", "--db", history, "--since", "1", "--sampleweb-state", "2", "--width", "100"});
+  const ProcessResult chinese = tevrak({"--lang", "zh", "demo", "--html", "", "--db", history, "--since", "1",
+                                        "--sampleweb-state", "2", "--width", "100"});
   EXPECT_EQ(chinese.exitCode, 0) << chinese.errors;
   expectGolden("demo-changes-table-zh.txt", maskText(chinese.output));
-  const ProcessResult json = tevrak({"demo", "--html", "", "--db", history, "--since", "1", "--sampleweb-state", "2", "--json"});
+  const ProcessResult json =
+      tevrak({"demo", "--html", "", "--db", history, "--since", "1", "--sampleweb-state", "2", "--json"});
   EXPECT_EQ(json.exitCode, 0) << json.errors;
   expectGolden("demo-changes.json", maskJson(json.output));
-  const ProcessResult html =
-      tevrak({"demo", "--html", file("changes.html").string(), "--db", history, "--since", "1", "--sampleweb-state", "2"});
+  const ProcessResult html = tevrak(
+      {"demo", "--html", file("changes.html").string(), "--db", history, "--since", "1", "--sampleweb-state", "2"});
   EXPECT_EQ(html.exitCode, 0) << html.errors;
   expectGolden("demo-changes.html", maskHtml(readWholeFile(file("changes.html"))));
 }

@@ -1,13 +1,13 @@
 // The audit history as a webmaster meets it: audits of a sample web that
 // changes between them, `tevrak history` and `tevrak diff`, and the
 // history file kept whole whatever happens to the program.
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,10 +17,10 @@
 #include <sstream>
 #include <thread>
 
-#include "report/display_width.h"
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
+#include "report/display_width.h"
 #include "testing/process_runner.h"
 #include "testing/running_process.h"
 #include "testing/temporary_folder.h"
@@ -35,8 +35,8 @@ using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
 using nlohmann::json;
 using testing::ProcessResult;
-using testing::TemporaryFolder;
 using testing::runProcess;
+using testing::TemporaryFolder;
 using testing::tevrakProgram;
 
 SampleWebRoutes sampleWeb(int state) { return loadSampleWebState(testing::sourceDirectory() / "sampleweb", state); }
@@ -62,7 +62,8 @@ SampleWebRoutes sampleWebWithTwoHomes() {
 
 std::vector<std::string> kindsAndHosts(const json& changes) {
   std::vector<std::string> found;
-  for (const json& change : changes) found.push_back(change["kind"].get<std::string>() + " " + change["host"].get<std::string>());
+  for (const json& change : changes)
+    found.push_back(change["kind"].get<std::string>() + " " + change["host"].get<std::string>());
   return found;
 }
 
@@ -106,9 +107,10 @@ class HistoryCommandTest : public ::testing::Test {
   // sample web fails on purpose, so the exit status tells only of the
   // changes that the test's own --fail-on names.
   ProcessResult audit(std::vector<std::string> more = {}) const {
-    std::vector<std::string> arguments = {"audit", "chayuan.example", "--db", database_.string(), "--ignore",
-                                          "manshenghuo.example"};
-    if (std::find(more.begin(), more.end(), "--fail-on") == more.end()) more.insert(more.begin(), {"--fail-on", "none"});
+    std::vector<std::string> arguments = {"audit",    "chayuan.example",    "--db", database_.string(),
+                                          "--ignore", "manshenghuo.example"};
+    if (std::find(more.begin(), more.end(), "--fail-on") == more.end())
+      more.insert(more.begin(), {"--fail-on", "none"});
     arguments.insert(arguments.end(), more.begin(), more.end());
     return tevrak(arguments);
   }
@@ -135,7 +137,8 @@ class HistoryCommandTest : public ::testing::Test {
 TEST_F(HistoryCommandTest, TheChartsDrawTheSeriesThatJsonGives) {
   ASSERT_NO_FATAL_FAILURE(auditTwice());
   const fs::path page = folder_.path() / "history.html";
-  const auto listed = tevrak({"history", "chayuan.example", "--db", database_.string(), "--json", "--html", page.string()});
+  const auto listed =
+      tevrak({"history", "chayuan.example", "--db", database_.string(), "--json", "--html", page.string()});
   ASSERT_EQ(listed.exitCode, 0) << listed.errors;
   const json series = json::parse(listed.output)["series"];
   ASSERT_EQ(series["audits"].size(), 2u);
@@ -148,12 +151,13 @@ TEST_F(HistoryCommandTest, TheChartsDrawTheSeriesThatJsonGives) {
   std::ifstream in(page);
   const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t bars = 0;
-  for (std::size_t at = html.find("class=\"bar\""); at != std::string::npos; at = html.find("class=\"bar\"", at + 1)) ++bars;
+  for (std::size_t at = html.find("class=\"bar\""); at != std::string::npos; at = html.find("class=\"bar\"", at + 1))
+    ++bars;
   EXPECT_EQ(bars, 2u);
   EXPECT_NE(html.find("data-failed=\"" + std::to_string(counted["failed"]) + "\""), std::string::npos);
 
-  const auto partner = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", "weiqi.example",
-                               "--json"});
+  const auto partner =
+      tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", "weiqi.example", "--json"});
   ASSERT_EQ(partner.exitCode, 0) << partner.errors;
   const json points = json::parse(partner.output)["series"]["points"];
   ASSERT_EQ(points.size(), 2u);
@@ -230,8 +234,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
   EXPECT_TRUE(chinese.output.starts_with("自 ")) << chinese.output;
   EXPECT_NE(chinese.output.find(" 以来有 5 处变化：weiqi.example 新近失效；"), std::string::npos) << chinese.output;
-  EXPECT_NE(chinese.output.find("；ciqi.example 的反链改为 nofollow；另有 2 处\n"),
-            std::string::npos)
+  EXPECT_NE(chinese.output.find("；ciqi.example 的反链改为 nofollow；另有 2 处\n"), std::string::npos)
       << chinese.output;
   EXPECT_NE(chinese.output.find("  失去反链\n"), std::string::npos) << chinese.output;
   EXPECT_NE(chinese.output.find("  新增\n"), std::string::npos) << chinese.output;
@@ -239,7 +242,8 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
   std::istringstream chineseLines(chinese.output);
   for (std::string line; std::getline(chineseLines, line);) EXPECT_LE(report::displayWidth(line), 80u) << line;
   const std::string chineseReport = testing::readWholeFile(chinesePage);
-  EXPECT_NE(chineseReport.find("<span class=\"kind gone\">撤下</span> zhongyi.example 已从首页撤下"), std::string::npos);
+  EXPECT_NE(chineseReport.find("<span class=\"kind gone\">撤下</span> zhongyi.example 已从首页撤下"),
+            std::string::npos);
   const auto chineseJson = audit({"--since", "1", "--lang", "zh", "--json"});
   EXPECT_EQ(json::parse(chineseJson.output)["changes"]["list"][1]["text"], "minyue.example lost the link back");
 }
@@ -285,8 +289,8 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
   EXPECT_TRUE(table.output.starts_with("Audit  Date              Partners  Link back  Nofollow  Failed  Changes"))
       << table.output;
 
-  const auto timeline = tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner",
-                                "weiqi.example", "--json"});
+  const auto timeline =
+      tevrak({"history", "chayuan.example", "--db", database_.string(), "--partner", "weiqi.example", "--json"});
   ASSERT_EQ(timeline.exitCode, 0) << timeline.errors;
   const json moments = json::parse(timeline.output)["timeline"];
   ASSERT_EQ(moments.size(), 2u);
@@ -331,7 +335,8 @@ TEST_F(HistoryCommandTest, TheDefaultHistoryIsUnderTheDataFolder) {
   const fs::path expected = folder_.path() / "data" / "tevrak" / "history.sqlite";
   EXPECT_TRUE(fs::exists(expected));
   EXPECT_EQ(tevrak({"history", "chayuan.example"}).exitCode, 0);
-  const auto none = tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--no-history", "--fail-on", "none"});
+  const auto none =
+      tevrak({"audit", "chayuan.example", "--ignore", "manshenghuo.example", "--no-history", "--fail-on", "none"});
   ASSERT_EQ(none.exitCode, 0) << none.errors;
   // Neither recorded nor compared: with history, this second audit would
   // say "no changes since ..." and where it was recorded.
@@ -384,9 +389,8 @@ TEST_F(HistoryCommandTest, AnAuditStoppedByCtrlCRecordsWhatItChecked) {
     if (route.host == "www.shanshui.example") route.delay = std::chrono::seconds(1);
   }
   serve(SampleWebRoutes(std::move(routes)));
-  testing::RunningProcess running(tevrakProgram(),
-                                  {"audit", "chayuan.example", "--jobs", "1", "--db", database_.string()},
-                                  environment());
+  testing::RunningProcess running(
+      tevrakProgram(), {"audit", "chayuan.example", "--jobs", "1", "--db", database_.string()}, environment());
   ASSERT_TRUE(running.waitForErrors("audit: checking 22 partners", std::chrono::seconds(60)));
   running.signal(SIGINT);
   const ProcessResult stopped = running.finish(std::chrono::seconds(60));
@@ -514,10 +518,9 @@ TEST_F(HistoryCommandTest, AFileThatIsNoHistoryOfOursStopsEveryCommandAndStaysAs
     const fs::path file = folder_.path() / (std::string(testCase.name) + ".sqlite");
     testCase.make(file);
     const std::string bytes = testing::readWholeFile(file);
-    const std::vector<std::vector<std::string>> commands = {
-        {"audit", "chayuan.example", "--db", file.string()},
-        {"history", "chayuan.example", "--db", file.string()},
-        {"diff", "chayuan.example", "--db", file.string()}};
+    const std::vector<std::vector<std::string>> commands = {{"audit", "chayuan.example", "--db", file.string()},
+                                                            {"history", "chayuan.example", "--db", file.string()},
+                                                            {"diff", "chayuan.example", "--db", file.string()}};
     for (const auto& command : commands) {
       const auto result = tevrak(command);
       EXPECT_EQ(result.exitCode, 2) << testCase.name << " " << command[0];
@@ -534,9 +537,8 @@ TEST_F(HistoryCommandTest, AFileThatIsNoHistoryOfOursStopsEveryCommandAndStaysAs
 TEST_F(HistoryCommandTest, TheDemoKeepsItsHistoryToItself) {
   const fs::path userHistory = folder_.path() / "user.sqlite";
   testing::ProcessOptions options;
-  options.environment = {{"XDG_DATA_HOME", (folder_.path() / "data").string()},
-                         {"TEVRAK_HISTORY", userHistory.string()},
-                         {"TZ", "UTC"}};
+  options.environment = {
+      {"XDG_DATA_HOME", (folder_.path() / "data").string()}, {"TEVRAK_HISTORY", userHistory.string()}, {"TZ", "UTC"}};
   const auto demo = runProcess(tevrakProgram(), {"demo", "--html", ""}, options);
   ASSERT_EQ(demo.exitCode, 0) << demo.errors;
   EXPECT_NE(demo.output.find("the first audit of chayuan.example in the history"), std::string::npos);
@@ -545,9 +547,8 @@ TEST_F(HistoryCommandTest, TheDemoKeepsItsHistoryToItself) {
 
   const fs::path kept = folder_.path() / "demo.sqlite";
   ASSERT_EQ(runProcess(tevrakProgram(), {"demo", "--html", "", "--db", kept.string()}, options).exitCode, 0);
-  const auto later =
-      runProcess(tevrakProgram(), {"demo", "--html", "", "--db", kept.string(), "--sampleweb-state", "2", "--json"},
-                 options);
+  const auto later = runProcess(
+      tevrakProgram(), {"demo", "--html", "", "--db", kept.string(), "--sampleweb-state", "2", "--json"}, options);
   ASSERT_EQ(later.exitCode, 0) << later.errors;
   EXPECT_EQ(kindsAndHosts(json::parse(later.output)["changes"]["list"]), kChangesToState2);
   EXPECT_FALSE(fs::exists(userHistory));

@@ -11,9 +11,9 @@
 
 #include "localweb/local_web_server.h"
 #include "testing/process_runner.h"
+#include "testing/served_web.h"
 #include "testing/temporary_folder.h"
 #include "web/web_server.h"
-#include "testing/served_web.h"
 
 namespace tevrak {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(ServedApi, CallAndPageAnswerAsTheCommandsPrint) {
   auto page = post("/api/page", document);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  auto pagePrinted = testing::runProcess(testing::tevrakProgram(), {"page", "-"}, {.input = document, .environment = {}});
+  auto pagePrinted =
+      testing::runProcess(testing::tevrakProgram(), {"page", "-"}, {.input = document, .environment = {}});
   EXPECT_EQ(page->body, pagePrinted.output);
 
   auto health = client().Get("/healthz");
@@ -117,14 +118,15 @@ TEST_F(ServedApi, ErrorsComeAsJsonWithFittingStatuses) {
     const char* code;
   };
   const Case cases[] = {
-      {"unknown method", "/api/call", R"({"method": "noSuchMethod", "args": []})", "application/json", 404, "0x80020006"},
+      {"unknown method", "/api/call", R"({"method": "noSuchMethod", "args": []})", "application/json", 404,
+       "0x80020006"},
       {"wrong argument count", "/api/call", R"({"method": "getLinks", "args": []})", "application/json", 400,
        "0x8002000E"},
       {"malformed JSON", "/api/call", R"({"method": )", "application/json", 400, "0x80070057"},
       {"not an object", "/api/call", "[1, 2]", "application/json", 400, "0x80070057"},
       {"args not an array", "/api/call", R"({"method": "wl", "args": 1})", "application/json", 400, "0x80070057"},
-      {"an argument without a Variant form", "/api/call", R"({"method": "wl", "args": [{"a": 1}]})",
-       "application/json", 400, "0x80070057"},
+      {"an argument without a Variant form", "/api/call", R"({"method": "wl", "args": [{"a": 1}]})", "application/json",
+       400, "0x80070057"},
       {"nesting beyond reason", "/api/call",
        R"({"method": "wl", "args": )" + std::string(100000, '[') + std::string(100000, ']') + "}", "application/json",
        400, "0x80070057"},
@@ -249,7 +251,8 @@ TEST_F(PrivateAddresses, AScriptPageIsKeptToPublicOnesByWhicheverNameItCreatesTh
          "   for (var i = 0; i < names.length; ++i) {\n"
          "     var request = Server.CreateObject(names[i]);\n"
          "     request.open('GET', Request.QueryString('url'), false);\n"
-         "     try { request.send(); Response.Write(request.responseText); } catch (e) { Response.Write(e.description); }\n"
+         "     try { request.send(); Response.Write(request.responseText); } catch (e) { "
+         "Response.Write(e.description); }\n"
          "     Response.Write('|');\n"
          "   } %>";
   start([&pages](web::ServeOptions& options) {

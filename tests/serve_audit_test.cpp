@@ -9,21 +9,20 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "localweb/local_web_server.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "testing/eventually.h"
 #include "testing/process_runner.h"
+#include "testing/sample_web_environment.h"
+#include "testing/served_web.h"
 #include "testing/temporary_folder.h"
 #include "web/audit_routes.h"
 #include "web/web_server.h"
-#include "testing/served_web.h"
-#include "testing/eventually.h"
-#include "testing/sample_web_environment.h"
 
 namespace tevrak {
 namespace {
@@ -63,9 +62,7 @@ std::vector<Event> eventsOf(const std::string& text) {
 
 class ServedAudits : public ::testing::Test {
  protected:
-  void TearDown() override {
-    web_.stop();
-  }
+  void TearDown() override { web_.stop(); }
 
   void useSampleWeb() {
     sampleWeb_.emplace(localweb::SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt"));
@@ -76,7 +73,8 @@ class ServedAudits : public ::testing::Test {
   // slow.example: a home page of partners whose pages each take a while,
   // counted as they are asked for. The search services find nothing.
   void useSlowSite(int partners, std::chrono::milliseconds delay) {
-    slowSite_.emplace([this, partners, delay](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
+    slowSite_.emplace([this, partners, delay](const localweb::ServedRequest& request,
+                                              localweb::ResponseWriter& writer) {
       localweb::Response response;
       response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
       if (request.host == "slow.example") {
@@ -114,7 +112,6 @@ class ServedAudits : public ::testing::Test {
     EXPECT_EQ(response->get_header_value("Content-Type"), "text/event-stream");
     return eventsOf(response->body);
   }
-
 
   testing::TemporaryFolder folder_{"audits"};
   std::optional<localweb::SampleWebServer> sampleWeb_;
@@ -324,15 +321,19 @@ TEST_F(ServedAudits, TheServerAndTheCommandLineAuditTheSameSiteAlike) {
     return partners;
   };
   testing::ProcessOptions child;
-  child.environment = {{"http_proxy", web.origin()},     {"https_proxy", web.origin()},
-                       {"no_proxy", ""},                 {"NO_PROXY", ""},
-                       {"TEVRAK_BAIDU_HOST", "search.test"}, {"TEVRAK_GOOGLE_HOST", "search.test"},
-                       {"TEVRAK_PR_HOST", "search.test"}, {"TEVRAK_MAX_BODY", ""},
+  child.environment = {{"http_proxy", web.origin()},
+                       {"https_proxy", web.origin()},
+                       {"no_proxy", ""},
+                       {"NO_PROXY", ""},
+                       {"TEVRAK_BAIDU_HOST", "search.test"},
+                       {"TEVRAK_GOOGLE_HOST", "search.test"},
+                       {"TEVRAK_PR_HOST", "search.test"},
+                       {"TEVRAK_MAX_BODY", ""},
                        {"XDG_CONFIG_HOME", (folder_.path() / "no-config").string()}};
-  for (const auto& [typed, domain] : std::vector<std::pair<std::string, std::string>>{
-           {"http://chayuan.example/", "chayuan.example"},
-           {"CHAYUAN.EXAMPLE", "chayuan.example"},
-           {"茶园.example", "xn--fcs934h.example"}}) {
+  for (const auto& [typed, domain] :
+       std::vector<std::pair<std::string, std::string>>{{"http://chayuan.example/", "chayuan.example"},
+                                                        {"CHAYUAN.EXAMPLE", "chayuan.example"},
+                                                        {"茶园.example", "xn--fcs934h.example"}}) {
     std::vector<Json> served;
     std::string servedSite;
     for (const Event& event : audit("domain=" + encoded(typed))) {
@@ -340,8 +341,8 @@ TEST_F(ServedAudits, TheServerAndTheCommandLineAuditTheSameSiteAlike) {
       if (event.name == "summary") servedSite = event.data.at("site");
     }
     EXPECT_EQ(servedSite, domain) << typed;
-    const testing::ProcessResult command =
-        testing::runProcess(testing::tevrakProgram(), {"audit", typed, "--json", "--no-history", "--fail-on", "none"}, child);
+    const testing::ProcessResult command = testing::runProcess(
+        testing::tevrakProgram(), {"audit", typed, "--json", "--no-history", "--fail-on", "none"}, child);
     ASSERT_EQ(command.exitCode, 0) << typed << "\n" << command.errors;
     const Json document = Json::parse(command.output);
     EXPECT_EQ(document.at("domain"), domain) << typed;

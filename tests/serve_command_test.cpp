@@ -8,10 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-
-#include <atomic>
 #include <thread>
 
 #include "localweb/local_web_server.h"
@@ -155,7 +154,8 @@ TEST_P(ServeCommand, StopsCleanlyWhileAnAuditRuns) {
   });
   // Inherited by the program: the local web stands in for every site.
   ::setenv("http_proxy", web.origin().c_str(), 1);
-  for (const char* service : {"TEVRAK_BAIDU_HOST", "TEVRAK_GOOGLE_HOST", "TEVRAK_PR_HOST"}) ::setenv(service, "search.test", 1);
+  for (const char* service : {"TEVRAK_BAIDU_HOST", "TEVRAK_GOOGLE_HOST", "TEVRAK_PR_HOST"})
+    ::setenv(service, "search.test", 1);
   ServeProcess serve({"--listen", "127.0.0.1:0", "--pages", folder_.string()});
   auto listening = serve.waitForPort("audit page at http://127.0.0.1:", 30s);
   ASSERT_TRUE(listening) << serve.errors();
@@ -186,8 +186,8 @@ TEST(ServeCommandUsage, RefusesABadAddressAndAMissingFolder) {
                                       {"serve", "--listen", "127.0.0.1:0", "--pages", "/nonexistent-folder-of-pages"});
   EXPECT_EQ(noFolder.exitCode, 2);
   EXPECT_NE(noFolder.errors.find("not a folder"), std::string::npos);
-  auto badName = testing::runProcess(testing::tevrakProgram(),
-                                     {"serve", "--listen", "127.0.0.1:0", "--host", "a.lan", "--host", "http://b.lan/"});
+  auto badName = testing::runProcess(
+      testing::tevrakProgram(), {"serve", "--listen", "127.0.0.1:0", "--host", "a.lan", "--host", "http://b.lan/"});
   EXPECT_EQ(badName.exitCode, 2);
   EXPECT_NE(badName.errors.find("--host: not a host name or address: http://b.lan/"), std::string::npos)
       << badName.errors;

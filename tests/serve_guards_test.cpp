@@ -70,10 +70,18 @@ TEST_F(ServedGuards, AnswerOnlyTheServersOwnNames) {
     int status;
   };
   const Case cases[] = {
-      {"127.0.0.1:" + port(), 200}, {"localhost:" + port(), 200}, {"LOCALHOST", 200},
-      {"[::1]:" + port(), 200},     {"127.0.0.5", 200},           {"tevrak.lan:8080", 200},
-      {"Tevrak.LAN", 200},          {"evil.example:" + port(), 421}, {"localhost.evil.example", 421},
-      {"10.1.2.3", 421},            {"tevrak.lan.evil.example", 421}, {"[::1", 421},
+      {"127.0.0.1:" + port(), 200},
+      {"localhost:" + port(), 200},
+      {"LOCALHOST", 200},
+      {"[::1]:" + port(), 200},
+      {"127.0.0.5", 200},
+      {"tevrak.lan:8080", 200},
+      {"Tevrak.LAN", 200},
+      {"evil.example:" + port(), 421},
+      {"localhost.evil.example", 421},
+      {"10.1.2.3", 421},
+      {"tevrak.lan.evil.example", 421},
+      {"[::1", 421},
       {"localhost:x", 421},
   };
   for (const Case& c : cases) {
@@ -133,8 +141,9 @@ TEST_F(ServedGuards, StartNoWorkForAPageOfAnotherSite) {
                                      "Sec-Fetch-Dest: image\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(testing::statusOf(audit), 403) << audit;
   // A link from another site opens a script page; a form there posts none.
-  const std::string opened = exchange("GET /call.page HTTP/1.1\r\n" + host +
-                                      "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\nConnection: close\r\n\r\n");
+  const std::string opened =
+      exchange("GET /call.page HTTP/1.1\r\n" + host +
+               "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(testing::statusOf(opened), 200) << opened;
   const std::string posted = exchange("POST /call.page HTTP/1.1\r\n" + host +
                                       "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\n"
@@ -142,8 +151,9 @@ TEST_F(ServedGuards, StartNoWorkForAPageOfAnotherSite) {
                                       "Connection: close\r\n\r\nmethod=x");
   EXPECT_EQ(testing::statusOf(posted), 403) << posted;
   // Files serve anyone: the link images are embedded by other sites.
-  const std::string image = exchange("GET /linkimg/y.gif HTTP/1.1\r\n" + host +
-                                     "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: no-cors\r\nConnection: close\r\n\r\n");
+  const std::string image =
+      exchange("GET /linkimg/y.gif HTTP/1.1\r\n" + host +
+               "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: no-cors\r\nConnection: close\r\n\r\n");
   EXPECT_NE(testing::statusOf(image), 403) << image;
 }
 
@@ -170,8 +180,7 @@ TEST_F(ServedGuards, TheTokensRedirectStaysOnThisServer) {
 
 TEST_F(ServedGuards, TextWhereBytesAreExpectedIsTheClientsError) {
   start();
-  const std::string answer =
-      call(R"({"method":"bianma","args":["text, not bytes","utf-8"]})", "Host: 127.0.0.1\r\n");
+  const std::string answer = call(R"({"method":"bianma","args":["text, not bytes","utf-8"]})", "Host: 127.0.0.1\r\n");
   EXPECT_EQ(testing::statusOf(answer), 400) << answer;
   EXPECT_EQ(errorCode(answer), "0x800A0BB9") << answer;
 }

@@ -49,8 +49,8 @@ TEST(ServeUnderLoad, GetLinksCallsForThirtySecondsWithoutErrorsOrGrowth) {
   });
   testing::TemporaryFolder folder("serve-load");
   const std::string body = R"({"method": "getLinks", "args": [")" + std::string(testing::kPortalDomain) + R"("]})";
-  std::ofstream(folder.path() / "post.lua") << "wrk.method = \"POST\"\nwrk.body = '" << body
-                                            << "'\nwrk.headers[\"Content-Type\"] = \"application/json\"\n";
+  std::ofstream(folder.path() / "post.lua")
+      << "wrk.method = \"POST\"\nwrk.body = '" << body << "'\nwrk.headers[\"Content-Type\"] = \"application/json\"\n";
 
   testing::RunningProcess serve(testing::tevrakProgram(),
                                 {"serve", "--listen", "127.0.0.1:0", "--jobs", "16", "--rate", "0", "--pages",
@@ -67,11 +67,11 @@ TEST(ServeUnderLoad, GetLinksCallsForThirtySecondsWithoutErrorsOrGrowth) {
   ASSERT_NE(first->body.find("http://"), std::string::npos) << "the harvest lists partner links";
 
   const int seconds = loadSeconds();
-  testing::RunningProcess wrk("/usr/bin/wrk",
-                              {"-t", "4", "-c", "64", "-d", std::to_string(seconds) + "s", "--timeout", "30s", "-s",
-                               (folder.path() / "post.lua").string(), "http://127.0.0.1:" + std::to_string(port) +
-                                                                          "/api/call"},
-                              {});
+  testing::RunningProcess wrk(
+      "/usr/bin/wrk",
+      {"-t", "4", "-c", "64", "-d", std::to_string(seconds) + "s", "--timeout", "30s", "-s",
+       (folder.path() / "post.lua").string(), "http://127.0.0.1:" + std::to_string(port) + "/api/call"},
+      {});
   std::this_thread::sleep_for(10s);
   const long atTenSeconds = residentKilobytes(serve.pid());
   const testing::ProcessResult load = wrk.finish(std::chrono::seconds(seconds + 60));

@@ -17,9 +17,9 @@
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "testing/process_runner.h"
-#include "web/web_server.h"
-#include "testing/temporary_folder.h"
 #include "testing/sample_web_environment.h"
+#include "testing/temporary_folder.h"
+#include "web/web_server.h"
 
 namespace tevrak {
 namespace {
@@ -95,7 +95,8 @@ TEST_F(ServedPages, LinksPageDrawsThePartnerTableOfTheSampleWeb) {
   EXPECT_NE(page.find("<b id=\"linking-back\">14</b> / 20"), std::string::npos);
   // Each row: its number, the partner's address and name, its host, and the four cells.
   const std::regex row(
-      "<tr class=\"partner\">\\s*<td class=\"num\">(\\d+)</td>\\s*<td class=\"site\"><a href=\"([^\"]+)\"[^>]*>([^<]+)</a>"
+      "<tr class=\"partner\">\\s*<td class=\"num\">(\\d+)</td>\\s*<td class=\"site\"><a "
+      "href=\"([^\"]+)\"[^>]*>([^<]+)</a>"
       "<br><small>([^<]+)</small></td>\\s*<td class=\"back\">.*?</td>\\s*<td class=\"num baidu\">([^<]*)</td>\\s*"
       "<td class=\"snapshot\">([^<]*)</td>\\s*<td class=\"pr\">(.*?)</td>\\s*</tr>");
   std::vector<std::smatch> rows;
@@ -152,13 +153,14 @@ TEST_F(ServedPages, GetLinksResultReadsThroughVbArray) {
 }
 
 TEST_F(ServedPages, GetHtmlWritesTheCharsetBackIntoThePagesVariable) {
-  writePage("encode.page",
-            "<% var fl = Server.CreateObject(\"TevrakExt.friendLink\");\n"
-            "var enc = \"utf-8\", domain = \"chayuan.example\";\n"
-            "var pair = new VBArray(fl.getHTML(\"http://chayuan.example/\", enc)).toArray();\n"
-            "function inner() { var local = \"big5\"; fl.getHTML(\"http://www.shanshui.example/\", local); return local; }\n"
-            "fl.getLinks(domain);\n"
-            "%><%= enc %> <%= pair[1] %> <%= inner() %> <%= pair[0].indexOf(\"茶园\") >= 0 %> <%= domain %>");
+  writePage(
+      "encode.page",
+      "<% var fl = Server.CreateObject(\"TevrakExt.friendLink\");\n"
+      "var enc = \"utf-8\", domain = \"chayuan.example\";\n"
+      "var pair = new VBArray(fl.getHTML(\"http://chayuan.example/\", enc)).toArray();\n"
+      "function inner() { var local = \"big5\"; fl.getHTML(\"http://www.shanshui.example/\", local); return local; }\n"
+      "fl.getLinks(domain);\n"
+      "%><%= enc %> <%= pair[1] %> <%= inner() %> <%= pair[0].indexOf(\"茶园\") >= 0 %> <%= domain %>");
   start();
   auto response = get("/encode.page");
   ASSERT_TRUE(response);
@@ -245,7 +247,8 @@ TEST_F(ServedPages, NothingOutsideTheFolderIsServed) {
   writePage(".hidden.page", "secret");
   writePage("style.css", "p{}");
   start();
-  for (const char* target : {"/../etc/passwd", "/.hidden.page", "/%2e%2e/etc/passwd", "/missing.page", "/linkimg/x.gif"}) {
+  for (const char* target :
+       {"/../etc/passwd", "/.hidden.page", "/%2e%2e/etc/passwd", "/missing.page", "/linkimg/x.gif"}) {
     auto response = get(target);
     ASSERT_TRUE(response) << target;
     EXPECT_EQ(response->status, 404) << target;

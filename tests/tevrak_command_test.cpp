@@ -124,8 +124,8 @@ TEST(TevrakCommandTest, VersionNamesTheProgramAndTheLinkedLibraries) {
   const ProcessResult result = tevrak({"--version"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.output.rfind("tevrak 1.", 0), 0u) << result.output;
-  for (const char* name : {"\ncommit ", "\nPCRE2 10.", "\nlibcurl ", "\nSQLite 3.", "\nDuktape 2.", "\nhiredis ",
-                           "\nOpenSSL "})
+  for (const char* name :
+       {"\ncommit ", "\nPCRE2 10.", "\nlibcurl ", "\nSQLite 3.", "\nDuktape 2.", "\nhiredis ", "\nOpenSSL "})
     EXPECT_NE(result.output.find(name), std::string::npos) << name << " in " << result.output;
 }
 

@@ -30,7 +30,7 @@ inline constexpr std::uint64_t kDefaultMaxPageBytes = std::uint64_t{16} << 20;
 
 struct AuditRequest {
   std::string domain;
-  unsigned jobs = kDefaultJobs;  // page fetches in flight, 1 to kMaxJobs
+  unsigned jobs = kDefaultJobs;                // page fetches in flight, 1 to kMaxJobs
   unsigned serviceJobs = kDefaultServiceJobs;  // queries in flight to each search service
   // Partners whose host is one of these, or a subdomain of one, are not
   // checked (ASCII case ignored).

@@ -99,8 +99,8 @@ enum class Verdict {
   SearchRefused,  // a search engine answered with a verification page or failed
   Ok,
 };
-inline constexpr Verdict kVerdicts[] = {Verdict::Failed,   Verdict::NoBackLink, Verdict::TextOnly,
-                                        Verdict::ScriptOnly, Verdict::Nofollow, Verdict::LinkFarm,
+inline constexpr Verdict kVerdicts[] = {Verdict::Failed,        Verdict::NoBackLink,    Verdict::TextOnly,
+                                        Verdict::ScriptOnly,    Verdict::Nofollow,      Verdict::LinkFarm,
                                         Verdict::StaleSnapshot, Verdict::SearchRefused, Verdict::Ok};
 
 // Where the page holds the domain when no anchor links to it.
@@ -136,7 +136,7 @@ struct PartnerResult {
   // Set by judgePartner once the checks are done.
   Verdict verdict = Verdict::Ok;
   std::optional<FailureCause> cause;  // for a failed partner
-  bool retried = false;  // the fetch failed at first and was made again
+  bool retried = false;               // the fetch failed at first and was made again
   PageFetch fetch;
   // wl's verdict on the page text (on "错误" after a failed fetch); nullopt
   // when wl itself would fail (a page that cannot be decoded, a domain
@@ -178,8 +178,8 @@ struct AuditResult {
   // its group counter.
   int linkCount = 0;
   int groupCounter = 1;
-  std::vector<PartnerLink> ignored;  // partners left out by request
-  std::size_t partnerCount = 0;      // partners to check: accepted minus ignored
+  std::vector<PartnerLink> ignored;     // partners left out by request
+  std::size_t partnerCount = 0;         // partners to check: accepted minus ignored
   std::vector<PartnerResult> partners;  // those checked, in page order
   std::vector<PartnerLink> notReached;  // those a stop left unchecked
   bool interrupted = false;

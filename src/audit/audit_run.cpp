@@ -152,15 +152,13 @@ class RunAssembly {
     // In the order rows were added, so that the first rows finish first.
     for (const Step& step : steps_) {
       if (step.page) {
-        runner.submit(pageTasks_[step.index], [this, index = step.index](PageAnswer answer) {
-          pageAnswered(index, std::move(answer));
-        });
+        runner.submit(pageTasks_[step.index],
+                      [this, index = step.index](PageAnswer answer) { pageAnswered(index, std::move(answer)); });
       } else {
         for (std::size_t m = 0; m < kMetricCount; ++m) {
-          runner.submit(MetricTask{kMetricMethods[m], hosts_[step.index]},
-                        [this, index = step.index, m](MetricAnswer answer) {
-                          metricAnswered(index, m, std::move(answer));
-                        });
+          runner.submit(
+              MetricTask{kMetricMethods[m], hosts_[step.index]},
+              [this, index = step.index, m](MetricAnswer answer) { metricAnswered(index, m, std::move(answer)); });
         }
       }
     }
@@ -310,9 +308,8 @@ std::vector<SiteAudit> runAudits(const host::WebApplication& application, const 
   harvestAll(application, settings, jobs, sites, toCheck);
 
   RunAssembly assembly(sites, std::move(toCheck), settings, observer);
-  const bool anyToCheck = std::any_of(sites.begin(), sites.end(), [](const SiteAudit& site) {
-    return !site.error && !site.audit.homePageFailure;
-  });
+  const bool anyToCheck = std::any_of(sites.begin(), sites.end(),
+                                      [](const SiteAudit& site) { return !site.error && !site.audit.homePageFailure; });
   if (anyToCheck) {
     if (observer.started) observer.started(assembly.progress());
     std::optional<LocalTaskRunner> local;
@@ -326,8 +323,7 @@ std::vector<SiteAudit> runAudits(const host::WebApplication& application, const 
     runner->finish(observer.stopRequested ? observer.stopRequested : never);
   }
   assembly.close();
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   for (SiteAudit& site : sites) site.audit.elapsed = elapsed;
   return sites;
 }
@@ -340,7 +336,6 @@ std::vector<std::string> distinctDomains(const std::vector<std::string>& domains
   }
   return kept;
 }
-
 
 unsigned fetchesWithin(std::size_t memoryMiB, std::size_t maxPageMiB) noexcept {
   const std::size_t perFetch = std::max<std::size_t>(1, 2 * maxPageMiB);

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "audit/audit_result.h"
 #include "audit/audit_request.h"
+#include "audit/audit_result.h"
 #include "audit/task_runner.h"
 #include "automation/automation_error.h"
 #include "host/web_application.h"

@@ -44,7 +44,9 @@ std::string homePage(const std::vector<std::string>& partners) {
 class RunWeb {
  public:
   explicit RunWeb(int partners, std::chrono::milliseconds delay, std::size_t holdPages = 0)
-      : delay_(delay), holdPages_(holdPages), server_([this](const ServedRequest& request, ResponseWriter& writer) { answer(request, writer); }) {
+      : delay_(delay),
+        holdPages_(holdPages),
+        server_([this](const ServedRequest& request, ResponseWriter& writer) { answer(request, writer); }) {
     for (int i = 1; i <= partners; ++i) partners_.push_back("p" + std::to_string(i) + ".run.test");
     testing::useHttpProxy(server_.origin());
     testing::useServiceHosts(kServiceHosts[0], kServiceHosts[1], kServiceHosts[2]);

@@ -46,8 +46,7 @@ PageFetch fetchPage(PageRunner& page, const PartnerLink& link, std::vector<CallF
   page.page().requestSettings().userAgent = userAgent;
   CallOutcome outcome = page.call("getHTML2", {Variant(link.address), Variant("gb2312")});
   page.page().requestSettings().userAgent.clear();
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   PageFetch fetch;
   if (outcome.error) {
     // Raised only after a 200 answer whose body the decoder refused.
@@ -70,9 +69,12 @@ PageFetch fetchPage(PageRunner& page, const PartnerLink& link, std::vector<CallF
 const std::string* textForVerdict(const PageFetch& fetch) {
   static const std::string failedFetchText(kFailedFetchText);
   switch (fetch.outcome) {
-    case FetchOutcome::Page: return &fetch.pageText;
-    case FetchOutcome::RequestFailed: return &failedFetchText;
-    case FetchOutcome::Undecodable: break;
+    case FetchOutcome::Page:
+      return &fetch.pageText;
+    case FetchOutcome::RequestFailed:
+      return &failedFetchText;
+    case FetchOutcome::Undecodable:
+      break;
   }
   return nullptr;
 }
@@ -124,10 +126,14 @@ std::vector<std::string> readRobots(PageRunner& page, const PartnerLink& link, c
 
 const char* methodName(MetricMethod method) noexcept {
   switch (method) {
-    case MetricMethod::Baidu: return "baidu";
-    case MetricMethod::Kz: return "kz";
-    case MetricMethod::Guge: return "guge";
-    case MetricMethod::Pr: return "pr";
+    case MetricMethod::Baidu:
+      return "baidu";
+    case MetricMethod::Kz:
+      return "kz";
+    case MetricMethod::Guge:
+      return "guge";
+    case MetricMethod::Pr:
+      return "pr";
   }
   return "baidu";
 }
@@ -135,9 +141,12 @@ const char* methodName(MetricMethod method) noexcept {
 const char* serviceOf(MetricMethod method) noexcept {
   switch (method) {
     case MetricMethod::Baidu:
-    case MetricMethod::Kz: return "baidu";
-    case MetricMethod::Guge: return "google";
-    case MetricMethod::Pr: return "pr";
+    case MetricMethod::Kz:
+      return "baidu";
+    case MetricMethod::Guge:
+      return "google";
+    case MetricMethod::Pr:
+      return "pr";
   }
   return "baidu";
 }
@@ -158,7 +167,8 @@ void pauseBeforeRetry(PageRunner& page, std::chrono::milliseconds pause) {
   const auto until = std::chrono::steady_clock::now() + pause;
   for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
     if (cancelled && *cancelled) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
   }
 }
 

@@ -35,9 +35,9 @@ struct MetricTask {
 };
 
 struct MetricAnswer {
-  std::optional<std::string> value;      // the method's text
-  std::optional<CallFailure> failure;    // when the call raised instead
-  bool notRun = false;                   // a stop came before the task ran
+  std::optional<std::string> value;    // the method's text
+  std::optional<CallFailure> failure;  // when the call raised instead
+  bool notRun = false;                 // a stop came before the task ran
 };
 
 // A host's four answers, in the order of kMetricMethods.

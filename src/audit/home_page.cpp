@@ -30,8 +30,11 @@ std::optional<HomePageFailure> homePageFailureOf(const PageFetch& fetch) {
         failure.requestCause = failureCauseOf(fetch);
       }
       return failure;
-    case FetchOutcome::Undecodable: failure.fault = HomePageFault::Undecodable; return failure;
-    case FetchOutcome::Page: break;
+    case FetchOutcome::Undecodable:
+      failure.fault = HomePageFault::Undecodable;
+      return failure;
+    case FetchOutcome::Page:
+      break;
   }
   if (!fetch.httpStatus || *fetch.httpStatus < 200 || *fetch.httpStatus > 299) {
     failure.fault = HomePageFault::HttpStatus;
@@ -46,11 +49,16 @@ std::optional<HomePageFailure> homePageFailureOf(const PageFetch& fetch) {
 
 const char* homePageFaultName(HomePageFault fault) {
   switch (fault) {
-    case HomePageFault::NoAnswer: return "no-answer";
-    case HomePageFault::HttpStatus: return "http-status";
-    case HomePageFault::Empty: return "empty";
-    case HomePageFault::Undecodable: return "undecodable";
-    case HomePageFault::RedirectLoop: break;
+    case HomePageFault::NoAnswer:
+      return "no-answer";
+    case HomePageFault::HttpStatus:
+      return "http-status";
+    case HomePageFault::Empty:
+      return "empty";
+    case HomePageFault::Undecodable:
+      return "undecodable";
+    case HomePageFault::RedirectLoop:
+      break;
   }
   return "redirect-loop";
 }

@@ -70,7 +70,8 @@ struct Tag {
 std::optional<Tag> readTag(std::string_view html, std::size_t start) {
   Tag tag;
   std::size_t i = start + 1;
-  while (i < html.size() && !isHtmlSpace(html[i]) && html[i] != '>' && html[i] != '/') tag.name += lowerAscii(html[i++]);
+  while (i < html.size() && !isHtmlSpace(html[i]) && html[i] != '>' && html[i] != '/')
+    tag.name += lowerAscii(html[i++]);
   while (i < html.size()) {
     while (i < html.size() && (isHtmlSpace(html[i]) || html[i] == '/')) ++i;
     if (i >= html.size()) return std::nullopt;

@@ -30,11 +30,9 @@ TEST(PageLinksTest, NofollowMarksOnTheLinkBack) {
       // The first marked back link decides; a later followed one does not undo it.
       {R"(<a href="http://chayuan.example/" rel="ugc">a</a><a href="http://chayuan.example/b">b</a>)", true, "ugc"},
       // A page-wide robots rule, in either form.
-      {R"(<meta name="robots" content="index, nofollow"><a href="http://chayuan.example/">x</a>)", true,
-       "meta robots"},
+      {R"(<meta name="robots" content="index, nofollow"><a href="http://chayuan.example/">x</a>)", true, "meta robots"},
       {R"(<META NAME="Robots" CONTENT="none"><a href="http://chayuan.example/">x</a>)", true, "meta robots"},
-      {R"(<meta name="description" content="nofollow"><a href="http://chayuan.example/">x</a>)", true,
-       std::nullopt},
+      {R"(<meta name="description" content="nofollow"><a href="http://chayuan.example/">x</a>)", true, std::nullopt},
       // Links spiders never see.
       {R"(<!-- <a href="http://chayuan.example/">x</a> -->)", false, std::nullopt},
       {R"(<script>document.write('<a href="http://chayuan.example/">x</a>');</script>)", false, std::nullopt},

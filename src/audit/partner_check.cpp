@@ -12,8 +12,8 @@ namespace tevrak::audit {
 
 using host::PageRunner;
 
-PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link,
-                           QueryPacer* pacer, const RetryPolicy& retry) {
+PartnerResult checkPartner(PageRunner& page, const std::string& domain, const PartnerLink& link, QueryPacer* pacer,
+                           const RetryPolicy& retry) {
   const PageAnswer pageAnswer = runPageTask(page, PageTask{link, {domain}, retry});
   MetricAnswers metrics;
   for (std::size_t i = 0; i < std::size(kMetricMethods); ++i) {

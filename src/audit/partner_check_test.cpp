@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "audit/partner_verdict.h"
 #include "interface/friend_link_identity.h"
 #include "localweb/sample_web_server.h"
@@ -85,18 +84,18 @@ TEST_F(PartnerCheckTest, TheVerdictIsWhatWlAnswers) {
   const Case cases[] = {
       {"chayuan.example", "yes.test", true},
       {"chayuan.example", "no.test", false},
-      {"chayuan.example", "notfound.test", true},   // a 404 page's text counts, as wl sees it
+      {"chayuan.example", "notfound.test", true},  // a 404 page's text counts, as wl sees it
       {"chayuan.example", "error.test", false},
-      {"chayuan.example", "dots.test", true},       // the dot is a pattern character
+      {"chayuan.example", "dots.test", true},  // the dot is a pattern character
       {"CHAYUAN.EXAMPLE", "markup-charset.test", true},
-      {"chayuan.example", "drop.test", false},      // wl tests "错误"
-      {"错", "drop.test", true},                    // ... which this pattern matches
-      {"茶园网", "no.test", true},                   // decoded from GBK before the test
+      {"chayuan.example", "drop.test", false},  // wl tests "错误"
+      {"错", "drop.test", true},                // ... which this pattern matches
+      {"茶园网", "no.test", true},              // decoded from GBK before the test
       {"", "error.test", true},
       {"chayuan.example", "unknown-host.test", false},  // the server's own 404 answer
       {"chayuan.example", "undecodable.test", std::nullopt},
       {"chayuan.example", "undecodable404.test", std::nullopt},
-      {"chayuan(", "yes.test", std::nullopt},       // not a pattern: wl fails too
+      {"chayuan(", "yes.test", std::nullopt},  // not a pattern: wl fails too
   };
   PageRunner page(application_, component::kProgId, Binding::Bound);
   for (const Case& c : cases) {
@@ -109,7 +108,8 @@ TEST_F(PartnerCheckTest, TheVerdictIsWhatWlAnswers) {
       EXPECT_FALSE(result.backLink.has_value()) << wl.error->description();
     } else {
       ASSERT_TRUE(result.backLink.has_value());
-      EXPECT_EQ(wl.value->asString(), *result.backLink ? R"(<img src="linkimg/y.gif" />)" : R"(<img src="linkimg/n.gif" />)");
+      EXPECT_EQ(wl.value->asString(),
+                *result.backLink ? R"(<img src="linkimg/y.gif" />)" : R"(<img src="linkimg/n.gif" />)");
     }
   }
 }
@@ -159,8 +159,7 @@ TEST(RetryPauseTest, RetryAfterOfABusyAnswerSetsThePauseUpToTenSeconds) {
   using std::chrono::sys_days;
   // The answer came at 23:59:00 on 18 December 2026 (a Friday), and a
   // quarter of a second has gone since.
-  const std::chrono::system_clock::time_point now =
-      sys_days(std::chrono::year(2026) / 12 / 18) + 23h + 59min + 250ms;
+  const std::chrono::system_clock::time_point now = sys_days(std::chrono::year(2026) / 12 / 18) + 23h + 59min + 250ms;
   PageFetch busy;
   busy.httpStatus = 503;
   PageFetch tooMany;
@@ -229,7 +228,8 @@ TEST_F(PartnerCheckTest, AFailureThatMayPassIsTriedAgain) {
 
   const PartnerResult notRetried = checkPartner(page, "chayuan.example", linkTo("notfound.test"), nullptr, once);
   EXPECT_FALSE(notRetried.retried);
-  const PartnerResult noRetries = checkPartner(page, "chayuan.example", linkTo("drop.test"), nullptr, RetryPolicy{0, 1ms, {}});
+  const PartnerResult noRetries =
+      checkPartner(page, "chayuan.example", linkTo("drop.test"), nullptr, RetryPolicy{0, 1ms, {}});
   EXPECT_FALSE(noRetries.retried);
   EXPECT_EQ(noRetries.fetch.outcome, FetchOutcome::RequestFailed);
 }

@@ -57,7 +57,8 @@ FailureCause failureCauseOf(const PageFetch& fetch) {
 bool isRetryable(const PageFetch& fetch) {
   if (fetch.outcome == FetchOutcome::Page) return fetch.httpStatus == 429 || fetch.httpStatus == 503;
   if (fetch.outcome != FetchOutcome::RequestFailed) return false;
-  return failureCauseOf(fetch) == FailureCause::Reset || contains(fetch.failure, "connecting to the server took longer");
+  return failureCauseOf(fetch) == FailureCause::Reset ||
+         contains(fetch.failure, "connecting to the server took longer");
 }
 
 SnapshotReading readSnapshot(const std::optional<std::string>& kz) {
@@ -107,15 +108,24 @@ void judgePartner(PartnerResult& partner, const VerdictRules& rules, sys_days au
 
 const char* verdictName(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Failed: return "failed";
-    case Verdict::NoBackLink: return "no-back-link";
-    case Verdict::TextOnly: return "text-only";
-    case Verdict::ScriptOnly: return "script-only";
-    case Verdict::Nofollow: return "nofollow";
-    case Verdict::LinkFarm: return "link-farm";
-    case Verdict::StaleSnapshot: return "stale-snapshot";
-    case Verdict::SearchRefused: return "search-refused";
-    case Verdict::Ok: break;
+    case Verdict::Failed:
+      return "failed";
+    case Verdict::NoBackLink:
+      return "no-back-link";
+    case Verdict::TextOnly:
+      return "text-only";
+    case Verdict::ScriptOnly:
+      return "script-only";
+    case Verdict::Nofollow:
+      return "nofollow";
+    case Verdict::LinkFarm:
+      return "link-farm";
+    case Verdict::StaleSnapshot:
+      return "stale-snapshot";
+    case Verdict::SearchRefused:
+      return "search-refused";
+    case Verdict::Ok:
+      break;
   }
   return "ok";
 }
@@ -129,15 +139,24 @@ std::optional<Verdict> verdictNamed(std::string_view name) {
 
 const char* causeName(FailureCause cause) {
   switch (cause) {
-    case FailureCause::Refused: return "refused";
-    case FailureCause::TimeOut: return "time-out";
-    case FailureCause::Reset: return "reset";
-    case FailureCause::Dns: return "dns";
-    case FailureCause::Tls: return "tls";
-    case FailureCause::HttpStatus: return "http-status";
-    case FailureCause::Undecodable: return "undecodable";
-    case FailureCause::Oversize: return "oversize";
-    case FailureCause::Other: break;
+    case FailureCause::Refused:
+      return "refused";
+    case FailureCause::TimeOut:
+      return "time-out";
+    case FailureCause::Reset:
+      return "reset";
+    case FailureCause::Dns:
+      return "dns";
+    case FailureCause::Tls:
+      return "tls";
+    case FailureCause::HttpStatus:
+      return "http-status";
+    case FailureCause::Undecodable:
+      return "undecodable";
+    case FailureCause::Oversize:
+      return "oversize";
+    case FailureCause::Other:
+      break;
   }
   return "other";
 }
@@ -147,8 +166,8 @@ std::chrono::sys_days localDay(std::chrono::system_clock::time_point moment) {
   std::tm local{};
   ::localtime_r(&seconds, &local);
   return sys_days(std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
-                                               std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                                               std::chrono::day(static_cast<unsigned>(local.tm_mday))});
+                                              std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                              std::chrono::day(static_cast<unsigned>(local.tm_mday))});
 }
 
 }  // namespace tevrak::audit

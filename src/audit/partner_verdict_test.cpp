@@ -49,8 +49,18 @@ TEST(PartnerVerdictTest, EachRowGetsTheWorstVerdictThatApplies) {
        },
        Verdict::LinkFarm},
       {"nofollow", [](PartnerResult& p) { p.nofollow = "nofollow"; }, Verdict::Nofollow},
-      {"only the text", [](PartnerResult& p) { p.backLinkAnchor = false; p.mention = Mention::Text; }, Verdict::TextOnly},
-      {"only a script", [](PartnerResult& p) { p.backLinkAnchor = false; p.mention = Mention::Script; }, Verdict::ScriptOnly},
+      {"only the text",
+       [](PartnerResult& p) {
+         p.backLinkAnchor = false;
+         p.mention = Mention::Text;
+       },
+       Verdict::TextOnly},
+      {"only a script",
+       [](PartnerResult& p) {
+         p.backLinkAnchor = false;
+         p.mention = Mention::Script;
+       },
+       Verdict::ScriptOnly},
       {"X-Robots-Tag nofollow", [](PartnerResult& p) { p.nofollow = "X-Robots-Tag"; }, Verdict::Nofollow},
       {"no link back", [](PartnerResult& p) { p.backLink = false; }, Verdict::NoBackLink},
       {"no verdict of wl", [](PartnerResult& p) { p.backLink.reset(); }, Verdict::NoBackLink},
@@ -83,8 +93,8 @@ TEST(PartnerVerdictTest, TheCauseOfAFailureAndWhetherToTryAgain) {
   const auto failed = [](std::string text) {
     PageFetch fetch;
     fetch.outcome = FetchOutcome::RequestFailed;
-    fetch.failure = "The data necessary to complete this operation is not yet available (the request failed: " +
-                    text + ")";
+    fetch.failure =
+        "The data necessary to complete this operation is not yet available (the request failed: " + text + ")";
     return fetch;
   };
   struct Case {

@@ -1,15 +1,14 @@
-#include "audit/audit_run.h"
-
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "audit/audit_run.h"
 #include "localweb/sample_web_server.h"
 #include "testing/sample_web_environment.h"
 
@@ -89,16 +88,34 @@ const ExpectedRow kSampleRows[] = {
     {7, "taoci.example", "陶瓷网", Verdict::Failed, false, {}, {}, {}, "0", "1970-01-01", "0", true},
     {8, "manshenghuo.example", "慢生活", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},
     {9, "fengzheng.example", "风筝之乡", Verdict::Nofollow, true, "meta robots", 3, 200, "1024", "2024-06-01", "0"},
-    {10, "jianzhi.example", "剪纸艺术", Verdict::LinkFarm, true, {}, 120, 200, "56000", "2023-12-30",
+    {10,
+     "jianzhi.example",
+     "剪纸艺术",
+     Verdict::LinkFarm,
+     true,
+     {},
+     120,
+     200,
+     "56000",
+     "2023-12-30",
      "not much request"},
     {11, "weiqi.example", "围棋天地", Verdict::Nofollow, true, {}, 2, 200, "0", "1970-01-01", "0"},
     {12, "jingju.example", "京剧票友", Verdict::Nofollow, true, "ugc nofollow", 2, 200, "M", "1970-01-01", "0"},
-    {13, "wushu.example", "武术网 &lt;b&gt;武林&lt;/b&gt;<img src=\"x\" onerror=\"document.title=1\"", Verdict::Failed, false, {}, 0, 403, "0", "1970-01-01", "0"},
+    {13,
+     "wushu.example",
+     "武术网 &lt;b&gt;武林&lt;/b&gt;<img src=\"x\" onerror=\"document.title=1\"",
+     Verdict::Failed,
+     false,
+     {},
+     0,
+     403,
+     "0",
+     "1970-01-01",
+     "0"},
     {14, "zhongyi.example", "中医养生", Verdict::NoBackLink, false, {}, 2, 200, "0", "1970-01-01", "0"},
     {15, "shici.example", "诗词吧", Verdict::Failed, {}, {}, {}, 200, "0", "1970-01-01", "0"},
     {16, "lvcha.example", "绿茶人家", Verdict::ScriptOnly, true, {}, 1, 200, "0", "1970-01-01", "0"},
-    {17, "minyue.example", "民乐在线", Verdict::SearchRefused, true, {}, 3, 200, "0", "1970-01-01",
-     "not much request"},
+    {17, "minyue.example", "民乐在线", Verdict::SearchRefused, true, {}, 3, 200, "0", "1970-01-01", "not much request"},
     {18, "ciqi.example", "瓷器收藏", Verdict::StaleSnapshot, true, {}, 2, 200, "310", daysAgo(30), "0"},
     {19, "yinyue.example", "音乐之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0", std::nullopt},
     {20, "chaju.example", "茶具之家", Verdict::Ok, true, {}, 2, 200, "0", "1970-01-01", "0"},

@@ -41,15 +41,16 @@ std::optional<PageFetch> readNon200(std::string_view text) {
 bool isStatusPair(const Variant& value) {
   if (value.kind() != VariantKind::Array) return false;
   const automation::VariantArray& array = value.asArray();
-  return array.hasBounds() && array.size() == 2 && array.at(0).isNumeric() &&
-         array.at(1).kind() == VariantKind::String;
+  return array.hasBounds() && array.size() == 2 && array.at(0).isNumeric() && array.at(1).kind() == VariantKind::String;
 }
 
 }  // namespace
 
 PageFetch readStatusPair(const Variant& pair) {
-  if (pair.isEmpty()) return failedFetch(FetchOutcome::Undecodable, "the answer had a status other than 200 and could not be decoded");
-  if (!isStatusPair(pair)) return failedFetch(FetchOutcome::Undecodable, "getHTML2 answered with a value that is not a status pair");
+  if (pair.isEmpty())
+    return failedFetch(FetchOutcome::Undecodable, "the answer had a status other than 200 and could not be decoded");
+  if (!isStatusPair(pair))
+    return failedFetch(FetchOutcome::Undecodable, "getHTML2 answered with a value that is not a status pair");
   const std::string& text = pair.asArray().at(1).asString();
   // Compared as a double: any number is a flag here, 1e300 too, which no
   // integer holds.

@@ -5,8 +5,8 @@
 //   Empty                                     a non-200 page that could not be decoded
 #pragma once
 
-#include "automation/variant.h"
 #include "audit/audit_result.h"
+#include "automation/variant.h"
 
 namespace tevrak::audit {
 

@@ -45,9 +45,9 @@ TEST(StatusPairReadingTest, TheShapesOfGetHtml2) {
 }
 
 TEST(StatusPairReadingTest, OtherValuesAreUndecodableFetches) {
-  for (const Variant& value : {Variant(), Variant("text"), Variant(VariantArray()),
-                               Variant(VariantArray({Variant::int16(0)})),
-                               Variant(VariantArray({Variant("0"), Variant("x")}))}) {
+  for (const Variant& value :
+       {Variant(), Variant("text"), Variant(VariantArray()), Variant(VariantArray({Variant::int16(0)})),
+        Variant(VariantArray({Variant("0"), Variant("x")}))}) {
     const PageFetch fetch = readStatusPair(value);
     EXPECT_EQ(fetch.outcome, FetchOutcome::Undecodable);
     EXPECT_TRUE(fetch.failure.has_value());

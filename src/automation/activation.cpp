@@ -8,14 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "automation/text_compare.h"
-
 #include "automation/class_factory.h"
 #include "automation/error_info.h"
 #include "automation/file_change_watch.h"
 #include "automation/mutex.h"
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
+#include "automation/text_compare.h"
 
 namespace tevrak::automation {
 
@@ -192,7 +191,8 @@ class ActivationState {
       }
     }
     if (!same) {
-      for (std::size_t i = 0; i < std::size(kNames); ++i) registryVariables_[i] = i <= decided && values[i] ? values[i] : "";
+      for (std::size_t i = 0; i < std::size(kNames); ++i)
+        registryVariables_[i] = i <= decided && values[i] ? values[i] : "";
       registryPaths_ = RegistryFile::searchPath();
     }
     return registryPaths_;
@@ -258,8 +258,10 @@ bool isActivationFailure(HResult failure) noexcept {
     case code::kModuleNotFound:
     case code::kProcedureNotFound:
     case code::kClassNotAvailable:
-    case code::kRegistryReadFailed: return true;
-    default: return false;
+    case code::kRegistryReadFailed:
+      return true;
+    default:
+      return false;
   }
 }
 

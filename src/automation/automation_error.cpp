@@ -1,10 +1,10 @@
 #include "automation/automation_error.h"
 
-#include "automation/visible_text.h"
-
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "automation/visible_text.h"
 
 namespace tevrak::automation {
 
@@ -24,12 +24,10 @@ AutomationError AutomationError::unknownName(std::string_view name) {
   return AutomationError(code::kUnknownName, "Unknown name: " + std::string(name));
 }
 
-AutomationError AutomationError::badParamCount(std::string_view member, std::size_t expected,
-                                               std::size_t given) {
+AutomationError AutomationError::badParamCount(std::string_view member, std::size_t expected, std::size_t given) {
   return AutomationError(code::kBadParamCount,
-                         "Wrong number of arguments or invalid property assignment: " +
-                             std::string(member) + " takes " + std::to_string(expected) +
-                             ", given " + std::to_string(given));
+                         "Wrong number of arguments or invalid property assignment: " + std::string(member) +
+                             " takes " + std::to_string(expected) + ", given " + std::to_string(given));
 }
 
 AutomationError AutomationError::typeMismatch(std::string_view detail) {
@@ -64,9 +62,7 @@ AutomationError AutomationError::noInterface() {
   return AutomationError(code::kNoInterface, "No such interface supported");
 }
 
-AutomationError AutomationError::outOfMemory() {
-  return AutomationError(code::kOutOfMemory, "Out of memory");
-}
+AutomationError AutomationError::outOfMemory() { return AutomationError(code::kOutOfMemory, "Out of memory"); }
 
 AutomationError AutomationError::invalidArgument(std::string description) {
   return AutomationError(code::kInvalidArgument, std::move(description));
@@ -82,21 +78,36 @@ AutomationError AutomationError::systemCall(std::string_view call, int error, HR
 
 std::string describeCode(HResult value) {
   switch (value) {
-    case code::kNotImplemented: return "Not implemented";
-    case code::kNoInterface: return "No such interface supported";
-    case code::kPointer: return "Invalid pointer";
-    case code::kFail: return "Unspecified error";
-    case code::kOutOfMemory: return "Out of memory";
-    case code::kInvalidArgument: return "The parameter is incorrect";
-    case code::kMemberNotFound: return "Member not found";
-    case code::kUnknownName: return "Unknown name";
-    case code::kBadParamCount: return "Wrong number of arguments or invalid property assignment";
-    case code::kTypeMismatch: return "Type mismatch";
-    case code::kObjectNotSet: return "Object variable not set";
-    case code::kSubscriptOutOfRange: return "Subscript out of range";
-    case code::kClassNotRegistered: return "Class not registered";
-    case code::kClassNotAvailable: return "ClassFactory cannot supply requested class";
-    default: break;
+    case code::kNotImplemented:
+      return "Not implemented";
+    case code::kNoInterface:
+      return "No such interface supported";
+    case code::kPointer:
+      return "Invalid pointer";
+    case code::kFail:
+      return "Unspecified error";
+    case code::kOutOfMemory:
+      return "Out of memory";
+    case code::kInvalidArgument:
+      return "The parameter is incorrect";
+    case code::kMemberNotFound:
+      return "Member not found";
+    case code::kUnknownName:
+      return "Unknown name";
+    case code::kBadParamCount:
+      return "Wrong number of arguments or invalid property assignment";
+    case code::kTypeMismatch:
+      return "Type mismatch";
+    case code::kObjectNotSet:
+      return "Object variable not set";
+    case code::kSubscriptOutOfRange:
+      return "Subscript out of range";
+    case code::kClassNotRegistered:
+      return "Class not registered";
+    case code::kClassNotAvailable:
+      return "ClassFactory cannot supply requested class";
+    default:
+      break;
   }
   return "Error " + formatCode(value);
 }

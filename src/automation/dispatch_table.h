@@ -52,9 +52,9 @@ class DispatchTable {
       std::size_t allowed = isPut ? 1 : member.arguments + member.optionalArguments;
       if (arguments.size() < expected || arguments.size() > allowed)
         throw AutomationError::badParamCount(member.name, expected, arguments.size());
-      InvokeKind chosen = isPut ? InvokeKind::PropertyPut
+      InvokeKind chosen = isPut                                             ? InvokeKind::PropertyPut
                           : allows(kind, member.kinds & InvokeKind::Method) ? InvokeKind::Method
-                                                                           : InvokeKind::PropertyGet;
+                                                                            : InvokeKind::PropertyGet;
       Variant value = member.handler(self, chosen, arguments);
       if (result) *result = std::move(value);
       return code::kOk;
@@ -69,7 +69,6 @@ class DispatchTable {
   }
 
  private:
-
   std::span<const DispatchMember<Self>> members_;
 };
 

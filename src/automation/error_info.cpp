@@ -39,9 +39,7 @@ HResult statusFromException(const std::exception_ptr& error) noexcept {
   }
 }
 
-HResult statusFromError(const AutomationError& error) noexcept {
-  return storeErrorInfo(error.code(), error.what());
-}
+HResult statusFromError(const AutomationError& error) noexcept { return storeErrorInfo(error.code(), error.what()); }
 
 HResult statusFromCurrentException() noexcept { return statusFromException(std::current_exception()); }
 

@@ -239,8 +239,11 @@ std::optional<TypeLibraryRegistration> RegistryFile::findTypeLibrary(const Guid&
   if (libraries == json.end() || !libraries->is_object()) return std::nullopt;
   auto entry = libraries->find(formatGuid(libraryId));
   if (entry == libraries->end() || !entry->is_object()) return std::nullopt;
-  TypeLibraryRegistration registration{libraryId, entry->value("name", ""), entry->value("version", ""),
-                                       besideRegistry(path_, entry->value("file", "")), {}};
+  TypeLibraryRegistration registration{libraryId,
+                                       entry->value("name", ""),
+                                       entry->value("version", ""),
+                                       besideRegistry(path_, entry->value("file", "")),
+                                       {}};
   if (auto interfaces = entry->find("interfaces"); interfaces != entry->end() && interfaces->is_object()) {
     for (const auto& [id, name] : interfaces->items()) {
       registration.interfaces.emplace_back(*parseGuid(id), name.get<std::string>());
@@ -287,9 +290,9 @@ void RegistryFile::registerTypeLibrary(const TypeLibraryRegistration& registrati
     Json interfaces = Json::object();
     for (const auto& [id, name] : registration.interfaces) interfaces[formatGuid(id)] = name;
     json["typeLibraries"][formatGuid(registration.libraryId)] = {{"name", registration.name},
-                                                                  {"version", registration.version},
-                                                                  {"file", registration.file.string()},
-                                                                  {"interfaces", interfaces}};
+                                                                 {"version", registration.version},
+                                                                 {"file", registration.file.string()},
+                                                                 {"interfaces", interfaces}};
   });
 }
 

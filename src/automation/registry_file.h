@@ -18,8 +18,8 @@ namespace tevrak::automation {
 
 struct ClassRegistration {
   Guid classId;
-  std::string name;            // the class name, e.g. "friendLink"
-  std::string progId;          // e.g. "TevrakExt.friendLink"
+  std::string name;    // the class name, e.g. "friendLink"
+  std::string progId;  // e.g. "TevrakExt.friendLink"
   // The library: absolute, or relative to the registry file's folder (as in
   // the registry installed beside the libraries), resolved when read.
   std::filesystem::path server;

@@ -17,9 +17,9 @@ namespace {
 class RegistryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tevrak-registry-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("tevrak-registry-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -76,14 +76,16 @@ TEST_F(RegistryFileTest, SearchPathIsTheConfiguredFileAloneElseTheUsersThenTheIn
             (std::vector<std::filesystem::path>{RegistryFile::defaultPath(), RegistryFile::installedPath()}));
   ::setenv("TEVRAK_REGISTRY", restore.c_str(), 1);
   // This runtime's own folder is lib/tevrak/private of the build tree.
-  EXPECT_EQ(RegistryFile::installedPath().lexically_normal(),
-            (std::filesystem::path(std::getenv("TEVRAK_BUILD_DIR")) / "lib" / "tevrak" / "registry.json").lexically_normal());
+  EXPECT_EQ(
+      RegistryFile::installedPath().lexically_normal(),
+      (std::filesystem::path(std::getenv("TEVRAK_BUILD_DIR")) / "lib" / "tevrak" / "registry.json").lexically_normal());
 }
 
 TEST_F(RegistryFileTest, ConcurrentRegistrationsAreAllKept) {
   RegistryFile registry(folder_ / "registry.json");
   std::vector<std::jthread> threads;
-  for (int n = 0; n < 16; ++n) threads.emplace_back([&, n] { RegistryFile(registry.path()).registerClass(classNumbered(n)); });
+  for (int n = 0; n < 16; ++n)
+    threads.emplace_back([&, n] { RegistryFile(registry.path()).registerClass(classNumbered(n)); });
   threads.clear();
   EXPECT_EQ(registry.classes().size(), 16u);
   // No temporary file is left behind.

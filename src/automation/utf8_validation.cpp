@@ -80,21 +80,56 @@ constexpr std::uint8_t kLargeRow = kCarry | kTooLarge | kTooLarge1000;
 using Table = std::uint8_t[16];
 
 // By the high nibble of the first byte of a pair.
-constexpr Table kFirstHigh = {kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-                              kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,
-                              kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+constexpr Table kFirstHigh = {kTooLong,
+                              kTooLong,
+                              kTooLong,
+                              kTooLong,
+                              kTooLong,
+                              kTooLong,
+                              kTooLong,
+                              kTooLong,
+                              kTwoContinuations,
+                              kTwoContinuations,
+                              kTwoContinuations,
+                              kTwoContinuations,
+                              kTooShort | kOverlong2,
+                              kTooShort,
+                              kTooShort | kOverlong3 | kSurrogate,
                               kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
 // By its low nibble.
-constexpr Table kFirstLow = {kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-                             kCarry | kTooLarge, kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow, kLargeRow,
-                             kLargeRow, kLargeRow, kLargeRow | kSurrogate, kLargeRow, kLargeRow};
+constexpr Table kFirstLow = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                             kCarry | kOverlong2,
+                             kCarry,
+                             kCarry,
+                             kCarry | kTooLarge,
+                             kLargeRow,
+                             kLargeRow,
+                             kLargeRow,
+                             kLargeRow,
+                             kLargeRow,
+                             kLargeRow,
+                             kLargeRow,
+                             kLargeRow,
+                             kLargeRow | kSurrogate,
+                             kLargeRow,
+                             kLargeRow};
 // By the high nibble of the second byte.
-constexpr Table kSecondHigh = {kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+constexpr Table kSecondHigh = {kTooShort,
+                               kTooShort,
+                               kTooShort,
+                               kTooShort,
+                               kTooShort,
+                               kTooShort,
+                               kTooShort,
+                               kTooShort,
                                kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,
                                kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,
                                kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
                                kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
-                               kTooShort, kTooShort, kTooShort, kTooShort};
+                               kTooShort,
+                               kTooShort,
+                               kTooShort,
+                               kTooShort};
 
 __attribute__((target("avx2"))) inline __m256i broadcast(const Table& table) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
@@ -118,8 +153,7 @@ __attribute__((target("avx2"))) inline __m256i blockErrors(__m256i block, __m256
                        _mm256_shuffle_epi8(broadcast(kFirstLow), _mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)))),
       _mm256_shuffle_epi8(broadcast(kSecondHigh), highNibbles(block)));
   // Only a byte two after E0..FF or three after F0..FF keeps its high bit.
-  const __m256i third =
-      _mm256_subs_epu8(shifted<2>(block, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i third = _mm256_subs_epu8(shifted<2>(block, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
   const __m256i fourth =
       _mm256_subs_epu8(shifted<3>(block, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
   const __m256i mustContinue =

@@ -5,9 +5,9 @@
 // a decoder can take a valid body whole.
 #pragma once
 
-#include "automation/export.h"
-
 #include <string_view>
+
+#include "automation/export.h"
 
 namespace tevrak::automation {
 

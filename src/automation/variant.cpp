@@ -39,9 +39,7 @@ const Variant& VariantArray::at(long index) const {
   return (*elements_)[static_cast<std::size_t>(index)];
 }
 
-Variant& VariantArray::at(long index) {
-  return const_cast<Variant&>(std::as_const(*this).at(index));
-}
+Variant& VariantArray::at(long index) { return const_cast<Variant&>(std::as_const(*this).at(index)); }
 
 void VariantArray::resizePreserving(long upperBound) {
   if (upperBound < -1) throw AutomationError::subscriptOutOfRange();
@@ -146,12 +144,18 @@ Ref<IDispatch> Variant::asObject() const {
 double Variant::asDouble() const {
   const Storage& storage = target().storage_;
   switch (target().ownKind()) {
-    case VariantKind::Empty: return 0;
-    case VariantKind::Int16: return std::get<std::int16_t>(storage);
-    case VariantKind::Int32: return std::get<std::int32_t>(storage);
-    case VariantKind::Double: return std::get<double>(storage);
-    case VariantKind::Boolean: return std::get<bool>(storage) ? -1 : 0;
-    default: throw AutomationError::typeMismatch();
+    case VariantKind::Empty:
+      return 0;
+    case VariantKind::Int16:
+      return std::get<std::int16_t>(storage);
+    case VariantKind::Int32:
+      return std::get<std::int32_t>(storage);
+    case VariantKind::Double:
+      return std::get<double>(storage);
+    case VariantKind::Boolean:
+      return std::get<bool>(storage) ? -1 : 0;
+    default:
+      throw AutomationError::typeMismatch();
   }
 }
 

@@ -35,23 +35,31 @@ std::optional<double> parseNumber(std::string_view text) {
 
 std::string toText(const Variant& value) {
   switch (value.kind()) {
-    case VariantKind::Empty: return {};
+    case VariantKind::Empty:
+      return {};
     case VariantKind::Int16:
     case VariantKind::Int32:
-    case VariantKind::Double: return formatNumber(value.asDouble());
-    case VariantKind::Boolean: return value.asBoolean() ? "True" : "False";
-    case VariantKind::String: return value.asString();
-    default: throw AutomationError::typeMismatch();
+    case VariantKind::Double:
+      return formatNumber(value.asDouble());
+    case VariantKind::Boolean:
+      return value.asBoolean() ? "True" : "False";
+    case VariantKind::String:
+      return value.asString();
+    default:
+      throw AutomationError::typeMismatch();
   }
 }
 
 bool toBoolean(const Variant& value) {
   switch (value.kind()) {
-    case VariantKind::Empty: return false;
-    case VariantKind::Boolean: return value.asBoolean();
+    case VariantKind::Empty:
+      return false;
+    case VariantKind::Boolean:
+      return value.asBoolean();
     case VariantKind::Int16:
     case VariantKind::Int32:
-    case VariantKind::Double: return value.asDouble() != 0;
+    case VariantKind::Double:
+      return value.asDouble() != 0;
     case VariantKind::String: {
       const std::string& text = value.asString();
       if (equalsIgnoringAsciiCase(text, "true")) return true;
@@ -59,7 +67,8 @@ bool toBoolean(const Variant& value) {
       if (auto number = parseNumber(text)) return *number != 0;
       throw AutomationError::typeMismatch();
     }
-    default: throw AutomationError::typeMismatch();
+    default:
+      throw AutomationError::typeMismatch();
   }
 }
 
@@ -99,7 +108,8 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   std::string result;
   result.reserve(text.size());
   std::size_t position = 0;
-  for (std::size_t found; (found = text.find(from, position)) != std::string_view::npos; position = found + from.size()) {
+  for (std::size_t found; (found = text.find(from, position)) != std::string_view::npos;
+       position = found + from.size()) {
     result.append(text, position, found - position);
     result.append(to);
   }

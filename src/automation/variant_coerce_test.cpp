@@ -35,10 +35,14 @@ TEST(VariantCoerceTest, LooseEquality) {
     bool equal;
   };
   const Case cases[] = {
-      {Variant(), Variant::int16(0), true},         {Variant(), Variant::int16(1), false},
-      {Variant(), Variant(""), true},               {Variant::int16(1), Variant::int32(1), true},
-      {Variant::int16(1), Variant::number(1.0), true}, {Variant::int16(1), Variant("1"), false},
-      {Variant("a"), Variant("A"), false},          {Variant::boolean(true), Variant::int16(-1), true},
+      {Variant(), Variant::int16(0), true},
+      {Variant(), Variant::int16(1), false},
+      {Variant(), Variant(""), true},
+      {Variant::int16(1), Variant::int32(1), true},
+      {Variant::int16(1), Variant::number(1.0), true},
+      {Variant::int16(1), Variant("1"), false},
+      {Variant("a"), Variant("A"), false},
+      {Variant::boolean(true), Variant::int16(-1), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(looselyEquals(c.left, c.right), c.equal) << toText(c.left) << " = " << toText(c.right);

@@ -51,8 +51,12 @@ TEST(VariantTest, AsInt64HoldsEveryDoubleInRangeAndRefusesTwoToTheSixtyThree) {
       {-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
   };
   for (const auto& [value, expected] : accepted) EXPECT_EQ(Variant::number(value).asInt64(), expected) << value;
-  const double refused[] = {9223372036854775808.0, 1e300, -9223372036854777856.0, -1e300,
-                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  const double refused[] = {9223372036854775808.0,
+                            1e300,
+                            -9223372036854777856.0,
+                            -1e300,
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
   for (double value : refused) {
     try {
       Variant::number(value).asInt64();

@@ -11,11 +11,17 @@ TEST(VisibleTextTest, ControlsAndBidirectionalOverridesBecomeVisibleEscapes) {
       {"", ""},
       {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
       {"\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
-      {"gb\x01" "2312", "gb\\x012312"},
+      {"gb\x01"
+       "2312",
+       "gb\\x012312"},
       {std::string_view("a\0b", 3), "a\\x00b"},
       {"tab\tnew\nline\r\x7f", "tab\\x09new\\x0aline\\x0d\\x7f"},
-      {"\xC2\x9B" "31m", "\\u009b31m"},              // C1 control sequence introducer
-      {"abc\xE2\x80\xAE" "fdp.exe", "abc\\u202efdp.exe"},  // right-to-left override
+      {"\xC2\x9B"
+       "31m",
+       "\\u009b31m"},  // C1 control sequence introducer
+      {"abc\xE2\x80\xAE"
+       "fdp.exe",
+       "abc\\u202efdp.exe"},  // right-to-left override
       {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202a\\u202b\\u202c\\u202d"},
       {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
       {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200e\\u200f\\u061c"},

@@ -10,7 +10,8 @@ using Json = nlohmann::json;
 
 Json callOutcomeJson(const host::CallOutcome& outcome) {
   if (outcome.error) {
-    return {{"error", {{"code", automation::formatCode(outcome.error->code())}, {"description", outcome.error->description()}}}};
+    return {{"error",
+             {{"code", automation::formatCode(outcome.error->code())}, {"description", outcome.error->description()}}}};
   }
   Json arguments = Json::array();
   for (const auto& argument : outcome.arguments) arguments.push_back(variantToJson(argument));
@@ -20,8 +21,10 @@ Json callOutcomeJson(const host::CallOutcome& outcome) {
 Json runPageDocument(const host::WebApplication& application, PageRequest request) {
   Json results = Json::array();
   {
-    host::PageRunner page(application, component::kProgId, request.bound ? host::Binding::Bound : host::Binding::Unbound);
-    for (auto& call : request.calls) results.push_back(callOutcomeJson(page.call(call.method, std::move(call.arguments))));
+    host::PageRunner page(application, component::kProgId,
+                          request.bound ? host::Binding::Bound : host::Binding::Unbound);
+    for (auto& call : request.calls)
+      results.push_back(callOutcomeJson(page.call(call.method, std::move(call.arguments))));
   }
   // After OnEndPage, so that what the page left in the store shows.
   Json store = Json::object();
@@ -29,8 +32,6 @@ Json runPageDocument(const host::WebApplication& application, PageRequest reques
   return {{"results", results}, {"application", store}};
 }
 
-std::string pageAnswerText(const Json& answer) {
-  return automation::jsonText(answer, 2) + "\n";
-}
+std::string pageAnswerText(const Json& answer) { return automation::jsonText(answer, 2) + "\n"; }
 
 }  // namespace tevrak::calljson

@@ -3,8 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "automation/json_text.h"
 #include "automation/base64.h"
+#include "automation/json_text.h"
 #include "automation/utf8_validation.h"
 
 namespace tevrak::calljson {
@@ -19,20 +19,29 @@ using Json = nlohmann::json;
 
 Json variantToJson(const Variant& value) {
   switch (value.kind()) {
-    case VariantKind::Empty: return nullptr;
-    case VariantKind::Int16: return value.asInt16();
-    case VariantKind::Int32: return value.asInt64();
-    case VariantKind::Double: return value.asDouble();
-    case VariantKind::Boolean: return value.asBoolean();
-    case VariantKind::String: return value.asString();
-    case VariantKind::Bytes: return Json{{"bytes", encodeBase64(value.asBytes())}};
+    case VariantKind::Empty:
+      return nullptr;
+    case VariantKind::Int16:
+      return value.asInt16();
+    case VariantKind::Int32:
+      return value.asInt64();
+    case VariantKind::Double:
+      return value.asDouble();
+    case VariantKind::Boolean:
+      return value.asBoolean();
+    case VariantKind::String:
+      return value.asString();
+    case VariantKind::Bytes:
+      return Json{{"bytes", encodeBase64(value.asBytes())}};
     case VariantKind::Array: {
       Json array = Json::array();
       for (const Variant& element : value.asArray().elements()) array.push_back(variantToJson(element));
       return array;
     }
-    case VariantKind::Object: return Json{{"object", value.asObject() ? "Object" : "Nothing"}};
-    case VariantKind::Reference: break;
+    case VariantKind::Object:
+      return Json{{"object", value.asObject() ? "Object" : "Nothing"}};
+    case VariantKind::Reference:
+      break;
   }
   return nullptr;
 }
@@ -51,13 +60,27 @@ void writeJsonString(std::ostream& out, std::string_view text) {
     out.write(text.data() + runStart, static_cast<std::streamsize>(i - runStart));
     runStart = i + 1;
     switch (byte) {
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      case '\b': out << "\\b"; break;
-      case '\f': out << "\\f"; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
+      case '"':
+        out << "\\\"";
+        break;
+      case '\\':
+        out << "\\\\";
+        break;
+      case '\b':
+        out << "\\b";
+        break;
+      case '\f':
+        out << "\\f";
+        break;
+      case '\n':
+        out << "\\n";
+        break;
+      case '\r':
+        out << "\\r";
+        break;
+      case '\t':
+        out << "\\t";
+        break;
       default: {
         static constexpr char kHex[] = "0123456789abcdef";
         const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0x0F]};
@@ -89,7 +112,8 @@ void writeVariantJson(std::ostream& out, const Variant& value) {
       out.put(']');
       return;
     }
-    default: break;
+    default:
+      break;
   }
   out << automation::jsonText(variantToJson(value));
 }
@@ -109,8 +133,10 @@ Variant fromJson(const Json& json, int depth) {
   if (depth > kDeepestNesting)
     throw std::invalid_argument("arrays nested more than " + std::to_string(kDeepestNesting) + " deep");
   switch (json.type()) {
-    case Json::value_t::null: return Variant();
-    case Json::value_t::boolean: return Variant::boolean(json.get<bool>());
+    case Json::value_t::null:
+      return Variant();
+    case Json::value_t::boolean:
+      return Variant::boolean(json.get<bool>());
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: {
       if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max())
@@ -122,8 +148,10 @@ Variant fromJson(const Json& json, int depth) {
         return Variant::int32(static_cast<std::int32_t>(number));
       return Variant::number(static_cast<double>(number));
     }
-    case Json::value_t::number_float: return Variant::number(json.get<double>());
-    case Json::value_t::string: return Variant(json.get<std::string>());
+    case Json::value_t::number_float:
+      return Variant::number(json.get<double>());
+    case Json::value_t::string:
+      return Variant(json.get<std::string>());
     case Json::value_t::array: {
       std::vector<Variant> elements;
       for (const Json& element : json) elements.push_back(fromJson(element, depth + 1));
@@ -136,7 +164,8 @@ Variant fromJson(const Json& json, int depth) {
       }
       throw std::invalid_argument("a JSON object other than {\"bytes\": ...} has no Variant form: " + shortDump(json));
     }
-    default: break;
+    default:
+      break;
   }
   throw std::invalid_argument("no Variant form for " + shortDump(json));
 }

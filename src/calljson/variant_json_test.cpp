@@ -1,9 +1,10 @@
-#include "automation/json_text.h"
 #include "calljson/variant_json.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "automation/json_text.h"
 
 namespace tevrak::calljson {
 namespace {
@@ -55,7 +56,8 @@ TEST(VariantJsonTest, FromJsonPicksTheNarrowestInteger) {
   EXPECT_EQ(variantFromJson(Json(40000)).kind(), VariantKind::Int32);
   EXPECT_EQ(variantFromJson(Json(5000000000LL)).kind(), VariantKind::Double);
   const automation::Variant bytes = variantFromJson(Json::parse(R"({"bytes":"/wBh"})"));
-  EXPECT_EQ(automation::ByteArray(bytes.asBytes().begin(), bytes.asBytes().end()), (automation::ByteArray{0xFF, 0, 'a'}));
+  EXPECT_EQ(automation::ByteArray(bytes.asBytes().begin(), bytes.asBytes().end()),
+            (automation::ByteArray{0xFF, 0, 'a'}));
   Variant array = variantFromJson(Json::parse(R"([1, "x", null])"));
   EXPECT_EQ(array.asArray().upperBound(), 2);
   EXPECT_THROW(variantFromJson(Json::parse(R"({"bytes":"*"})")), std::invalid_argument);

@@ -20,8 +20,9 @@ std::string typeLibraryVersion() {
 }
 
 constexpr VersionString kVersionStrings[] = {
-    {"FileVersion", "1.00"},        {"ProductVersion", "1.00"},       {"InternalName", "TevrakExt"},
-    {"OriginalFilename", "TevrakExt.dll"}, {"OLESelfRegister", ""},
+    {"FileVersion", "1.00"},       {"ProductVersion", "1.00"},
+    {"InternalName", "TevrakExt"}, {"OriginalFilename", "TevrakExt.dll"},
+    {"OLESelfRegister", ""},
 };
 
 }  // namespace
@@ -35,9 +36,13 @@ namespace component = tevrak::component;
 extern "C" {
 
 TEVRAK_EXPORT extern const component::VersionInfo TevrakVersionInfo;
-const component::VersionInfo TevrakVersionInfo = {
-    {1, 0, 0, 0}, {1, 0, 0, 0}, 0x00000004, 0x00000002, "080404B0", component::kVersionStrings,
-    std::size(component::kVersionStrings)};
+const component::VersionInfo TevrakVersionInfo = {{1, 0, 0, 0},
+                                                  {1, 0, 0, 0},
+                                                  0x00000004,
+                                                  0x00000002,
+                                                  "080404B0",
+                                                  component::kVersionStrings,
+                                                  std::size(component::kVersionStrings)};
 
 TEVRAK_EXPORT HResult DllGetClassObject(const Guid* classId, const Guid* iid, void** object) {
   if (!object) return code::kPointer;
@@ -45,22 +50,24 @@ TEVRAK_EXPORT HResult DllGetClassObject(const Guid* classId, const Guid* iid, vo
   if (!classId || !iid) return code::kPointer;
   if (*classId != component::kFriendLinkClassId) return code::kClassNotAvailable;
   return tevrak::automation::statusOf([&] {
-    auto factory =
-        tevrak::automation::makeObject<tevrak::automation::ClassFactory<component::friendLink>>(component::thisModule());
+    auto factory = tevrak::automation::makeObject<tevrak::automation::ClassFactory<component::friendLink>>(
+        component::thisModule());
     return factory->queryInterface(*iid, object);
   });
 }
 
-TEVRAK_EXPORT HResult DllCanUnloadNow() {
-  return component::thisModule().current() == 0 ? code::kOk : code::kFalse;
-}
+TEVRAK_EXPORT HResult DllCanUnloadNow() { return component::thisModule().current() == 0 ? code::kOk : code::kFalse; }
 
 TEVRAK_EXPORT HResult DllRegisterServer() {
   return tevrak::automation::statusOf([&] {
-    std::filesystem::path file = tevrak::automation::libraryFileContaining(reinterpret_cast<const void*>(&component::thisModule));
+    std::filesystem::path file =
+        tevrak::automation::libraryFileContaining(reinterpret_cast<const void*>(&component::thisModule));
     tevrak::automation::RegistryFile registry;
-    registry.registerTypeLibrary({component::kLibraryId, component::kLibraryName, component::typeLibraryVersion(),
-                                  file, {{component::kFriendLinkInterfaceId, component::kInterfaceName}}});
+    registry.registerTypeLibrary({component::kLibraryId,
+                                  component::kLibraryName,
+                                  component::typeLibraryVersion(),
+                                  file,
+                                  {{component::kFriendLinkInterfaceId, component::kInterfaceName}}});
     registry.registerClass({component::kFriendLinkClassId, component::kClassName, component::kProgId, file,
                             component::kThreadingModel, component::kLibraryId});
     return code::kOk;

@@ -5,10 +5,10 @@
 #include <array>
 
 #include "automation/activation.h"
-#include "automation/dispatch_client.h"
-#include "automation/variant_coerce.h"
-#include "automation/shared_library.h"
 #include "automation/class_factory.h"
+#include "automation/dispatch_client.h"
+#include "automation/shared_library.h"
+#include "automation/variant_coerce.h"
 #include "host/application_store.h"
 #include "host/held_object.h"
 #include "host/scripting_context.h"
@@ -41,9 +41,10 @@ struct Intrinsics {
   Ref<IDispatch> session{makeObject<host::SessionObject>()};
 
   Ref<IDispatch> context(bool withSession = true) const {
-    std::vector<std::pair<std::string, Variant>> properties = {
-        {"Application", Variant(application)}, {"Request", Variant(request)}, {"Response", Variant(response)},
-        {"Server", Variant(server)}};
+    std::vector<std::pair<std::string, Variant>> properties = {{"Application", Variant(application)},
+                                                               {"Request", Variant(request)},
+                                                               {"Response", Variant(response)},
+                                                               {"Server", Variant(server)}};
     if (withSession) properties.emplace_back("Session", Variant(session));
     return Ref<IDispatch>(makeObject<host::ScriptingContext>(std::move(properties)));
   }
@@ -54,7 +55,7 @@ struct Intrinsics {
 
 TEST(FriendLinkTest, OperationsHaveTheirSlotsDispatchIdsAndNamesInAnyCase) {
   Ref<_friendLink> object = createFriendLink();
-  const char* names[] = {"OnStartPage", "OnEndPage", "getLinks", "wl",      "baidu",  "kz",
+  const char* names[] = {"OnStartPage", "OnEndPage", "getLinks", "wl",       "baidu", "kz",
                          "pr",          "guge",      "getHTML",  "getHTML2", "bianma"};
   for (int slot = 0; slot < 11; ++slot) {
     for (std::string name : {std::string(names[slot]), automation::toLowerAscii(names[slot])}) {

@@ -22,9 +22,9 @@ Ref<Interface> readIntrinsic(IDispatch& context, std::string_view name) {
     throw AutomationError::objectRequired(std::string("the scripting context's ") + std::string(name));
   Ref<Interface> narrowed = value.asObject().template tryAs<Interface>();
   if (!narrowed) {
-    throw AutomationError::withCode(automation::code::kNoInterface,
-                                    "The scripting context's " + std::string(name) +
-                                        " does not support the host's interface for it");
+    throw AutomationError::withCode(
+        automation::code::kNoInterface,
+        "The scripting context's " + std::string(name) + " does not support the host's interface for it");
   }
   return narrowed;
 }

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "automation/json_text.h"
 #include "automation/automation_error.h"
+#include "automation/json_text.h"
 #include "automation/variant_coerce.h"
 #include "calljson/variant_json.h"
 
@@ -60,7 +60,8 @@ Named readValue(std::string_view field, std::string_view text) {
 }  // namespace
 
 RedisApplicationValues::RedisApplicationValues(ConnectionOptions connection, const std::string& application)
-    : connection_(std::make_unique<RedisConnection>(std::move(connection))), key_("tevrak:application:" + application) {}
+    : connection_(std::make_unique<RedisConnection>(std::move(connection))),
+      key_("tevrak:application:" + application) {}
 
 Variant RedisApplicationValues::get(std::string_view name) {
   const std::string field = automation::toLowerAscii(name);

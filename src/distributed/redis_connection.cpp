@@ -81,9 +81,9 @@ RedisConnection::Context RedisConnection::connectOnce(std::string& reason) {
     if (!reply) return nullptr;
     if (reply->isError()) {
       // Not passing: the same login will be refused again.
-      throw AutomationError::withCode(automation::code::kAccessDenied,
-                                      "Redis at " + url.redacted() + " refused the login: " +
-                                          std::string(reply->view().text()));
+      throw AutomationError::withCode(
+          automation::code::kAccessDenied,
+          "Redis at " + url.redacted() + " refused the login: " + std::string(reply->view().text()));
     }
   }
   if (url.database != 0) {
@@ -115,10 +115,10 @@ void RedisConnection::ensureConnected() {
     }
     const auto now = Clock::now();
     if (now >= deadline || (options_.stopRequested && options_.stopRequested())) {
-      throw AutomationError::withCode(automation::code::kFail,
-                                      "Redis at " + options_.url.redacted() + " did not answer for " +
-                                          std::to_string(secondsOf(options_.wait)) + " s (" + reason +
-                                          "); see --redis-wait");
+      throw AutomationError::withCode(automation::code::kFail, "Redis at " + options_.url.redacted() +
+                                                                   " did not answer for " +
+                                                                   std::to_string(secondsOf(options_.wait)) + " s (" +
+                                                                   reason + "); see --redis-wait");
     }
     if (!said) {
       say("redis: no connection to " + options_.url.redacted() + " (" + reason + "); trying again for up to " +
@@ -138,10 +138,10 @@ void RedisConnection::broke(std::optional<std::chrono::steady_clock::time_point>
   if (!since) since = now;
   context_.reset();
   if (now - *since > options_.wait) {
-    throw AutomationError::withCode(automation::code::kFail,
-                                    "Redis at " + options_.url.redacted() + " did not answer for " +
-                                        std::to_string(secondsOf(options_.wait)) + " s (" + reason +
-                                        "); see --redis-wait");
+    throw AutomationError::withCode(automation::code::kFail, "Redis at " + options_.url.redacted() +
+                                                                 " did not answer for " +
+                                                                 std::to_string(secondsOf(options_.wait)) + " s (" +
+                                                                 reason + "); see --redis-wait");
   }
 }
 

@@ -7,8 +7,10 @@ std::string_view ReplyView::text() const noexcept {
   switch (reply_->type) {
     case REDIS_REPLY_STRING:
     case REDIS_REPLY_STATUS:
-    case REDIS_REPLY_ERROR: return std::string_view(reply_->str, reply_->len);
-    default: return {};
+    case REDIS_REPLY_ERROR:
+      return std::string_view(reply_->str, reply_->len);
+    default:
+      return {};
   }
 }
 

@@ -144,7 +144,8 @@ void RedisTaskRunner::deliver(const TaskResult& result) {
     } else if (const auto* failure = std::get_if<CallFailure>(&result.outcome)) {
       pending.pageDone(failedPage(*page, *failure));
     } else {
-      pending.pageDone(failedPage(*page, CallFailure{"redis", automation::code::kFail, "a worker answered a page task with a metric"}));
+      pending.pageDone(failedPage(
+          *page, CallFailure{"redis", automation::code::kFail, "a worker answered a page task with a metric"}));
     }
   } else {
     MetricAnswer answer;

@@ -82,11 +82,14 @@ RedisUrl parseRedisUrl(std::string_view text) {
   std::string_view port;
   if (authority.starts_with('[')) {
     const std::size_t close = authority.find(']');
-    if (close == std::string_view::npos) throw AutomationError::invalidArgument("the Redis address " + shown + " has no valid host");
+    if (close == std::string_view::npos)
+      throw AutomationError::invalidArgument("the Redis address " + shown + " has no valid host");
     url.host = std::string(authority.substr(1, close - 1));
     authority = authority.substr(close + 1);
-    if (authority.starts_with(':')) port = authority.substr(1);
-    else if (!authority.empty()) throw AutomationError::invalidArgument("the Redis address " + shown + " has no valid host");
+    if (authority.starts_with(':'))
+      port = authority.substr(1);
+    else if (!authority.empty())
+      throw AutomationError::invalidArgument("the Redis address " + shown + " has no valid host");
   } else {
     const std::size_t colon = authority.find(':');
     url.host = std::string(authority.substr(0, colon));
@@ -95,8 +98,8 @@ RedisUrl parseRedisUrl(std::string_view text) {
   if (url.host.empty()) throw AutomationError::invalidArgument("the Redis address " + shown + " has no host");
   if (!port.empty() || authority.ends_with(':')) url.port = readNumber(port, 1, 65535, "port", shown);
   if (url.tls && !redisTlsAvailable()) {
-    throw AutomationError::invalidArgument("this build of tevrak has no TLS for Redis (its hiredis has none): " + shown +
-                                           " cannot be used; use redis:// through a TLS tunnel");
+    throw AutomationError::invalidArgument("this build of tevrak has no TLS for Redis (its hiredis has none): " +
+                                           shown + " cannot be used; use redis:// through a TLS tunnel");
   }
   return url;
 }

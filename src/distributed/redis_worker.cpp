@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "audit/call_tasks.h"
 #include "audit/query_pacer.h"
@@ -149,8 +148,8 @@ class TaskThread {
     const std::string& consumer = consumer_;
     TaskStream stream(connection, consumer);
     stream.ensureGroup();
-    const auto claimEvery = std::clamp(shared_.options.claimAfter / 4, std::chrono::milliseconds(200),
-                                       std::chrono::milliseconds(5000));
+    const auto claimEvery =
+        std::clamp(shared_.options.claimAfter / 4, std::chrono::milliseconds(200), std::chrono::milliseconds(5000));
     auto nextClaim = Clock::now();
     LiveRuns runs;
     while (!shared_.stopping()) {

@@ -7,14 +7,12 @@
 // maxDeliveries times without a result is answered as failed.
 #pragma once
 
-#include <optional>
-
-#include <cstdint>
-
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "distributed/redis_connection.h"

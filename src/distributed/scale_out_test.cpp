@@ -21,9 +21,9 @@
 #include "localweb/sample_web_server.h"
 #include "testing/process_runner.h"
 #include "testing/redis_server.h"
+#include "testing/redis_test.h"
 #include "testing/running_process.h"
 #include "testing/temporary_folder.h"
-#include "testing/redis_test.h"
 
 namespace tevrak::distributed {
 namespace {
@@ -42,7 +42,8 @@ constexpr const char* kSlowHome = "slow-home.example";
 class SlowWeb {
  public:
   SlowWeb(int partners, std::chrono::milliseconds delay)
-      : partners_(partners), delay_(delay),
+      : partners_(partners),
+        delay_(delay),
         server_([this](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
           answer(request, writer);
         }) {}
@@ -85,7 +86,8 @@ class SlowWeb {
     if (request.host == kSlowHome) {
       response.body = "<html><body><h2>友情链接</h2>\n";
       for (int i = 1; i <= partners_; ++i) {
-        response.body += "<a href=\"http://partner" + std::to_string(i) + ".slow.example/\">伙伴" + std::to_string(i) + "</a>\n";
+        response.body +=
+            "<a href=\"http://partner" + std::to_string(i) + ".slow.example/\">伙伴" + std::to_string(i) + "</a>\n";
       }
       response.body += "</body></html>";
     } else if (request.host == "baidu.slow.test") {
@@ -154,8 +156,8 @@ class ScaleOutTest : public ::testing::Test {
   }
 
   std::unique_ptr<RunningProcess> startWorker(const std::string& name, std::vector<std::string> extra = {}) {
-    std::vector<std::string> arguments{"worker", "--redis", redis_->url(), "--name", name, "--jobs", "4",
-                                       "--claim-after", "1"};
+    std::vector<std::string> arguments{"worker", "--redis", redis_->url(),   "--name", name,
+                                       "--jobs", "4",       "--claim-after", "1"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     auto worker = std::make_unique<RunningProcess>(tevrakProgram(), arguments, environment_);
     EXPECT_TRUE(worker->waitForErrors("taking tasks from", 20s)) << name;
@@ -230,9 +232,10 @@ TEST_F(ScaleOutTest, ThreeWorkersGiveTheRowsOfALocalAudit) {
   useWeb(web->origin(), "sample.test", web->authorityPem());
   testing::ProcessOptions options;
   options.environment = environment_;
-  const auto local = testing::runProcess(tevrakProgram(), {"audit", "chayuan.example", "--json", "--fail-on", "none",
-                                                           "--db", (data_.path() / "local.sqlite").string()},
-                                         options);
+  const auto local = testing::runProcess(
+      tevrakProgram(),
+      {"audit", "chayuan.example", "--json", "--fail-on", "none", "--db", (data_.path() / "local.sqlite").string()},
+      options);
   ASSERT_EQ(local.exitCode, 0) << local.errors;
 
   web = sampleWeb();
@@ -385,14 +388,16 @@ TEST(ScaleOutCommandTest, AnAddressThatCannotBeUsedIsAUsageErrorWithoutThePasswo
   options.environment = {{"TEVRAK_HISTORY", (data.path() / "history.sqlite").string()},
                          {"XDG_CONFIG_HOME", "/nonexistent"},
                          {"TEVRAK_REDIS", ""}};
-  const auto tls = testing::runProcess(tevrakProgram(), {"audit", "a.example", "--redis", "rediss://:hunter2@h:6380"}, options);
+  const auto tls =
+      testing::runProcess(tevrakProgram(), {"audit", "a.example", "--redis", "rediss://:hunter2@h:6380"}, options);
   EXPECT_EQ(tls.exitCode, 2) << tls.errors;
   EXPECT_NE(tls.errors.find("no TLS"), std::string::npos) << tls.errors;
   EXPECT_NE(tls.errors.find("rediss://***@h:6380"), std::string::npos) << tls.errors;
   const auto port = testing::runProcess(tevrakProgram(), {"worker", "--redis", "redis://:hunter2@h:0"}, options);
   EXPECT_EQ(port.exitCode, 2) << port.errors;
   EXPECT_NE(port.errors.find("port"), std::string::npos) << port.errors;
-  for (const auto* result : {&tls, &port}) EXPECT_EQ(result->errors.find("hunter2"), std::string::npos) << result->errors;
+  for (const auto* result : {&tls, &port})
+    EXPECT_EQ(result->errors.find("hunter2"), std::string::npos) << result->errors;
 }
 
 // A login that Redis refuses is set-up too: trying again would not help.
@@ -405,8 +410,8 @@ TEST(ScaleOutCommandTest, AWrongPasswordIsASetUpError) {
   options.environment = {{"TEVRAK_HISTORY", (data.path() / "history.sqlite").string()},
                          {"XDG_CONFIG_HOME", "/nonexistent"},
                          {"TEVRAK_REDIS", ""}};
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"audit", "a.example", "--redis", url}, std::vector<std::string>{"worker", "--redis", url}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"audit", "a.example", "--redis", url},
+                                                    std::vector<std::string>{"worker", "--redis", url}}) {
     const auto result = testing::runProcess(tevrakProgram(), arguments, options);
     EXPECT_EQ(result.exitCode, 2) << arguments[0] << ": " << result.errors;
     EXPECT_NE(result.errors.find("refused the login"), std::string::npos) << result.errors;

@@ -14,9 +14,9 @@
 #include "host/application_store.h"
 #include "testing/process_runner.h"
 #include "testing/redis_server.h"
+#include "testing/redis_test.h"
 #include "testing/running_process.h"
 #include "testing/temporary_folder.h"
-#include "testing/redis_test.h"
 
 namespace tevrak::distributed {
 namespace {
@@ -33,8 +33,12 @@ TEST(SharedApplicationTest, TwoStoresOnOneHashSeeEachOthersValues) {
   second->useValues(std::make_shared<RedisApplicationValues>(testing::redisOptionsFor(server), "shop"));
   auto elsewhere = std::make_shared<RedisApplicationValues>(testing::redisOptionsFor(server), "blog");
 
-  const Variant values[] = {Variant::int16(7),        Variant::int32(70000),        Variant("百度快照 \"x\""),
-                            Variant::number(2.5),     Variant::boolean(true),       Variant::bytes(std::string("\0\x01\xff", 3)),
+  const Variant values[] = {Variant::int16(7),
+                            Variant::int32(70000),
+                            Variant("百度快照 \"x\""),
+                            Variant::number(2.5),
+                            Variant::boolean(true),
+                            Variant::bytes(std::string("\0\x01\xff", 3)),
                             Variant::number(std::numeric_limits<double>::quiet_NaN()),
                             Variant::number(-std::numeric_limits<double>::infinity())};
   for (std::size_t i = 0; i < std::size(values); ++i) {

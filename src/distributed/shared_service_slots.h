@@ -36,8 +36,8 @@ class SharedServiceSlots {
   // Waits until fewer than bound of the run's queries to service are in
   // flight and takes a slot for holder (unique among the run's tasks), for
   // at most lease. Throws AutomationError when Redis fails.
-  [[nodiscard]] Slot take(RedisConnection& connection, std::string_view run, std::string_view service,
-                          unsigned bound, const std::string& holder, std::chrono::milliseconds lease);
+  [[nodiscard]] Slot take(RedisConnection& connection, std::string_view run, std::string_view service, unsigned bound,
+                          const std::string& holder, std::chrono::milliseconds lease);
 
  private:
   RedisScript script_{kScript};

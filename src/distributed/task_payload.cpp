@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 #include <utility>
-#include <nlohmann/json.hpp>
 
-#include "automation/json_text.h"
 #include "automation/automation_error.h"
+#include "automation/json_text.h"
 
 namespace tevrak::distributed {
 
@@ -107,9 +107,12 @@ std::vector<CallFailure> failuresOf(const Json& json) {
 
 const char* outcomeName(FetchOutcome outcome) {
   switch (outcome) {
-    case FetchOutcome::Page: return "page";
-    case FetchOutcome::RequestFailed: return "request-failed";
-    case FetchOutcome::Undecodable: return "undecodable";
+    case FetchOutcome::Page:
+      return "page";
+    case FetchOutcome::RequestFailed:
+      return "request-failed";
+    case FetchOutcome::Undecodable:
+      return "undecodable";
   }
   return "page";
 }
@@ -123,9 +126,12 @@ FetchOutcome outcomeNamed(const std::string& name) {
 
 const char* mentionName(audit::Mention mention) {
   switch (mention) {
-    case audit::Mention::Script: return "script";
-    case audit::Mention::Text: return "text";
-    case audit::Mention::None: break;
+    case audit::Mention::Script:
+      return "script";
+    case audit::Mention::Text:
+      return "text";
+    case audit::Mention::None:
+      break;
   }
   return "none";
 }
@@ -237,15 +243,15 @@ std::string encodeTask(const TaskEnvelope& envelope) {
   json["paceMs"] = envelope.settings.pace.count();
   json["pacePerWorker"] = envelope.settings.pacePerWorker;
   json["serviceJobs"] = envelope.settings.serviceJobs;
-  json["timeoutMs"] = envelope.settings.longestTimeout ? Json(envelope.settings.longestTimeout->count()) : Json(nullptr);
+  json["timeoutMs"] =
+      envelope.settings.longestTimeout ? Json(envelope.settings.longestTimeout->count()) : Json(nullptr);
   json["maxPageBytes"] = envelope.settings.maxPageBytes ? Json(*envelope.settings.maxPageBytes) : Json(nullptr);
   if (const auto* page = std::get_if<PageTask>(&envelope.task)) {
     json["kind"] = "page";
     json["link"] = linkJson(page->link);
     json["domains"] = page->domains;
-    json["retry"] = {{"retries", page->retry.retries},
-                     {"pauseMs", page->retry.pause.count()},
-                     {"userAgent", page->retry.userAgent}};
+    json["retry"] = {
+        {"retries", page->retry.retries}, {"pauseMs", page->retry.pause.count()}, {"userAgent", page->retry.userAgent}};
   } else {
     const auto& metric = std::get<MetricTask>(envelope.task);
     json["kind"] = "metric";
@@ -277,12 +283,14 @@ TaskEnvelope decodeTask(std::string_view text) {
     envelope.settings.pace = std::chrono::milliseconds(read<std::int64_t>(json, "paceMs"));
     envelope.settings.pacePerWorker = read<bool>(json, "pacePerWorker");
     // Tasks from before the bound travelled keep the default.
-    envelope.settings.serviceJobs = std::max(1u, readOptional<unsigned>(json, "serviceJobs").value_or(audit::kDefaultServiceJobs));
+    envelope.settings.serviceJobs =
+        std::max(1u, readOptional<unsigned>(json, "serviceJobs").value_or(audit::kDefaultServiceJobs));
     if (const auto timeout = readOptional<std::int64_t>(json, "timeoutMs")) {
       envelope.settings.longestTimeout = std::chrono::milliseconds(*timeout);
     }
     // Tasks of an older runner carry none: the worker's own limit then.
-    if (json.contains("maxPageBytes")) envelope.settings.maxPageBytes = readOptional<std::uint64_t>(json, "maxPageBytes");
+    if (json.contains("maxPageBytes"))
+      envelope.settings.maxPageBytes = readOptional<std::uint64_t>(json, "maxPageBytes");
     const std::string kind = read<std::string>(json, "kind");
     if (kind == "page") {
       PageTask page;
@@ -290,7 +298,8 @@ TaskEnvelope decodeTask(std::string_view text) {
       page.domains = read<std::vector<std::string>>(json, "domains");
       const Json& retry = json.at("retry");
       page.retry.retries = std::min(read<unsigned>(retry, "retries"), 5u);
-      page.retry.pause = std::chrono::milliseconds(std::clamp<std::int64_t>(read<std::int64_t>(retry, "pauseMs"), 0, 10000));
+      page.retry.pause =
+          std::chrono::milliseconds(std::clamp<std::int64_t>(read<std::int64_t>(retry, "pauseMs"), 0, 10000));
       page.retry.userAgent = read<std::string>(retry, "userAgent");
       envelope.task = std::move(page);
     } else if (kind == "metric") {

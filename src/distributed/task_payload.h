@@ -24,7 +24,7 @@ struct RunSettings {
   std::chrono::milliseconds pace{0};  // between two queries to one search service
   bool pacePerWorker = false;         // each worker keeps the pace alone, not all together
   std::optional<std::chrono::milliseconds> longestTimeout;
-  unsigned serviceJobs = audit::kDefaultServiceJobs;  // queries in flight to each service, over all workers
+  unsigned serviceJobs = audit::kDefaultServiceJobs;         // queries in flight to each service, over all workers
   std::optional<std::uint64_t> maxPageBytes = std::nullopt;  // the audit's page cap; nullopt for the component's
 };
 

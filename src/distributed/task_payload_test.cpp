@@ -40,7 +40,8 @@ TEST(TaskPayloadTest, TasksAndResultsComeBackAsTheyWent) {
   EXPECT_EQ(readPage.retry.retries, 2u);
   EXPECT_EQ(readPage.retry.userAgent, "Agent/1");
 
-  const TaskEnvelope metric = decodeTask(encodeTask({"run1", "run1:m1", {}, MetricTask{MetricMethod::Guge, "h.example"}}));
+  const TaskEnvelope metric =
+      decodeTask(encodeTask({"run1", "run1:m1", {}, MetricTask{MetricMethod::Guge, "h.example"}}));
   EXPECT_EQ(std::get<MetricTask>(metric.task).method, MetricMethod::Guge);
   EXPECT_FALSE(metric.settings.longestTimeout);
 

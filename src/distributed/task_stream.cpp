@@ -90,8 +90,8 @@ std::optional<TaskEntry> TaskStream::readNew(bool wait) {
 }
 
 std::optional<TaskEntry> TaskStream::claimIdle(std::chrono::milliseconds claimAfter) {
-  RedisReply reply = connection_.tryCommand({"XAUTOCLAIM", kTaskStream, kWorkerGroup, consumer_,
-                                             std::to_string(claimAfter.count()), "0-0", "COUNT", "1"});
+  RedisReply reply = connection_.tryCommand(
+      {"XAUTOCLAIM", kTaskStream, kWorkerGroup, consumer_, std::to_string(claimAfter.count()), "0-0", "COUNT", "1"});
   if (isNoGroup(reply)) {
     ensureGroup();
     return std::nullopt;

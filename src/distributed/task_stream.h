@@ -51,7 +51,8 @@ struct TaskEntry {
 
 class TaskStream {
  public:
-  TaskStream(RedisConnection& connection, std::string consumer) : connection_(connection), consumer_(std::move(consumer)) {}
+  TaskStream(RedisConnection& connection, std::string consumer)
+      : connection_(connection), consumer_(std::move(consumer)) {}
 
   // Creates the group when Redis has none (a new or restarted server).
   void ensureGroup();

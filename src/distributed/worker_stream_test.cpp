@@ -48,7 +48,8 @@ TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
   const std::string lost = addTask(redis, encodeTask({"r1", "r1:m0", {}, MetricTask{MetricMethod::Pr, "a.example"}}));
   redis.command({"XREADGROUP", "GROUP", kWorkerGroup, "ghost", "COUNT", "1", "STREAMS", kTaskStream, ">"});
   for (int i = 0; i < 2; ++i) redis.command({"XCLAIM", kTaskStream, kWorkerGroup, "ghost", "0", lost});
-  nlohmann::json newer = nlohmann::json::parse(encodeTask({"r1", "r1:m1", {}, MetricTask{MetricMethod::Pr, "b.example"}}));
+  nlohmann::json newer =
+      nlohmann::json::parse(encodeTask({"r1", "r1:m1", {}, MetricTask{MetricMethod::Pr, "b.example"}}));
   newer["v"] = kPayloadVersion + 1;
   newer["kind"] = "something new";
   addTask(redis, newer.dump());
@@ -99,9 +100,8 @@ TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
   const RedisReply consumers = redis.command({"XINFO", "CONSUMERS", kTaskStream, kWorkerGroup});
   EXPECT_EQ(consumers.view().size(), 1u);  // the ghost
   const std::lock_guard lock(logMutex);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) {
-              return line.find("upgrade the worker") != std::string::npos;
-            }),
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.find("upgrade the worker") != std::string::npos; }),
             1);
 }
 

@@ -15,9 +15,7 @@ namespace {
 constexpr const char* kFailureText = "错误";
 constexpr const char* kFailureCharset = "utf-8";
 
-Variant pair(Variant first, Variant second) {
-  return Variant(VariantArray({std::move(first), std::move(second)}));
-}
+Variant pair(Variant first, Variant second) { return Variant(VariantArray({std::move(first), std::move(second)})); }
 
 bool namesUtf8(const Variant& encode) { return automation::toLowerAscii(automation::toText(encode)) == "utf-8"; }
 

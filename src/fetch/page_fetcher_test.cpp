@@ -84,18 +84,17 @@ TEST_F(PageFetcherTest, CharsetDetectionTable) {
        "<meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">" + utf8Page, "gb2312"},
       {"quoted markup name leaves the hint", "text/html", "<meta charset=\"utf-8\">" + gbkPage, "gb2312",
        "<meta charset=\"utf-8\">" + utf8Page, "gb2312"},
-      {"spaces around the markup name", "text/html", "<meta content='text/html; charset= gbk '>" + gbkPage,
-       "utf-8", "<meta content='text/html; charset= gbk '>" + utf8Page, "gbk"},
-      {"markup keeps what follows a semicolon", "",
-       "<meta content=\"text/html; charset=gb2312; x\">" + gbkPage, "utf-8",
-       "<meta content=\"text/html; charset=gb2312; x\">" + utf8Page, "gb2312; x"},
+      {"spaces around the markup name", "text/html", "<meta content='text/html; charset= gbk '>" + gbkPage, "utf-8",
+       "<meta content='text/html; charset= gbk '>" + utf8Page, "gbk"},
+      {"markup keeps what follows a semicolon", "", "<meta content=\"text/html; charset=gb2312; x\">" + gbkPage,
+       "utf-8", "<meta content=\"text/html; charset=gb2312; x\">" + utf8Page, "gb2312; x"},
       {"first markup declaration wins", "text/html",
        "<script>var s='charset=gbk';</script><meta content=\"text/html; charset=utf-8\">" + gbkPage, "utf-8",
        "<script>var s='charset=gbk';</script><meta content=\"text/html; charset=utf-8\">" + utf8Page, "gbk"},
       {"CHARSET in the markup", "text/html", "<META CONTENT=\"text/html; CHARSET=GBK\">" + gbkPage, "utf-8",
        "<META CONTENT=\"text/html; CHARSET=GBK\">" + utf8Page, "GBK"},
-      {"header ending in charset= falls back to the markup", "text/html; charset=",
-       "<meta content=\"text/html; charset=gbk\">" + gbkPage, "utf-8",
+      {"header ending in charset= falls back to the markup",
+       "text/html; charset=", "<meta content=\"text/html; charset=gbk\">" + gbkPage, "utf-8",
        "<meta content=\"text/html; charset=gbk\">" + utf8Page, "gbk"},
       {"declarations cut short by a stop are passed over", "text/html",
        "<meta charset=\"x\"> charset=> charset='y' charset=gbk>" + gbkPage, "utf-8",
@@ -109,8 +108,16 @@ TEST_F(PageFetcherTest, CharsetDetectionTable) {
       // The markup of a GBK page is searched without its whole text: a long s
       // (C5 BF, a GBK pair too) is not an "s", and GBK bytes stay outside.
       {"long s in a GBK page is not s", "text/html",
-       gbkPage + "<i>char\xC5\xBF" "et=big5</i>" + kGbkChinese + "<meta charset=gbk>" + gbkPage, "utf-8",
-       utf8Page + "<i>char\xE8\xB6\xB4" "et=big5</i>" + kUtf8Chinese + "<meta charset=gbk>" + utf8Page, "gbk"},
+       gbkPage +
+           "<i>char\xC5\xBF"
+           "et=big5</i>" +
+           kGbkChinese + "<meta charset=gbk>" + gbkPage,
+       "utf-8",
+       utf8Page +
+           "<i>char\xE8\xB6\xB4"
+           "et=big5</i>" +
+           kUtf8Chinese + "<meta charset=gbk>" + utf8Page,
+       "gbk"},
       {"a GBK page declared UTF-8 gives its response text", "text/html", gbkPage + "<meta charset=utf-8>", "gbk",
        "<p>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</p><meta charset=utf-8>", "utf-8"},
       {"no declaration: the utf-8 hint takes the response text", "text/html", utf8Page, "UTF-8", utf8Page, "UTF-8"},

@@ -13,10 +13,10 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {ChangeKind::New, "new"},           {ChangeKind::Gone, "gone"},         {ChangeKind::Lost, "lost"},
-    {ChangeKind::Regained, "regained"}, {ChangeKind::Nofollow, "nofollow"}, {ChangeKind::Followed, "followed"},
+    {ChangeKind::New, "new"},           {ChangeKind::Gone, "gone"},           {ChangeKind::Lost, "lost"},
+    {ChangeKind::Regained, "regained"}, {ChangeKind::Nofollow, "nofollow"},   {ChangeKind::Followed, "followed"},
     {ChangeKind::Failed, "failed"},     {ChangeKind::Recovered, "recovered"}, {ChangeKind::Outbound, "outbound"},
-    {ChangeKind::Baidu, "baidu"},       {ChangeKind::Google, "google"},     {ChangeKind::Stale, "stale"},
+    {ChangeKind::Baidu, "baidu"},       {ChangeKind::Google, "google"},       {ChangeKind::Stale, "stale"},
 };
 
 // An index count as the metric methods give it: digits only ("0" when
@@ -53,7 +53,8 @@ std::optional<std::int64_t> snapshotDay(const std::optional<std::string>& answer
     }
   }
   if (at != end) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year(parts[0]), std::chrono::month(static_cast<unsigned>(parts[1])),
+  const std::chrono::year_month_day date{std::chrono::year(parts[0]),
+                                         std::chrono::month(static_cast<unsigned>(parts[1])),
                                          std::chrono::day(static_cast<unsigned>(parts[2]))};
   if (!date.ok()) return std::nullopt;
   const std::int64_t day = std::chrono::sys_days(date).time_since_epoch().count();
@@ -68,8 +69,12 @@ bool isStale(const PartnerRecord& partner, Milliseconds auditStart) {
 }
 
 bool reachable(const PartnerRecord& partner) { return partner.coverage == Coverage::Checked && !partner.failed(); }
-bool followedBack(const PartnerRecord& partner) { return reachable(partner) && partner.linksBack() && !partner.nofollow; }
-bool nofollowBack(const PartnerRecord& partner) { return reachable(partner) && partner.linksBack() && partner.nofollow; }
+bool followedBack(const PartnerRecord& partner) {
+  return reachable(partner) && partner.linksBack() && !partner.nofollow;
+}
+bool nofollowBack(const PartnerRecord& partner) {
+  return reachable(partner) && partner.linksBack() && partner.nofollow;
+}
 
 std::string textOf(const std::optional<std::int64_t>& number) { return number ? std::to_string(*number) : ""; }
 

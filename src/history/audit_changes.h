@@ -28,9 +28,9 @@ enum class ChangeKind {
 };
 
 inline constexpr ChangeKind kAllChangeKinds[] = {
-    ChangeKind::New,      ChangeKind::Gone,      ChangeKind::Lost,     ChangeKind::Regained,
-    ChangeKind::Nofollow, ChangeKind::Followed,  ChangeKind::Failed,   ChangeKind::Recovered,
-    ChangeKind::Outbound, ChangeKind::Baidu,     ChangeKind::Google,   ChangeKind::Stale,
+    ChangeKind::New,      ChangeKind::Gone,     ChangeKind::Lost,   ChangeKind::Regained,
+    ChangeKind::Nofollow, ChangeKind::Followed, ChangeKind::Failed, ChangeKind::Recovered,
+    ChangeKind::Outbound, ChangeKind::Baidu,    ChangeKind::Google, ChangeKind::Stale,
 };
 
 // "new", "gone", "lost", "regained", "nofollow", "followed", "failed",

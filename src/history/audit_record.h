@@ -43,7 +43,7 @@ struct PartnerRecord {
   std::string verdict;  // the verdict's name: "ok", "nofollow", "no-back-link", "failed", ...
   std::string outcome;  // "page", "request-failed", "undecodable"
   std::optional<std::int64_t> httpStatus;
-  std::optional<std::string> failure;  // the request's or decoder's own text
+  std::optional<std::string> failure;      // the request's or decoder's own text
   std::optional<std::string> failureCode;  // "0x80072F8F", when one was known
   // The way to the answer when it was redirected: each redirect, then the
   // final answer; empty otherwise.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "automation/json_text.h"
 #include "audit/partner_verdict.h"
 #include "automation/automation_error.h"
+#include "automation/json_text.h"
 
 namespace tevrak::history {
 
@@ -16,9 +16,12 @@ using audit::PartnerResult;
 
 const char* outcomeName(audit::FetchOutcome outcome) {
   switch (outcome) {
-    case audit::FetchOutcome::Page: return "page";
-    case audit::FetchOutcome::RequestFailed: return "request-failed";
-    case audit::FetchOutcome::Undecodable: break;
+    case audit::FetchOutcome::Page:
+      return "page";
+    case audit::FetchOutcome::RequestFailed:
+      return "request-failed";
+    case audit::FetchOutcome::Undecodable:
+      break;
   }
   return "undecodable";
 }

@@ -63,18 +63,19 @@ PartnerPoint pointOf(std::int64_t auditId, Milliseconds started, const PartnerRe
 // One statement over the site's last audits and their partners, counted
 // by group, so that a long history is read without loading any partner.
 SiteSeries HistoryStore::siteSeries(const std::string& domain, std::size_t last) {
-  SqliteStatement select(*database_,
-                         "WITH chosen AS (SELECT id, started_ms, interrupted FROM audits WHERE domain = ?1"
-                         "   ORDER BY started_ms DESC, id DESC LIMIT ?2)"
-                         " SELECT chosen.id, chosen.started_ms, chosen.interrupted, partners.coverage, partners.verdict,"
-                         "   count(partners.position),"
-                         // PartnerRecord::followedLinkBack, counted in SQL.
-                         "   coalesce(sum(partners.coverage = 'checked' AND partners.back_link = 1"
-                         "     AND partners.back_link_anchor = 1 AND partners.nofollow IS NULL"
-                         "     AND partners.verdict NOT IN ('failed', 'nofollow')), 0)"
-                         " FROM chosen LEFT JOIN partners ON partners.audit_id = chosen.id"
-                         " GROUP BY chosen.id, partners.coverage, partners.verdict"
-                         " ORDER BY chosen.started_ms, chosen.id");
+  SqliteStatement select(
+      *database_,
+      "WITH chosen AS (SELECT id, started_ms, interrupted FROM audits WHERE domain = ?1"
+      "   ORDER BY started_ms DESC, id DESC LIMIT ?2)"
+      " SELECT chosen.id, chosen.started_ms, chosen.interrupted, partners.coverage, partners.verdict,"
+      "   count(partners.position),"
+      // PartnerRecord::followedLinkBack, counted in SQL.
+      "   coalesce(sum(partners.coverage = 'checked' AND partners.back_link = 1"
+      "     AND partners.back_link_anchor = 1 AND partners.nofollow IS NULL"
+      "     AND partners.verdict NOT IN ('failed', 'nofollow')), 0)"
+      " FROM chosen LEFT JOIN partners ON partners.audit_id = chosen.id"
+      " GROUP BY chosen.id, partners.coverage, partners.verdict"
+      " ORDER BY chosen.started_ms, chosen.id");
   select.bind(1, domain).bind(2, last == 0 ? std::int64_t{-1} : static_cast<std::int64_t>(last));
   SiteSeries series;
   series.domain = domain;

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <array>
-#include <iterator>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +33,7 @@ struct SiteMoment {
   bool interrupted = false;
   std::int64_t partners = 0;
   std::array<std::int64_t, kSeriesStacks> stacks{};  // partners by stack
-  std::int64_t followedBack = 0;  // checked, linking back with a followed anchor
+  std::int64_t followedBack = 0;                     // checked, linking back with a followed anchor
 };
 
 struct SiteSeries {

@@ -84,10 +84,10 @@ TEST_F(AuditSeriesTest, AnEmptyHistoryHasNoAuditsAndNoSites) {
 TEST_F(AuditSeriesTest, OneAuditCountsItsPartnersByVerdictAndFollowedLinksBack) {
   PartnerRecord ignored = partnerOf("ignored.example", 6, "");
   ignored.coverage = Coverage::Ignored;
-  record(auditOf(kStart, {partnerOf("a.example", 1, "ok"), partnerOf("b.example", 2, "ok"),
-                          partnerOf("c.example", 3, "nofollow"), partnerOf("d.example", 4, "failed"),
-                          partnerOf("e.example", 5, "script-only"), robotsForbid(partnerOf("f.example", 7, "nofollow")),
-                          ignored}));
+  record(auditOf(
+      kStart, {partnerOf("a.example", 1, "ok"), partnerOf("b.example", 2, "ok"), partnerOf("c.example", 3, "nofollow"),
+               partnerOf("d.example", 4, "failed"), partnerOf("e.example", 5, "script-only"),
+               robotsForbid(partnerOf("f.example", 7, "nofollow")), ignored}));
   const SiteSeries series = store_.siteSeries("chayuan.example");
   ASSERT_EQ(series.audits.size(), 1u);
   const SiteMoment& moment = series.audits[0];

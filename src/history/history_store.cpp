@@ -4,8 +4,8 @@
 #include <system_error>
 #include <thread>
 
-#include "automation/automation_error.h"
 #include "audit_rows.h"
+#include "automation/automation_error.h"
 #include "history_schema.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
@@ -60,7 +60,8 @@ bool existsAsRegularFile(const std::filesystem::path& file) {
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
   if (status.type() == std::filesystem::file_type::not_found) return false;
-  if (error) throw AutomationError::failure("cannot use " + file.string() + " as the audit history: " + error.message());
+  if (error)
+    throw AutomationError::failure("cannot use " + file.string() + " as the audit history: " + error.message());
   if (status.type() != std::filesystem::file_type::regular) {
     throw AutomationError::failure(file.string() + " is not a regular file, so it cannot be the audit history");
   }
@@ -145,9 +146,10 @@ std::optional<AuditRecord> HistoryStore::latestAudit(const std::string& domain, 
 }
 
 std::optional<AuditRecord> HistoryStore::auditBefore(const AuditRecord& later) {
-  SqliteStatement earlier(*database_,
-                          "SELECT id FROM audits WHERE domain = ?1 AND (started_ms < ?2 OR (started_ms = ?2 AND id < ?3))"
-                          " ORDER BY started_ms DESC, id DESC LIMIT 1");
+  SqliteStatement earlier(
+      *database_,
+      "SELECT id FROM audits WHERE domain = ?1 AND (started_ms < ?2 OR (started_ms = ?2 AND id < ?3))"
+      " ORDER BY started_ms DESC, id DESC LIMIT 1");
   earlier.bind(1, later.domain).bind(2, later.started).bind(3, later.id);
   if (!earlier.step()) return std::nullopt;
   return audit(earlier.integer(0));
@@ -172,8 +174,8 @@ AuditListing listingOf(const SqliteStatement& row) {
 }  // namespace
 
 std::vector<AuditListing> HistoryStore::audits(const std::string& domain) {
-  SqliteStatement select(*database_, std::string("SELECT ") + kListingColumns +
-                                         " FROM audits WHERE domain = ?1 ORDER BY started_ms, id");
+  SqliteStatement select(
+      *database_, std::string("SELECT ") + kListingColumns + " FROM audits WHERE domain = ?1 ORDER BY started_ms, id");
   select.bind(1, domain);
   std::vector<AuditListing> listings;
   while (select.step()) listings.push_back(listingOf(select));
@@ -194,9 +196,10 @@ std::vector<SiteListing> HistoryStore::sites() {
 }
 
 std::vector<PartnerMoment> HistoryStore::timeline(const std::string& domain, const std::string& host) {
-  SqliteStatement select(*database_,
-                         "SELECT audits.id, audits.started_ms FROM partners JOIN audits ON audits.id = partners.audit_id"
-                         " WHERE partners.host = ?2 AND audits.domain = ?1 ORDER BY audits.started_ms, audits.id");
+  SqliteStatement select(
+      *database_,
+      "SELECT audits.id, audits.started_ms FROM partners JOIN audits ON audits.id = partners.audit_id"
+      " WHERE partners.host = ?2 AND audits.domain = ?1 ORDER BY audits.started_ms, audits.id");
   select.bind(1, domain).bind(2, host);
   std::vector<PartnerMoment> moments;
   while (select.step()) {

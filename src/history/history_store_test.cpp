@@ -282,8 +282,9 @@ TEST(HistoryStoreTest, RefusesAFileItCannotUseAndLeavesItAlone) {
       {"a newer schema",
        [](const fs::path& file) {
          internal::SqliteDatabase database(file, internal::OpenMode::Create);
-         database.execute("CREATE TABLE audits (id INTEGER PRIMARY KEY, later TEXT);"
-                          "PRAGMA application_id = 1414943307; PRAGMA user_version = 9");
+         database.execute(
+             "CREATE TABLE audits (id INTEGER PRIMARY KEY, later TEXT);"
+             "PRAGMA application_id = 1414943307; PRAGMA user_version = 9");
        },
        "written by a newer tevrak (history schema 9; this one knows up to 3)"},
   };

@@ -43,7 +43,8 @@ AuditRecord auditSince(HistoryStore& store, const std::string& domain, const std
     return std::move(*audit);
   }
   const auto before = endOfDay(text);
-  if (!before) throw AutomationError::invalidArgument("--since takes an audit's number or a date YYYY-MM-DD, not " + text);
+  if (!before)
+    throw AutomationError::invalidArgument("--since takes an audit's number or a date YYYY-MM-DD, not " + text);
   std::optional<AuditRecord> audit = store.latestAudit(domain, *before);
   if (!audit) throw AutomationError::invalidArgument("no audit of " + domain + " on or before " + text);
   return std::move(*audit);

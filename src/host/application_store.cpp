@@ -93,9 +93,7 @@ HResult ApplicationStore::invoke(automation::DispId id, InvokeKind kind, std::sp
         return automation::statusFromError(automation::AutomationError::badParamCount("Value", 2, arguments.size()));
       });
     }
-    return automation::statusOf([&] {
-      return putValue(automation::toText(arguments[0]), arguments[1]);
-    });
+    return automation::statusOf([&] { return putValue(automation::toText(arguments[0]), arguments[1]); });
   }
   return applicationTable().invoke(*this, id, kind, arguments, result);
 }

@@ -34,7 +34,8 @@ class LocalApplicationValues final : public ApplicationValues {
 
  private:
   mutable automation::Mutex mutex_;
-  std::map<std::string, std::pair<std::string, automation::Variant>> values_ GUARDED_BY(mutex_);  // lower-cased name -> (name, value)
+  std::map<std::string, std::pair<std::string, automation::Variant>> values_
+      GUARDED_BY(mutex_);  // lower-cased name -> (name, value)
 };
 
 }  // namespace tevrak::host

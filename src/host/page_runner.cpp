@@ -35,8 +35,8 @@ CallOutcome PageRunner::call(std::string_view method, std::vector<Variant> argum
   references.reserve(arguments.size());
   for (Variant& argument : arguments) references.push_back(Variant::reference(argument));
   try {
-    outcome.value = automation::invokeByName(object_.get(), method, InvokeKind::Method | InvokeKind::PropertyGet,
-                                             references);
+    outcome.value =
+        automation::invokeByName(object_.get(), method, InvokeKind::Method | InvokeKind::PropertyGet, references);
   } catch (const AutomationError& error) {
     outcome.error = error;
   }

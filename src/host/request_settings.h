@@ -52,9 +52,7 @@ struct RequestSettings {
   // (platform/request_body_limit.h).
   std::optional<std::uint64_t> maxBodyBytes;
 
-  bool changesAnything() const noexcept {
-    return longestTimeout.has_value() || !userAgent.empty() || watchAnswers;
-  }
+  bool changesAnything() const noexcept { return longestTimeout.has_value() || !userAgent.empty() || watchAnswers; }
 };
 
 }  // namespace tevrak::host

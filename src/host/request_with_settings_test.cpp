@@ -55,7 +55,8 @@ class RecordingRequest final : public automation::DispatchObject<RecordingReques
 TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName) {
   const auto inner = automation::makeObject<RecordingRequest>();
   auto settings = std::make_shared<RequestSettings>();
-  const auto request = automation::makeObject<RequestWithSettings>(automation::Ref<automation::IDispatch>(inner), settings);
+  const auto request =
+      automation::makeObject<RequestWithSettings>(automation::Ref<automation::IDispatch>(inner), settings);
   const automation::Ref<automation::IDispatch> object(request);
 
   // Nothing set: the caller's values go through.
@@ -74,8 +75,8 @@ TEST(RequestWithSettingsTest, TheSettingsReplaceTheCallersTimeoutsAndClientName)
   automation::callMethod(object, "setRequestHeader", Variant("user-agent"), Variant("Fixed/1.0"));
   automation::callMethod(object, "setRequestHeader", Variant("Accept"), Variant("*/*"));
   automation::callMethod(object, "send");
-  EXPECT_EQ(inner->headers, (std::vector<std::pair<std::string, std::string>>{
-                                {"user-agent", "Mozilla/5.0 (tester)"}, {"Accept", "*/*"}}));
+  EXPECT_EQ(inner->headers, (std::vector<std::pair<std::string, std::string>>{{"user-agent", "Mozilla/5.0 (tester)"},
+                                                                              {"Accept", "*/*"}}));
   EXPECT_EQ(inner->sent, 1);
 
   // Asked to, it keeps each answer's Retry-After.

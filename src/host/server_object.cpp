@@ -36,7 +36,8 @@ HResult ServerObject::createObject(std::string_view progId, IDispatch** object) 
     }
     if (requestSettings_ && requestSettings_->cancelled && isRequest) {
       automation::Ref<platform::IRequestCancellation> cancellation;
-      if (automation::succeeded(created->queryInterface(platform::IRequestCancellation::kIid, cancellation.putVoid()))) {
+      if (automation::succeeded(
+              created->queryInterface(platform::IRequestCancellation::kIid, cancellation.putVoid()))) {
         automation::check(cancellation->cancelWhen(requestSettings_->cancelled));
       }
     }

@@ -4,11 +4,11 @@
 // them out. Pages may live on different threads; the store is safe for that.
 #pragma once
 
+#include <memory>
+
 #include "automation/ref.h"
 #include "host/application_store.h"
 #include "host/request_settings.h"
-
-#include <memory>
 
 namespace tevrak::host {
 

@@ -16,8 +16,8 @@ struct VersionString {
 struct VersionInfo {
   std::uint16_t fileVersion[4];
   std::uint16_t productVersion[4];
-  std::uint32_t fileOs;    // 0x00000004: 32-bit Windows
-  std::uint32_t fileType;  // 0x00000002: dynamic-link library
+  std::uint32_t fileOs;     // 0x00000004: 32-bit Windows
+  std::uint32_t fileType;   // 0x00000002: dynamic-link library
   const char* stringBlock;  // language and code page, "080404B0"
   const VersionString* strings;
   std::size_t stringCount;

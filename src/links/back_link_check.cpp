@@ -1,11 +1,9 @@
 // wl: whether a page holds a match of a pattern, as a ready-made image tag.
-#include "links/links_methods.h"
-
 #include "automation/variant.h"
+#include "links/links_methods.h"
+#include "page_text.h"
 #include "regex/regexp_calls.h"
 #include "regex/regexp_client.h"
-
-#include "page_text.h"
 
 namespace tevrak::links {
 

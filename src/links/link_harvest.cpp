@@ -11,23 +11,22 @@
 // steps by name as written; link_harvest_equality_test and the harvest fuzz
 // target hold the two equal.
 #include "links/link_harvest.h"
-#include "links/links_methods.h"
 
 #include <string>
 #include <string_view>
 
+#include "address_host.h"
+#include "anchor_scanner.h"
 #include "automation/dispatch_client.h"
 #include "automation/utf8_validation.h"
 #include "automation/variant_coerce.h"
-#include "regex/early_regexp.h"
-#include "regex/regexp_client.h"
-
-#include "address_host.h"
-#include "anchor_scanner.h"
 #include "exclusion_test.h"
 #include "harvest_patterns.h"
 #include "harvest_result.h"
+#include "links/links_methods.h"
 #include "page_text.h"
+#include "regex/early_regexp.h"
+#include "regex/regexp_client.h"
 #include "tag_removal.h"
 #include "taken_hosts.h"
 

@@ -7,6 +7,7 @@
 // benchmarks use, the worst cases, a table of pages made to trip each
 // shortcut, and pages put together at random from the patterns' pieces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "automation/automation_error.h"
@@ -52,10 +52,14 @@ json toJson(const Variant& value) {
       for (const Variant& element : value.asArray().elements()) array.push_back(toJson(element));
       return array;
     }
-    case automation::VariantKind::String: return value.asString();
-    case automation::VariantKind::Int16: return value.asInt16();
-    case automation::VariantKind::Int32: return value.asInt64();
-    default: return nullptr;
+    case automation::VariantKind::String:
+      return value.asString();
+    case automation::VariantKind::Int16:
+      return value.asInt16();
+    case automation::VariantKind::Int32:
+      return value.asInt64();
+    default:
+      return nullptr;
   }
 }
 
@@ -129,8 +133,8 @@ json nodeHarvests(const std::vector<HarvestCase>& cases) {
   const TempFile input("link-harvest-cases.json");
   const TempFile output("link-harvest-results.json");
   input.write(list.dump());
-  const std::string command = "node " + shellQuote(script.string()) + " --cases " +
-                              shellQuote(input.path().string()) + " > " + shellQuote(output.path().string());
+  const std::string command = "node " + shellQuote(script.string()) + " --cases " + shellQuote(input.path().string()) +
+                              " > " + shellQuote(output.path().string());
   if (std::system(command.c_str()) != 0) throw std::runtime_error("node failed: " + command);
   std::ifstream in(output.path());
   std::stringstream text;
@@ -184,8 +188,9 @@ TEST(LinkHarvestEquality, TrickyPages) {
        anchor("http://a,b.test/", "Comma") + anchor("http://b.test,c/", "Other") + anchor("http://test,a/", "New") +
            anchor("http://x.y/", "X") + anchor("http://z.w/", "Z") + anchor("http://y,z/", "Across"),
        "my.test"},
-      {"short hosts inside longer ones", anchor("http://ab.c/", "Long") + anchor("http://b/", "One") +
-           anchor("http://b.c/", "Two") + anchor("http://,a/", "Across") + anchor("http://ba/", "New"),
+      {"short hosts inside longer ones",
+       anchor("http://ab.c/", "Long") + anchor("http://b/", "One") + anchor("http://b.c/", "Two") +
+           anchor("http://,a/", "Across") + anchor("http://ba/", "New"),
        "my.test"},
       {"hosts that differ only in case",
        anchor("http://WWW.P.TEST/", "Caps") + anchor("http://www.p.test/", "Small") +
@@ -226,13 +231,52 @@ TEST(LinkHarvestEquality, TrickyPages) {
 // address's run, tags in the text, "http://" again inside an address; and
 // domains that are literal text, empty, or patterns of the page's own.
 TEST(LinkHarvestEquality, PagesOfRandomPieces) {
-  static const std::vector<std::string> kPieces = {
-      "<a", "<A", "<a ", "<a href=", "<A HREF='", "<a href=\"", "href=", "HrEf=", "href='", "href=\"", "'", "\"",
-      "http://", "HTTP://", "http:///", "http://p.test/", "http://my.test", "http://Q.test:81", "hTTp://p.test",
-      "/", ">", "\">", "'>", "<", "<>", "</a>", "</A>", "</a", "<b>", "</b>", "\t", "\x01", " ", "\n", "x", "=",
-      ":", ",", "p.test", "my.test", "BAIDU.com", "é", "中文", "a", "text</a>"};
-  static const std::vector<std::string> kDomains = {"my.test", "p.test", "", "p", "Q.TEST", "p.te[s]t", "x_y",
-                                                    "a(b"};
+  static const std::vector<std::string> kPieces = {"<a",
+                                                   "<A",
+                                                   "<a ",
+                                                   "<a href=",
+                                                   "<A HREF='",
+                                                   "<a href=\"",
+                                                   "href=",
+                                                   "HrEf=",
+                                                   "href='",
+                                                   "href=\"",
+                                                   "'",
+                                                   "\"",
+                                                   "http://",
+                                                   "HTTP://",
+                                                   "http:///",
+                                                   "http://p.test/",
+                                                   "http://my.test",
+                                                   "http://Q.test:81",
+                                                   "hTTp://p.test",
+                                                   "/",
+                                                   ">",
+                                                   "\">",
+                                                   "'>",
+                                                   "<",
+                                                   "<>",
+                                                   "</a>",
+                                                   "</A>",
+                                                   "</a",
+                                                   "<b>",
+                                                   "</b>",
+                                                   "\t",
+                                                   "\x01",
+                                                   " ",
+                                                   "\n",
+                                                   "x",
+                                                   "=",
+                                                   ":",
+                                                   ",",
+                                                   "p.test",
+                                                   "my.test",
+                                                   "BAIDU.com",
+                                                   "é",
+                                                   "中文",
+                                                   "a",
+                                                   "text</a>"};
+  static const std::vector<std::string> kDomains = {"my.test", "p.test", "", "p", "Q.TEST", "p.te[s]t", "x_y", "a(b"};
   std::mt19937 random(27);
   std::vector<HarvestCase> cases;
   for (int i = 0; i < 3000; ++i) {
@@ -272,8 +316,8 @@ TEST(LinkHarvestEquality, GeneratedPages) {
 TEST(LinkHarvestEquality, APageAsLargeAsTheBodyCapWithOneLinkAtItsEnd) {
   const std::string page = testing::linkAtEnd(64 * 1024 * 1024);
   const json result = toJson(harvestLinks(page, testing::kPortalDomain));
-  const json expected = json::array(
-      {json::array({nullptr, json::array({testing::kLastLinkAddress, testing::kLastLinkText})}), 1, 1});
+  const json expected =
+      json::array({json::array({nullptr, json::array({testing::kLastLinkAddress, testing::kLastLinkText})}), 1, 1});
   EXPECT_EQ(result, expected);
 }
 

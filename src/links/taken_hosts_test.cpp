@@ -1,6 +1,8 @@
 // The taken-hosts rule (internal/taken_hosts.h: remembered answers, the
 // triple filter, the suffix automaton) against the rule as written: a plain
 // search of the text of the hosts taken so far, each behind a ",".
+#include "taken_hosts.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "substring_index.h"
-#include "taken_hosts.h"
 
 namespace tevrak::links {
 namespace {
@@ -29,8 +30,8 @@ TEST(TakenHosts, AnswersAsAPlainSearchOfTheTakenText) {
     int hosts;
   };
   const std::vector<Run> runs = {
-      {"ab,", 6, 2000},                                      // mostly found
-      {"abc.-,", 8, 20000},                                  // found and not, across commas
+      {"ab,", 6, 2000},                                       // mostly found
+      {"abc.-,", 8, 20000},                                   // found and not, across commas
       {"abcdefghijklmnopqrstuvwxyz0123456789.-", 12, 40000},  // mostly new, the filter full
   };
   std::mt19937 random(27);

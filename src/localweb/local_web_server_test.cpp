@@ -60,9 +60,7 @@ class RawClient {
   }
 
   // True when the server has closed the connection (and sent nothing more).
-  bool closedByServer() {
-    return !receive() && buffer_.empty();
-  }
+  bool closedByServer() { return !receive() && buffer_.empty(); }
 
  private:
   bool receive() {

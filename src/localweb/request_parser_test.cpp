@@ -37,8 +37,8 @@ TEST(RequestParserTest, TakesHostAndPathFromEitherFormOfTarget) {
 }
 
 TEST(RequestParserTest, KeepsHeadersInWireOrderAsSent) {
-  const auto request = parseRequestHead(
-      "GET / HTTP/1.1\r\nHost: h\r\nX-B:  two  \r\nx-a: one\r\nX-B: again\r\nEmpty:\r\n\r\n");
+  const auto request =
+      parseRequestHead("GET / HTTP/1.1\r\nHost: h\r\nX-B:  two  \r\nx-a: one\r\nX-B: again\r\nEmpty:\r\n\r\n");
   ASSERT_TRUE(request);
   const HeaderList expected{{"Host", "h"}, {"X-B", "two"}, {"x-a", "one"}, {"X-B", "again"}, {"Empty", ""}};
   EXPECT_EQ(request->headers, expected);

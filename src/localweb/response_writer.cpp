@@ -11,9 +11,8 @@ namespace tevrak::localweb {
 namespace {
 
 bool hasHeader(const HeaderList& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
-    return automation::equalsIgnoringAsciiCase(header.first, name);
-  });
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& header) { return automation::equalsIgnoringAsciiCase(header.first, name); });
 }
 
 std::string formatHead(const Response& response, const HeaderList& extra) {

@@ -1,10 +1,10 @@
 #include "localweb/sample_web_routes.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include "automation/automation_error.h"
 #include "localweb/sample_web_state.h"
@@ -75,13 +75,13 @@ TEST(SampleWebRoutesTest, MalformedTablesSayWhere) {
     const char* said;
   };
   const Case cases[] = {
-      {"a.test / 200 0 text/html\n", "line 2"},                       // a field missing
-      {"a.test / 200 0 text/html - extra\n", "line 2"},               // one too many
-      {"a.test / OK 0 text/html -\n", "line 2"},                      // status not a number
-      {"a.test / 99 0 text/html -\n", "line 2"},                      // status out of range
-      {"a.test / drop>>200 0 text/html -\n", "line 2"},              // an empty answer
-      {"a.test / 200 soon text/html -\n", "line 2"},                  // delay not a number
-      {"a.test / 200 -5 text/html -\n", "line 2"},                    // negative delay
+      {"a.test / 200 0 text/html\n", "line 2"},          // a field missing
+      {"a.test / 200 0 text/html - extra\n", "line 2"},  // one too many
+      {"a.test / OK 0 text/html -\n", "line 2"},         // status not a number
+      {"a.test / 99 0 text/html -\n", "line 2"},         // status out of range
+      {"a.test / drop>>200 0 text/html -\n", "line 2"},  // an empty answer
+      {"a.test / 200 soon text/html -\n", "line 2"},     // delay not a number
+      {"a.test / 200 -5 text/html -\n", "line 2"},       // negative delay
       {"a.test / 200 0 text/html no-such-file.html\n", "no-such-file.html"},
   };
   for (const Case& c : cases) {

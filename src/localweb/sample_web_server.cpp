@@ -11,15 +11,24 @@ namespace {
 
 std::string reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -58,9 +67,9 @@ ServerOptions withTls(std::shared_ptr<const TlsIdentity> tls) {
 SampleWebServer::SampleWebServer(SampleWebRoutes routes)
     : routes_(std::move(routes)),
       tls_(std::make_shared<const TlsIdentity>(hostsOf(routes_))),
-      server_([this](const localweb::ServedRequest& request,
-                     localweb::ResponseWriter& writer) { answer(request, writer); },
-              withTls(tls_)) {}
+      server_(
+          [this](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) { answer(request, writer); },
+          withTls(tls_)) {}
 
 void SampleWebServer::answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) const {
   const SampleRoute* route = routes_.find(request.host, request.path);

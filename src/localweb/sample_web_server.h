@@ -5,13 +5,11 @@
 // other. A request that no route matches is answered 404.
 #pragma once
 
-#include <vector>
-
-#include <optional>
-
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "automation/mutex.h"
 #include "localweb/local_web_server.h"

@@ -1,11 +1,9 @@
 // baidu: the number of a domain's pages in Baidu's index, read from the
 // summary line of a "site:" query.
-#include "metrics/metrics_methods.h"
-
 #include "automation/variant_coerce.h"
+#include "metrics/metrics_methods.h"
 #include "metrics/service_hosts.h"
 #include "regex/regexp_calls.h"
-
 #include "status_pair.h"
 
 namespace tevrak::metrics {

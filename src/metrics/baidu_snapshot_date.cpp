@@ -1,16 +1,14 @@
 // kz: the date of Baidu's latest snapshot of a domain's home page, with the
 // query form chosen by the application variable "bdkzurl" and one retry in
 // the site form when the plain form finds neither the date nor the notice.
-#include "metrics/metrics_methods.h"
-
 #include <string>
 #include <string_view>
 
 #include "automation/error_info.h"
 #include "automation/variant_coerce.h"
+#include "metrics/metrics_methods.h"
 #include "metrics/service_hosts.h"
 #include "regex/regexp_calls.h"
-
 #include "retry_mark.h"
 #include "status_pair.h"
 

@@ -1,14 +1,12 @@
 // guge: the number of a domain's pages in Google's index, read from the
 // result summary of a "site:" query, with Google's refusal of automated
 // queries recognised in a failed fetch and in a page alike.
-#include "metrics/metrics_methods.h"
-
 #include <string_view>
 
 #include "automation/variant_coerce.h"
+#include "metrics/metrics_methods.h"
 #include "metrics/service_hosts.h"
 #include "regex/regexp_calls.h"
-
 #include "status_pair.h"
 
 namespace tevrak::metrics {

@@ -13,8 +13,8 @@ namespace tevrak::metrics {
 automation::Variant baidu(component::_friendLink& self, automation::Variant& dm, automation::Variant& none);
 // heldApplication is the page's application store (never null here: the
 // component fails with the object-not-set error before calling).
-automation::Variant kz(component::_friendLink& self, host::IApplicationObject& heldApplication,
-                       automation::Variant& dm, automation::Variant& none);
+automation::Variant kz(component::_friendLink& self, host::IApplicationObject& heldApplication, automation::Variant& dm,
+                       automation::Variant& none);
 automation::Variant guge(component::_friendLink& self, automation::Variant& dm, automation::Variant& none);
 automation::Variant pr(component::_friendLink& self, automation::Variant& dm, automation::Variant& none);
 

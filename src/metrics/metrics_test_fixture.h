@@ -18,7 +18,7 @@ namespace tevrak::metrics {
 class MetricsTest : public ::testing::Test {
  protected:
   host::CallOutcome call(const std::string& method, const std::string& dm,
-                          const automation::Variant& none = automation::Variant()) {
+                         const automation::Variant& none = automation::Variant()) {
     host::PageRunner page(application_, component::kProgId, host::Binding::Bound);
     return page.call(method, {automation::Variant(dm), none});
   }

@@ -1,13 +1,11 @@
 // pr: the badge frame, a fixed markup that crops the page whose address the
 // PR-code service gives for a domain to a 20 by 20 pixel window.
-#include "metrics/metrics_methods.h"
-
 #include <string>
 #include <string_view>
 
 #include "automation/variant_coerce.h"
+#include "metrics/metrics_methods.h"
 #include "metrics/service_hosts.h"
-
 #include "status_pair.h"
 
 namespace tevrak::metrics {

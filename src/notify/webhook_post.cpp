@@ -52,8 +52,7 @@ std::string redactedWebhookUrl(std::string_view url) {
   return std::string(url.substr(0, authorityStart)) + "***" + std::string(url.substr(authorityStart + at));
 }
 
-std::optional<std::string> postToWebhook(const std::string& url, const std::string& body,
-                                         const WebhookLimits& limits) {
+std::optional<std::string> postToWebhook(const std::string& url, const std::string& body, const WebhookLimits& limits) {
   Attempt attempt;
   for (int number = 1; number <= limits.attempts; ++number) {
     attempt = postOnce(url, body, limits);

@@ -34,7 +34,6 @@ void CurlEasy::attachErrorBuffer() noexcept {
   curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, errorBuffer_.data());
 }
 
-
 void CurlEasy::setHeaders(const std::vector<std::string>& lines) {
   std::unique_ptr<curl_slist, FreeList> list;
   for (const std::string& line : lines) {
@@ -62,8 +61,8 @@ void CurlEasy::check(const char* call, CURLoption option, CURLcode result) const
   if (result == CURLE_OK) return;
   if (result == CURLE_OUT_OF_MEMORY) throw AutomationError::outOfMemory();
   const curl_easyoption* described = curl_easy_option_by_id(option);
-  std::string description = std::string(call) + "(" + (described ? described->name : "?") + "): " +
-                            curl_easy_strerror(result);
+  std::string description =
+      std::string(call) + "(" + (described ? described->name : "?") + "): " + curl_easy_strerror(result);
   throw AutomationError::withCode(code::kHttpInternalError, std::move(description));
 }
 

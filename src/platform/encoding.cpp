@@ -253,13 +253,12 @@ constexpr std::size_t kLongestLabel =
 
 // Indexed by the enumerator's value, so the order follows enum class Encoding.
 constexpr std::string_view kNames[] = {
-    "utf-8",        "ibm866",       "iso-8859-2",   "iso-8859-3",     "iso-8859-4",   "iso-8859-5",
-    "iso-8859-6",   "iso-8859-7",   "iso-8859-8",   "iso-8859-8-i",   "iso-8859-10",  "iso-8859-13",
-    "iso-8859-14",  "iso-8859-15",  "iso-8859-16",  "koi8-r",         "koi8-u",       "macintosh",
-    "windows-874",  "windows-1250", "windows-1251", "windows-1252",   "windows-1253", "windows-1254",
-    "windows-1255", "windows-1256", "windows-1257", "windows-1258",   "x-mac-cyrillic", "gbk",
-    "gb18030",      "big5",         "euc-jp",       "iso-2022-jp",    "shift_jis",    "euc-kr",
-    "replacement",  "utf-16be",     "utf-16le",     "x-user-defined",
+    "utf-8",          "ibm866",       "iso-8859-2",   "iso-8859-3",   "iso-8859-4",     "iso-8859-5",   "iso-8859-6",
+    "iso-8859-7",     "iso-8859-8",   "iso-8859-8-i", "iso-8859-10",  "iso-8859-13",    "iso-8859-14",  "iso-8859-15",
+    "iso-8859-16",    "koi8-r",       "koi8-u",       "macintosh",    "windows-874",    "windows-1250", "windows-1251",
+    "windows-1252",   "windows-1253", "windows-1254", "windows-1255", "windows-1256",   "windows-1257", "windows-1258",
+    "x-mac-cyrillic", "gbk",          "gb18030",      "big5",         "euc-jp",         "iso-2022-jp",  "shift_jis",
+    "euc-kr",         "replacement",  "utf-16be",     "utf-16le",     "x-user-defined",
 };
 
 static_assert(std::size(kNames) == static_cast<std::size_t>(Encoding::XUserDefined) + 1,

@@ -34,21 +34,38 @@ std::string alternateCase(std::string text) {
 }
 
 // Strings that are no label, though each is close to one.
-const std::vector<std::string> kNotLabels = {
-    "",           " ",           "utf-32",       "latin-1",      "x-mac-greek",    "iso-8859-1x",
-    "iso-8859-12", "windows-1259", "utf-7",       "utf8;",        "\"utf-8\"",      "utf-8 x",
-    "utf-8\v",    "\vutf-8",     "u tf-8",       "gb2312\x01",   "iso_8859-1:1988", "cp936",
-    "big5hkscs",  "euc_kr",      "shift-jis2004", "unicode-1-1-utf-7", "x-user-defined2"};
+const std::vector<std::string> kNotLabels = {"",
+                                             " ",
+                                             "utf-32",
+                                             "latin-1",
+                                             "x-mac-greek",
+                                             "iso-8859-1x",
+                                             "iso-8859-12",
+                                             "windows-1259",
+                                             "utf-7",
+                                             "utf8;",
+                                             "\"utf-8\"",
+                                             "utf-8 x",
+                                             "utf-8\v",
+                                             "\vutf-8",
+                                             "u tf-8",
+                                             "gb2312\x01",
+                                             "iso_8859-1:1988",
+                                             "cp936",
+                                             "big5hkscs",
+                                             "euc_kr",
+                                             "shift-jis2004",
+                                             "unicode-1-1-utf-7",
+                                             "x-user-defined2"};
 
 // Unicode case mapping must not apply: only ASCII letters fold, and only
 // ASCII white space is ignored.
-const std::vector<std::string> kNonAsciiLookalikes = {
-    "\u212Aoi8-r",   // KELVIN SIGN, which lowercases to "k"
-    "utf\u017F8",    // LATIN SMALL LETTER LONG S
-    "\u0130so-8859-2",
-    "\u00A0utf-8",   // NO-BREAK SPACE
-    "utf-8\u3000",   // IDEOGRAPHIC SPACE
-    "utf\u20108"};   // HYPHEN
+const std::vector<std::string> kNonAsciiLookalikes = {"\u212Aoi8-r",  // KELVIN SIGN, which lowercases to "k"
+                                                      "utf\u017F8",   // LATIN SMALL LETTER LONG S
+                                                      "\u0130so-8859-2",
+                                                      "\u00A0utf-8",  // NO-BREAK SPACE
+                                                      "utf-8\u3000",  // IDEOGRAPHIC SPACE
+                                                      "utf\u20108"};  // HYPHEN
 
 TEST(EncodingLabelTest, EveryLabelVariantMatchesTheRuntimesDecoder) {
   if (auto reason = NodeOracle::unavailableReason()) GTEST_SKIP() << "no oracle: " << *reason;
@@ -107,7 +124,8 @@ TEST(EncodingLabelTest, EncodingsTheRuntimeLacksAreFoundByTheirLabels) {
 }
 
 TEST(EncodingLabelTest, RefusesWhatIsNotALabel) {
-  for (const std::string& text : kNotLabels) EXPECT_EQ(encodingForLabel(text), std::nullopt) << nlohmann::json(text).dump();
+  for (const std::string& text : kNotLabels)
+    EXPECT_EQ(encodingForLabel(text), std::nullopt) << nlohmann::json(text).dump();
   for (const std::string& text : kNonAsciiLookalikes) {
     EXPECT_EQ(encodingForLabel(text), std::nullopt) << nlohmann::json(text).dump();
   }
@@ -121,11 +139,23 @@ TEST(EncodingLabelTest, NamesAreTheDecodersLowerCaseNames) {
     const char* label;
     const char* name;
   } cases[] = {
-      {"GB2312", "gbk"},          {"x-gbk", "gbk"},         {"GB18030", "gb18030"},   {"Big5-HKSCS", "big5"},
-      {"latin1", "windows-1252"}, {"US-ASCII", "windows-1252"}, {"iso-8859-9", "windows-1254"},
-      {"tis-620", "windows-874"}, {"sjis", "shift_jis"},    {"windows-949", "euc-kr"}, {"utf-16", "utf-16le"},
-      {"unicodeFFFE", "utf-16be"}, {"logical", "iso-8859-8-i"}, {"mac", "macintosh"}, {"koi", "koi8-r"},
-      {"x-mac-ukrainian", "x-mac-cyrillic"}, {"utf8", "utf-8"},
+      {"GB2312", "gbk"},
+      {"x-gbk", "gbk"},
+      {"GB18030", "gb18030"},
+      {"Big5-HKSCS", "big5"},
+      {"latin1", "windows-1252"},
+      {"US-ASCII", "windows-1252"},
+      {"iso-8859-9", "windows-1254"},
+      {"tis-620", "windows-874"},
+      {"sjis", "shift_jis"},
+      {"windows-949", "euc-kr"},
+      {"utf-16", "utf-16le"},
+      {"unicodeFFFE", "utf-16be"},
+      {"logical", "iso-8859-8-i"},
+      {"mac", "macintosh"},
+      {"koi", "koi8-r"},
+      {"x-mac-ukrainian", "x-mac-cyrillic"},
+      {"utf8", "utf-8"},
   };
   for (const auto& c : cases) {
     const auto encoding = encodingForLabel(c.label);
@@ -139,27 +169,34 @@ TEST(EncodingCharsetNameTest, AcceptsLabelsAsPagesWriteThem) {
     const char* name;
     Encoding encoding;
   } cases[] = {
-      {"utf-8", Encoding::Utf8},
-      {"  GBK\t", Encoding::Gbk},
-      {"\"utf-8\"", Encoding::Utf8},
-      {"'gbk'", Encoding::Gbk},
-      {"' gb2312 '", Encoding::Gbk},
-      {"utf-8; foo=bar", Encoding::Utf8},
-      {"gb2312; x", Encoding::Gbk},
-      {"gb2312;", Encoding::Gbk},
-      {"big5 ;charset=x", Encoding::Big5},
-      {"\"shift_jis\"; q=1", Encoding::ShiftJis},
-      {"'euc-kr';", Encoding::EucKr},
-      {" \"windows-1252\" ", Encoding::Windows1252},
+      {"utf-8", Encoding::Utf8},           {"  GBK\t", Encoding::Gbk},
+      {"\"utf-8\"", Encoding::Utf8},       {"'gbk'", Encoding::Gbk},
+      {"' gb2312 '", Encoding::Gbk},       {"utf-8; foo=bar", Encoding::Utf8},
+      {"gb2312; x", Encoding::Gbk},        {"gb2312;", Encoding::Gbk},
+      {"big5 ;charset=x", Encoding::Big5}, {"\"shift_jis\"; q=1", Encoding::ShiftJis},
+      {"'euc-kr';", Encoding::EucKr},      {" \"windows-1252\" ", Encoding::Windows1252},
   };
   for (const auto& c : cases) EXPECT_EQ(encodingForCharsetName(c.name), c.encoding) << c.name;
 }
 
 TEST(EncodingCharsetNameTest, RefusesWhatIsStillNotALabel) {
   const char* cases[] = {
-      "",        ";",          "; utf-8",       "\"utf-8",      "utf-8\"",       "'gbk\"",
-      "\"\"",    "\"bogus\"",  "bogus; utf-8",  "\"utf-8\" x",  "\"utf-8\"\"gbk\"", "utf-8 foo",
-      "\"utf-8;x\"", "charset=utf-8", "text/html; charset=utf-8", "'utf-8'' ",
+      "",
+      ";",
+      "; utf-8",
+      "\"utf-8",
+      "utf-8\"",
+      "'gbk\"",
+      "\"\"",
+      "\"bogus\"",
+      "bogus; utf-8",
+      "\"utf-8\" x",
+      "\"utf-8\"\"gbk\"",
+      "utf-8 foo",
+      "\"utf-8;x\"",
+      "charset=utf-8",
+      "text/html; charset=utf-8",
+      "'utf-8'' ",
   };
   for (const char* name : cases) EXPECT_EQ(encodingForCharsetName(name), std::nullopt) << name;
 }

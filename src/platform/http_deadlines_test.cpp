@@ -22,7 +22,8 @@ TEST(HttpDeadlinesTest, EachPhaseRunsOutOnItsOwnLimit) {
   HttpDeadlines deadlines(kTimeouts, start);
   deadlines.beginRequest(start);
   EXPECT_EQ(timeoutAt(deadlines, start + 99ms), "");
-  EXPECT_EQ(timeoutAt(deadlines, start + 100ms), "The operation timed out: resolving the host name took longer than 100 ms");
+  EXPECT_EQ(timeoutAt(deadlines, start + 100ms),
+            "The operation timed out: resolving the host name took longer than 100 ms");
 
   deadlines.socketOpened(start + 50ms);
   deadlines.socketOpened(start + 240ms);  // a second address tried: the connect clock keeps running
@@ -31,7 +32,8 @@ TEST(HttpDeadlinesTest, EachPhaseRunsOutOnItsOwnLimit) {
             "The operation timed out: connecting to the server took longer than 200 ms");
 
   deadlines.connected(start + 100ms);
-  EXPECT_EQ(timeoutAt(deadlines, start + 400ms), "The operation timed out: sending the request took longer than 300 ms");
+  EXPECT_EQ(timeoutAt(deadlines, start + 400ms),
+            "The operation timed out: sending the request took longer than 300 ms");
 
   deadlines.requestSent(start + 150ms);
   EXPECT_EQ(timeoutAt(deadlines, start + 549ms), "");

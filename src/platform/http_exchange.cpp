@@ -48,11 +48,11 @@ std::vector<std::string> headerLines(const HttpHeaders& headers, Hop hop) {
 std::string redirectTarget(const std::string& location, const std::string& from) {
   const auto colon = location.find(':');
   const std::string_view scheme = std::string_view(location).substr(0, colon);
-  if (colon == std::string::npos || (!automation::equalsIgnoringAsciiCase(scheme, "http") &&
-                                     !automation::equalsIgnoringAsciiCase(scheme, "https"))) {
-    throw AutomationError::withCode(code::kHttpRedirectFailed,
-                                    "The redirection failed: " + from + " redirects to " + location +
-                                        ", which is not an http or https address");
+  if (colon == std::string::npos ||
+      (!automation::equalsIgnoringAsciiCase(scheme, "http") && !automation::equalsIgnoringAsciiCase(scheme, "https"))) {
+    throw AutomationError::withCode(
+        code::kHttpRedirectFailed,
+        "The redirection failed: " + from + " redirects to " + location + ", which is not an http or https address");
   }
   return prepareUrl(location);
 }
@@ -68,8 +68,8 @@ HttpResponse performGet(const HttpRequest& request) {
     deadlines.watchCancellation(request.cancelled);
     if (auto cancelled = deadlines.expired(internal::HttpDeadlines::Clock::now())) throw std::move(*cancelled);
   }
-  internal::HttpSession& session = internal::threadSession(request.publicAddressesOnly ? internal::SessionKind::PublicOnly
-                                                                                         : internal::SessionKind::Any);
+  internal::HttpSession& session = internal::threadSession(
+      request.publicAddressesOnly ? internal::SessionKind::PublicOnly : internal::SessionKind::Any);
 
   std::string url = original;
   std::vector<HttpRedirectHop> hops;
@@ -84,9 +84,9 @@ HttpResponse performGet(const HttpRequest& request) {
       return std::move(result.response);
     }
     if (redirects == internal::kMaxRedirects) {
-      throw AutomationError::withCode(code::kHttpRedirectFailed,
-                                      "The redirection failed: more than " + std::to_string(internal::kMaxRedirects) +
-                                          " redirects, starting at " + original);
+      throw AutomationError::withCode(code::kHttpRedirectFailed, "The redirection failed: more than " +
+                                                                     std::to_string(internal::kMaxRedirects) +
+                                                                     " redirects, starting at " + original);
     }
     hops.push_back({url, result.response.status});
     url = redirectTarget(*result.redirectUrl, url);

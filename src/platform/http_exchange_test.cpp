@@ -58,8 +58,8 @@ class CleanEnvironment {
   void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
  private:
-  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY",      "https_proxy",  "HTTPS_PROXY",
-                                           "all_proxy",  "ALL_PROXY",       "no_proxy",     "NO_PROXY",
+  static constexpr const char* kNames[] = {"http_proxy",      "HTTP_PROXY",   "https_proxy", "HTTPS_PROXY",
+                                           "all_proxy",       "ALL_PROXY",    "no_proxy",    "NO_PROXY",
                                            "TEVRAK_MAX_BODY", "TEVRAK_CA_PEM"};
   std::map<std::string, std::string> saved_;
 };
@@ -149,7 +149,6 @@ AutomationError failureOf(const std::string& url, HttpTimeouts timeouts = kBound
   ADD_FAILURE() << "no error from " << url;
   return AutomationError::failure("no error");
 }
-
 
 Response answer(int status, std::string reason, localweb::HeaderList headers, std::string body) {
   Response response;
@@ -266,8 +265,7 @@ void redirectChain(const ServedRequest& request, ResponseWriter& writer) {
     const int left = std::stoi(request.path.substr(5));
     if (left > 0) {
       writer.send(answer(301, "Moved Permanently",
-                         {{"Location", "/hop/" + std::to_string(left - 1)}, {"X-Hop", std::to_string(left)}},
-                         "moved"));
+                         {{"Location", "/hop/" + std::to_string(left - 1)}, {"X-Hop", std::to_string(left)}}, "moved"));
       return;
     }
     writer.send(answer(200, "OK", {{"X-Final", "yes"}}, "landed"));
@@ -384,9 +382,8 @@ TEST_F(HttpExchangeTest, ReusesTheConnectionForConsecutiveRequestsOnAThread) {
 }
 
 TEST_F(HttpExchangeTest, ThreadsExchangeAtTheSameTimeEachOnItsOwnConnection) {
-  LocalWebServer server([](const ServedRequest& request, ResponseWriter& writer) {
-    writer.send(answer(200, "OK", {}, request.path));
-  });
+  LocalWebServer server(
+      [](const ServedRequest& request, ResponseWriter& writer) { writer.send(answer(200, "OK", {}, request.path)); });
   std::vector<std::jthread> threads;
   std::atomic<int> matched{0};
   for (int t = 0; t < 8; ++t) {
@@ -428,7 +425,9 @@ TEST_F(HttpExchangeTest, EachTimeoutEndsTheExchangeAndNamesItsPhase) {
        },
        "the exchange took longer than 1900 ms, the sum of its time-outs", 1900ms},
       {"trickles the status line",
-       [](ResponseWriter& writer) { writer.trickle("HTTP/1.1 200 OK and a very long reason phrase, longer than the exchange may take", 50ms); },
+       [](ResponseWriter& writer) {
+         writer.trickle("HTTP/1.1 200 OK and a very long reason phrase, longer than the exchange may take", 50ms);
+       },
        "the exchange took longer than 1900 ms, the sum of its time-outs", 1900ms},
   };
   for (const TimeoutCase& c : cases) {
@@ -519,7 +518,8 @@ TEST_F(HttpExchangeTest, MapsBrokenConnectionsAndResponsesToTheirCodes) {
 
 TEST_F(HttpExchangeTest, CapsTheBodyAtTheConfiguredSize) {
   LocalWebServer server([](const ServedRequest& request, ResponseWriter& writer) {
-    const Response body = answer(200, "OK", {}, std::string(std::stoul(request.path.substr(request.path.rfind('/') + 1)), 'b'));
+    const Response body =
+        answer(200, "OK", {}, std::string(std::stoul(request.path.substr(request.path.rfind('/') + 1)), 'b'));
     if (request.path.starts_with("/chunked/")) {
       writer.sendChunked(body, 300, localweb::ChunkedEnding::Complete);
     } else {

@@ -2,12 +2,11 @@
 // them to performGet and gets them back.
 #pragma once
 
-#include <optional>
-
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,8 +55,8 @@ struct HttpResponse {
   int status = 0;
   std::string statusText;  // the reason phrase, e.g. "Not Found"
   HttpHeaders headers;     // in wire order, values without surrounding spaces
-  std::string body;                // the bytes as received: no content decoding
-  std::string finalUrl;            // the address that gave this response
+  std::string body;        // the bytes as received: no content decoding
+  std::string finalUrl;    // the address that gave this response
   // The redirects that led to it, from the requested address on; empty when
   // the requested address answered itself.
   std::vector<HttpRedirectHop> redirects;

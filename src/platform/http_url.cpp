@@ -1,9 +1,9 @@
 #include "platform/http_url.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <memory>
-
-#include <curl/curl.h>
 
 #include "automation/automation_error.h"
 #include "automation/text_compare.h"

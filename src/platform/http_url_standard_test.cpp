@@ -3,8 +3,7 @@
 // host the standard gives it or its failure. The host that a transfer would
 // use is read back from the prepared address with libcurl's parser, as the
 // transfer reads it.
-#include "platform/http_url.h"
-
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,13 +12,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include <curl/curl.h>
-#include <nlohmann/json.hpp>
-
 #include "automation/automation_error.h"
+#include "platform/http_url.h"
 
 namespace tevrak::platform {
 namespace {
@@ -61,11 +59,16 @@ enum class Agreement { SameHost, BothRefuse, RefusedHere, AcceptedHere, OtherSpe
 
 const char* agreementName(Agreement agreement) {
   switch (agreement) {
-    case Agreement::SameHost: return "same host";
-    case Agreement::BothRefuse: return "both refuse";
-    case Agreement::RefusedHere: return "we refuse, the standard accepts";
-    case Agreement::AcceptedHere: return "we accept, the standard refuses";
-    case Agreement::OtherSpelling: return "different spelling";
+    case Agreement::SameHost:
+      return "same host";
+    case Agreement::BothRefuse:
+      return "both refuse";
+    case Agreement::RefusedHere:
+      return "we refuse, the standard accepts";
+    case Agreement::AcceptedHere:
+      return "we accept, the standard refuses";
+    case Agreement::OtherSpelling:
+      return "different spelling";
   }
   return "?";
 }

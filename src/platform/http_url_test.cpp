@@ -18,8 +18,11 @@ TEST(PrepareUrlTest, EncodesSpacesAndNonAsciiAfterTheHostAndKeepsTheRest) {
       {"http://example.com/a b?c d", "http://example.com/a%20b?c%20d"},
       {"http://example.com/\xE4\xB8\xAD\xE6\x96\x87?q=\xC3\xA9", "http://example.com/%E4%B8%AD%E6%96%87?q=%C3%A9"},
       {"http://example.com?x y", "http://example.com?x%20y"},
-      {"http://\xE4\xBE\x8B\xE5\xAD\x90.\xE6\xB5\x8B\xE8\xAF\x95/\xE9\xA1\xB5", "http://xn--fsqu00a.xn--0zwm56d/%E9%A1%B5"},
-      {"http://user@B\xC3\xBC" "cher.example:81/", "http://user@xn--bcher-kva.example:81/"},
+      {"http://\xE4\xBE\x8B\xE5\xAD\x90.\xE6\xB5\x8B\xE8\xAF\x95/\xE9\xA1\xB5",
+       "http://xn--fsqu00a.xn--0zwm56d/%E9%A1%B5"},
+      {"http://user@B\xC3\xBC"
+       "cher.example:81/",
+       "http://user@xn--bcher-kva.example:81/"},
       {"http://[::1]:8080/v6", "http://[::1]:8080/v6"},
       {"http://x/{}|\\^`\"<>", "http://x/{}|\\^`\"<>"},
   };
@@ -64,13 +67,18 @@ TEST(PrepareUrlTest, RefusesWhatIsNotAnHttpAddress) {
 // browser.
 TEST(PrepareUrlTest, FullWidthDelimitersCannotMakeAHostAnotherHost) {
   const std::string_view refused[] = {
-      "http://partner.example\xEF\xBC\xA0" "evil.example/page",  // U+FF20 @
-      "http://good.com\xEF\xBC\x8F.evil.com/x",                   // U+FF0F /
-      "http://good.com\xEF\xBC\xBC" "evil.com/x",                 // U+FF3C backslash
-      "http://good.com\xEF\xBC\x9F" "evil.com/x",                 // U+FF1F ?
-      "http://good.com\xEF\xBC\x83" "evil.com/x",                 // U+FF03 #
-      "http://good.com\xEF\xBC\x9A" "8080/x",                     // U+FF1A :
-      "http://\xE4\xBE\x8B_\xE5\xAD\x90.test/",                   // "_" beside an international name
+      "http://partner.example\xEF\xBC\xA0"
+      "evil.example/page",                       // U+FF20 @
+      "http://good.com\xEF\xBC\x8F.evil.com/x",  // U+FF0F /
+      "http://good.com\xEF\xBC\xBC"
+      "evil.com/x",  // U+FF3C backslash
+      "http://good.com\xEF\xBC\x9F"
+      "evil.com/x",  // U+FF1F ?
+      "http://good.com\xEF\xBC\x83"
+      "evil.com/x",  // U+FF03 #
+      "http://good.com\xEF\xBC\x9A"
+      "8080/x",                                  // U+FF1A :
+      "http://\xE4\xBE\x8B_\xE5\xAD\x90.test/",  // "_" beside an international name
   };
   for (std::string_view input : refused) {
     try {
@@ -81,10 +89,18 @@ TEST(PrepareUrlTest, FullWidthDelimitersCannotMakeAHostAnotherHost) {
     }
   }
   const std::pair<std::string_view, std::string_view> dots[] = {
-      {"http://good\xEF\xBC\x8E" "com/x", "http://good.com/x"},    // U+FF0E
-      {"http://good\xE3\x80\x82" "com/x", "http://good.com/x"},    // U+3002
-      {"http://good\xEF\xBD\xA1" "com/x", "http://good.com/x"},    // U+FF61
-      {"http://GOOD\xEF\xBC\x8E" "com/x", "http://good.com/x"},
+      {"http://good\xEF\xBC\x8E"
+       "com/x",
+       "http://good.com/x"},  // U+FF0E
+      {"http://good\xE3\x80\x82"
+       "com/x",
+       "http://good.com/x"},  // U+3002
+      {"http://good\xEF\xBD\xA1"
+       "com/x",
+       "http://good.com/x"},  // U+FF61
+      {"http://GOOD\xEF\xBC\x8E"
+       "com/x",
+       "http://good.com/x"},
   };
   for (const auto& [input, expected] : dots) EXPECT_EQ(prepareUrl(input), expected) << input;
 }
@@ -110,11 +126,24 @@ TEST(PrepareUrlTest, ReadsHostsAsTheUrlStandardDoes) {
   };
   for (const auto& [input, expected] : prepared) EXPECT_EQ(prepareUrl(input), expected) << input;
   const std::string_view refused[] = {
-      "http://[::%31]/",         "http://[fe80::1%25eth0]/", "http://[::1/",          "http://[1:2:3:4:5:6:7:8:9]/",
-      "http://[::1.2.3.04]/",    "http://1.2.3.4.5/",        "http://192.168.0.257/", "http://09.2.3.4/",
-      "http://4294967296/",      "http://foo.0x4/",          "http://0..0x300/",      "http://a.b.c.xn--pokxncvks/",
-      "http://xn--/",            "http://a|b/",              "http://ho%25st/",       "http://ho%7Fst/",
-      "http://%ef%b7%90zyx.com/", "http://%zz%66%a.com/",
+      "http://[::%31]/",
+      "http://[fe80::1%25eth0]/",
+      "http://[::1/",
+      "http://[1:2:3:4:5:6:7:8:9]/",
+      "http://[::1.2.3.04]/",
+      "http://1.2.3.4.5/",
+      "http://192.168.0.257/",
+      "http://09.2.3.4/",
+      "http://4294967296/",
+      "http://foo.0x4/",
+      "http://0..0x300/",
+      "http://a.b.c.xn--pokxncvks/",
+      "http://xn--/",
+      "http://a|b/",
+      "http://ho%25st/",
+      "http://ho%7Fst/",
+      "http://%ef%b7%90zyx.com/",
+      "http://%zz%66%a.com/",
   };
   for (std::string_view input : refused) {
     try {
@@ -153,7 +182,8 @@ TEST(PrepareUrlTest, RefusesControlCharactersAnywhereAndRawBytesInUserInformatio
 }
 
 TEST(HttpHeaderTest, FindsHeadersWithoutRegardToCaseAndJoinsRepeats) {
-  const HttpHeaders headers{{"Content-Type", "text/html"}, {"set-cookie", "a=1"}, {"Set-Cookie", "b=2"}, {"X-Empty", ""}};
+  const HttpHeaders headers{
+      {"Content-Type", "text/html"}, {"set-cookie", "a=1"}, {"Set-Cookie", "b=2"}, {"X-Empty", ""}};
   EXPECT_EQ(findHeader(headers, "content-type"), "text/html");
   EXPECT_EQ(findHeader(headers, "SET-COOKIE"), "a=1, b=2");
   EXPECT_EQ(findHeader(headers, "x-empty"), "");
@@ -162,8 +192,14 @@ TEST(HttpHeaderTest, FindsHeadersWithoutRegardToCaseAndJoinsRepeats) {
 
 TEST(HttpHeaderTest, RefusesHeadersThatWouldInjectLines) {
   const std::pair<std::string_view, std::string_view> refused[] = {
-      {"X-A", "one\r\nX-B: two"}, {"X-A", "one\nX-B: two"}, {"X-A", "one\rtwo"}, {"X-A\r\nX-B", "v"},
-      {"X-A:", "v"},              {"", "v"},                {"X A", "v"},       {"X-A", std::string_view("a\0b", 3)},
+      {"X-A", "one\r\nX-B: two"},
+      {"X-A", "one\nX-B: two"},
+      {"X-A", "one\rtwo"},
+      {"X-A\r\nX-B", "v"},
+      {"X-A:", "v"},
+      {"", "v"},
+      {"X A", "v"},
+      {"X-A", std::string_view("a\0b", 3)},
   };
   for (const auto& [name, value] : refused) {
     try {

@@ -15,10 +15,14 @@ automation::AutomationError iconvError(std::string_view call, int error) {
 
 IconvDescriptor::Stop stopFor(int error, std::string_view call) {
   switch (error) {
-    case EILSEQ: return IconvDescriptor::Stop::InvalidSequence;
-    case EINVAL: return IconvDescriptor::Stop::IncompleteInput;
-    case E2BIG: return IconvDescriptor::Stop::OutputFull;
-    default: throw iconvError(call, error);
+    case EILSEQ:
+      return IconvDescriptor::Stop::InvalidSequence;
+    case EINVAL:
+      return IconvDescriptor::Stop::IncompleteInput;
+    case E2BIG:
+      return IconvDescriptor::Stop::OutputFull;
+    default:
+      throw iconvError(call, error);
   }
 }
 

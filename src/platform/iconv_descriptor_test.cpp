@@ -67,8 +67,8 @@ TEST(IconvDescriptorTest, OpeningAnUnknownCharsetNamesTheCallAndTheReason) {
 internal::Recovery recoverOneByte(std::span<const std::uint8_t>) noexcept { return {1, U'\uFFFD'}; }
 internal::Recovery recoverTwoBytesAsX(std::span<const std::uint8_t>) noexcept { return {2, U'X'}; }
 
-std::string convertStream(const char* charset, const std::vector<std::uint8_t>& bytes,
-                          internal::RecoveryRule rule, std::size_t initialRoom) {
+std::string convertStream(const char* charset, const std::vector<std::uint8_t>& bytes, internal::RecoveryRule rule,
+                          std::size_t initialRoom) {
   IconvDescriptor descriptor("UTF-8", charset);
   internal::Utf8Output output;
   internal::convertWithIconv(descriptor, bytes, rule, initialRoom, output);

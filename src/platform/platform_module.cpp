@@ -67,7 +67,8 @@ TEVRAK_EXPORT HResult DllCanUnloadNow() { return platform::thisModule().current(
 
 TEVRAK_EXPORT HResult DllRegisterServer() {
   return tevrak::automation::statusOf([&] {
-    std::filesystem::path file = tevrak::automation::libraryFileContaining(reinterpret_cast<const void*>(&platform::thisModule));
+    std::filesystem::path file =
+        tevrak::automation::libraryFileContaining(reinterpret_cast<const void*>(&platform::thisModule));
     tevrak::automation::RegistryFile registry;
     for (const auto& entry : platform::kClasses)
       registry.registerClass({entry.classId, entry.name, entry.progId, file, "Both", std::nullopt});

@@ -51,10 +51,10 @@ bool isPublicV6(const in6_addr& address) noexcept {
   // 64:ff9b::/96 reaches the IPv4 address inside through a NAT64 gateway.
   static constexpr std::array<std::uint8_t, 12> kNat64{0, 0x64, 0xff, 0x9b};
   if (std::memcmp(b, kNat64.data(), kNat64.size()) == 0) return isPublicV4(v4At(b + 12));
-  if ((b[0] & 0xfe) == 0xfc) return false;                    // unique local, fc00::/7
-  if (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) return false;    // link-local, fe80::/10
-  if (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) return false;    // site-local, fec0::/10
-  if (b[0] == 0xff) return false;                             // multicast
+  if ((b[0] & 0xfe) == 0xfc) return false;                  // unique local, fc00::/7
+  if (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) return false;  // link-local, fe80::/10
+  if (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) return false;  // site-local, fec0::/10
+  if (b[0] == 0xff) return false;                           // multicast
   return true;
 }
 

@@ -18,10 +18,10 @@
 #include "platform/http_exchange.h"
 #include "platform/http_message.h"
 #include "platform/request_address_policy.h"
-#include "platform/response_text_search.h"
-#include "platform/response_trail.h"
 #include "platform/request_body_limit.h"
 #include "platform/request_cancellation.h"
+#include "platform/response_text_search.h"
+#include "platform/response_trail.h"
 
 namespace tevrak::platform {
 

@@ -159,7 +159,11 @@ TEST_F(RequestObjectTest, TextSearchGivesThePartOfTheResponseText) {
   openAndSend("/plain");
   EXPECT_EQ(find("charset=", "><"), (Found{kOk, std::nullopt}));
   EXPECT_EQ(find("", "><").first, automation::code::kInvalidArgument);
-  EXPECT_EQ(find("char\xC5\xBF" "et=", "><").first, automation::code::kInvalidArgument);
+  EXPECT_EQ(find("char\xC5\xBF"
+                 "et=",
+                 "><")
+                .first,
+            automation::code::kInvalidArgument);
   EXPECT_EQ(find("charset=", "\xE3\x80\x8B").first, automation::code::kInvalidArgument);
 }
 

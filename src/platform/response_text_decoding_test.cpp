@@ -11,7 +11,7 @@ using testing::fromHex;
 
 TEST(ResponseTextDecodingTest, Utf16NeedsAByteOrderMarkAndEverythingElseIsUtf8) {
   const struct {
-    const char* body;         // hex
+    const char* body;  // hex
     const char* contentType;
     std::string_view text;
   } cases[] = {

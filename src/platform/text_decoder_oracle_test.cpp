@@ -4,8 +4,6 @@
 // does. Where it departs from the web's decoders (its East Asian decoders
 // and a few single-byte tables come from older vendor tables), the web's
 // results are checked in text_decoder_test.cpp instead.
-#include "platform/text_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/iconv_descriptor.h"
+#include "platform/text_decoder.h"
 #include "testdata/node_oracle.h"
 #include "testdata/test_bytes.h"
 
@@ -26,8 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // How far the runtime's decoder for an encoding can be trusted.
 enum class Oracle {
-  ValidText,   // valid text and text cut off at the end
-  AnyInput,    // malformed input too
+  ValidText,  // valid text and text cut off at the end
+  AnyInput,   // malformed input too
 };
 
 struct Sample {
@@ -81,25 +80,63 @@ const struct {
 } kMalformed[] = {
     // GBK and gb18030: an ASCII byte after a lead is not swallowed; four-byte
     // sequences break at each of their bytes; pointers beyond the ranges.
-    {Encoding::Gbk, "8130"}, {Encoding::Gbk, "813041"}, {Encoding::Gbk, "81308141"}, {Encoding::Gbk, "8130813a"},
-    {Encoding::Gbk, "8130ff30"}, {Encoding::Gbk, "81ff41"}, {Encoding::Gbk, "817f"}, {Encoding::Gbk, "8120"},
-    {Encoding::Gbk, "84318730"}, {Encoding::Gbk, "84318731"}, {Encoding::Gbk, "8431a530"}, {Encoding::Gbk, "e3329a36"},
-    {Encoding::Gbk, "fe39fe39"}, {Encoding::Gbk, "90308130"}, {Encoding::Gbk, "ff80"}, {Encoding::Gbk, "8180"},
-    {Encoding::Gb18030, "a2e3a8bf"}, {Encoding::Gb18030, "8135f437"}, {Encoding::Gb18030, "8135f43741"},
-    {Encoding::Gb18030, "81308130813081"}, {Encoding::Gb18030, "fe50fe51fe52fe53fe6cfe76fe91"},
+    {Encoding::Gbk, "8130"},
+    {Encoding::Gbk, "813041"},
+    {Encoding::Gbk, "81308141"},
+    {Encoding::Gbk, "8130813a"},
+    {Encoding::Gbk, "8130ff30"},
+    {Encoding::Gbk, "81ff41"},
+    {Encoding::Gbk, "817f"},
+    {Encoding::Gbk, "8120"},
+    {Encoding::Gbk, "84318730"},
+    {Encoding::Gbk, "84318731"},
+    {Encoding::Gbk, "8431a530"},
+    {Encoding::Gbk, "e3329a36"},
+    {Encoding::Gbk, "fe39fe39"},
+    {Encoding::Gbk, "90308130"},
+    {Encoding::Gbk, "ff80"},
+    {Encoding::Gbk, "8180"},
+    {Encoding::Gb18030, "a2e3a8bf"},
+    {Encoding::Gb18030, "8135f437"},
+    {Encoding::Gb18030, "8135f43741"},
+    {Encoding::Gb18030, "81308130813081"},
+    {Encoding::Gb18030, "fe50fe51fe52fe53fe6cfe76fe91"},
     // UTF-8: overlong forms, surrogates, beyond U+10FFFF, stray and missing
     // continuation bytes, each replaced by its maximal subpart.
-    {Encoding::Utf8, "c0af"}, {Encoding::Utf8, "e080af"}, {Encoding::Utf8, "f08080af"}, {Encoding::Utf8, "eda080"},
-    {Encoding::Utf8, "edbfbf"}, {Encoding::Utf8, "f4908080"}, {Encoding::Utf8, "f5808080"}, {Encoding::Utf8, "ff41"},
-    {Encoding::Utf8, "80bf41"}, {Encoding::Utf8, "e282"}, {Encoding::Utf8, "e28241"}, {Encoding::Utf8, "f09f98"},
-    {Encoding::Utf8, "f09f9841"}, {Encoding::Utf8, "c2"}, {Encoding::Utf8, "e0a0"}, {Encoding::Utf8, "f4"},
-    {Encoding::Utf8, "efbfbe"}, {Encoding::Utf8, "f48fbfbf"}, {Encoding::Utf8, "c1bf"}, {Encoding::Utf8, "e09f80"},
+    {Encoding::Utf8, "c0af"},
+    {Encoding::Utf8, "e080af"},
+    {Encoding::Utf8, "f08080af"},
+    {Encoding::Utf8, "eda080"},
+    {Encoding::Utf8, "edbfbf"},
+    {Encoding::Utf8, "f4908080"},
+    {Encoding::Utf8, "f5808080"},
+    {Encoding::Utf8, "ff41"},
+    {Encoding::Utf8, "80bf41"},
+    {Encoding::Utf8, "e282"},
+    {Encoding::Utf8, "e28241"},
+    {Encoding::Utf8, "f09f98"},
+    {Encoding::Utf8, "f09f9841"},
+    {Encoding::Utf8, "c2"},
+    {Encoding::Utf8, "e0a0"},
+    {Encoding::Utf8, "f4"},
+    {Encoding::Utf8, "efbfbe"},
+    {Encoding::Utf8, "f48fbfbf"},
+    {Encoding::Utf8, "c1bf"},
+    {Encoding::Utf8, "e09f80"},
     // UTF-16: lone surrogates of either kind, a lead followed by a lead, an
     // odd byte at the end.
-    {Encoding::Utf16Le, "00d8"}, {Encoding::Utf16Le, "00dc"}, {Encoding::Utf16Le, "00d84100"},
-    {Encoding::Utf16Le, "00d800d800dc"}, {Encoding::Utf16Le, "00dc00d8"}, {Encoding::Utf16Le, "41"},
-    {Encoding::Utf16Le, "410000d841"}, {Encoding::Utf16Le, "fffefffe"}, {Encoding::Utf16Be, "d800"},
-    {Encoding::Utf16Be, "dc000041"}, {Encoding::Utf16Be, "d800d800dc00"}, {Encoding::Utf16Be, "feff41"},
+    {Encoding::Utf16Le, "00d8"},
+    {Encoding::Utf16Le, "00dc"},
+    {Encoding::Utf16Le, "00d84100"},
+    {Encoding::Utf16Le, "00d800d800dc"},
+    {Encoding::Utf16Le, "00dc00d8"},
+    {Encoding::Utf16Le, "41"},
+    {Encoding::Utf16Le, "410000d841"},
+    {Encoding::Utf16Le, "fffefffe"},
+    {Encoding::Utf16Be, "d800"},
+    {Encoding::Utf16Be, "dc000041"},
+    {Encoding::Utf16Be, "d800d800dc00"},
+    {Encoding::Utf16Be, "feff41"},
     {Encoding::Utf16Be, "fffe0041"},
 };
 
@@ -110,9 +147,9 @@ const struct {
   std::uint8_t last;
 } kSingleByteDepartures[] = {
     {Encoding::Windows1252, 0x80, 0x9F},  // decoded as ISO-8859-1
-    {Encoding::Ibm866, 0x1A, 0x1A}, {Encoding::Ibm866, 0x1C, 0x1C}, {Encoding::Ibm866, 0x7F, 0x7F},
-    {Encoding::Koi8U, 0xAE, 0xAE},  {Encoding::Koi8U, 0xBE, 0xBE},  {Encoding::Windows874, 0xDB, 0xDE},
-    {Encoding::Windows874, 0xFC, 0xFF}, {Encoding::Windows1253, 0xAA, 0xAA}, {Encoding::Windows1255, 0xCA, 0xCA},
+    {Encoding::Ibm866, 0x1A, 0x1A},      {Encoding::Ibm866, 0x1C, 0x1C},      {Encoding::Ibm866, 0x7F, 0x7F},
+    {Encoding::Koi8U, 0xAE, 0xAE},       {Encoding::Koi8U, 0xBE, 0xBE},       {Encoding::Windows874, 0xDB, 0xDE},
+    {Encoding::Windows874, 0xFC, 0xFF},  {Encoding::Windows1253, 0xAA, 0xAA}, {Encoding::Windows1255, 0xCA, 0xCA},
 };
 
 bool isSingleByte(Encoding encoding) {
@@ -163,7 +200,8 @@ class DifferentialTest : public ::testing::Test {
   // Sends every case to the oracle at once and compares each answer.
   void compareAll() {
     nlohmann::json request = {{"cases", nlohmann::json::array()}};
-    for (const auto& c : cases_) request["cases"].push_back({{"encoding", oracleName(c.encoding)}, {"bytes", toHex(c.bytes)}});
+    for (const auto& c : cases_)
+      request["cases"].push_back({{"encoding", oracleName(c.encoding)}, {"bytes", toHex(c.bytes)}});
     const nlohmann::json answer = NodeOracle::run("decode_oracle.js", request);
     const auto& results = answer.at("results");
     ASSERT_EQ(results.size(), cases_.size());
@@ -192,7 +230,8 @@ TEST_F(DifferentialTest, ValidTextAndEveryTruncation) {
     for (std::size_t length = 0; length <= bytes.size(); ++length) {
       Bytes truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
       if (sample.encoding == Encoding::Iso2022Jp && endsInsideEscape(truncated)) continue;
-      add(sample.encoding, std::move(truncated), "first " + std::to_string(length) + " bytes of \"" + sample.text + "\"");
+      add(sample.encoding, std::move(truncated),
+          "first " + std::to_string(length) + " bytes of \"" + sample.text + "\"");
     }
   }
   compareAll();
@@ -209,12 +248,14 @@ TEST_F(DifferentialTest, BadBytesInsideValidText) {
         if (departs(sample.encoding, inserted)) continue;
         Bytes changed = bytes;
         changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(at), inserted);
-        add(sample.encoding, changed, "inserted at " + std::to_string(at) + " into \"" + std::string(sample.text) + "\"");
+        add(sample.encoding, changed,
+            "inserted at " + std::to_string(at) + " into \"" + std::string(sample.text) + "\"");
       }
       if (at < bytes.size() && !departs(sample.encoding, 0x80)) {
         Bytes replaced = bytes;
         replaced[at] = 0x80;
-        add(sample.encoding, replaced, "replaced at " + std::to_string(at) + " in \"" + std::string(sample.text) + "\"");
+        add(sample.encoding, replaced,
+            "replaced at " + std::to_string(at) + " in \"" + std::string(sample.text) + "\"");
       }
     }
   }
@@ -265,9 +306,10 @@ TEST_F(DifferentialTest, GbkPairsAndFourByteSequencesBelowThePlanes) {
   }
   Bytes sequences;
   for (std::uint32_t pointer = 0; pointer < 39420; ++pointer) {
-    sequences.insert(sequences.end(),
-                     {static_cast<std::uint8_t>(0x81 + pointer / 12600), static_cast<std::uint8_t>(0x30 + pointer / 1260 % 10),
-                      static_cast<std::uint8_t>(0x81 + pointer / 10 % 126), static_cast<std::uint8_t>(0x30 + pointer % 10)});
+    sequences.insert(
+        sequences.end(),
+        {static_cast<std::uint8_t>(0x81 + pointer / 12600), static_cast<std::uint8_t>(0x30 + pointer / 1260 % 10),
+         static_cast<std::uint8_t>(0x81 + pointer / 10 % 126), static_cast<std::uint8_t>(0x30 + pointer % 10)});
     if (sequences.size() >= 4000) {
       add(Encoding::Gb18030, sequences, "four-byte sequences up to pointer " + std::to_string(pointer));
       sequences.clear();

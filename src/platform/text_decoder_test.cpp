@@ -46,11 +46,13 @@ TEST(TextDecoderTest, BigFiveHasHongKongExtensionsAndWindowsSymbols) {
       {Encoding::Big5, "8862", "\u00CA\u0304"},  // two code points for one pair
       {Encoding::Big5, "8864", "\u00CA\u030C"},
       {Encoding::Big5, "88a3", "\u00EA\u0304"},
-      {Encoding::Big5, "88a54142", "\u00EA\u030C" "AB"},
+      {Encoding::Big5, "88a54142",
+       "\u00EA\u030C"
+       "AB"},
       {Encoding::Big5, "8840", "\u31C0"},
       {Encoding::Big5, "fea1", "\U0002415F"},
       {Encoding::Big5, "c6a1", "\u2460"},
-      {Encoding::Big5, "9244", "\u8503"},         // a compatibility code HKSCS-2008 withdrew
+      {Encoding::Big5, "9244", "\u8503"},  // a compatibility code HKSCS-2008 withdrew
       {Encoding::Big5, "a3c0a3e0", "\u2400\u2421"},
       {Encoding::Big5, "a3e1", "\u20AC"},
       {Encoding::Big5, "a145a14e", "\u2027\uFE51"},
@@ -127,7 +129,9 @@ TEST(TextDecoderTest, Iso2022JpFollowsItsEscapes) {
 TEST(TextDecoderTest, GbkIsDecodedAsGb18030) {
   const Case cases[] = {
       {Encoding::Gbk, "81308130", "\u0080"},
-      {Encoding::Gbk, "9030813041", "\U00010000" "A"},
+      {Encoding::Gbk, "9030813041",
+       "\U00010000"
+       "A"},
       {Encoding::Gbk, "e3329a35", "\U0010FFFF"},
       {Encoding::Gbk, "80", "\u20AC"},
       {Encoding::Gbk, "ff", "\uFFFD"},
@@ -163,12 +167,18 @@ TEST(TextDecoderTest, SingleByteTablesFollowTheWeb) {
 TEST(TextDecoderTest, ByteOrderMarksAreDroppedOnlyWhenTheyMatch) {
   const Case cases[] = {
       {Encoding::Utf8, "efbbbf41", "A"},
-      {Encoding::Utf8, "efbbbfefbbbf41", "\uFEFF" "A"},  // only the first
+      {Encoding::Utf8, "efbbbfefbbbf41",
+       "\uFEFF"
+       "A"},  // only the first
       {Encoding::Utf8, "efbb", "\uFFFD"},
       {Encoding::Utf16Le, "fffe4100", "A"},
-      {Encoding::Utf16Le, "feff4100", "\uFFFE" "A"},
+      {Encoding::Utf16Le, "feff4100",
+       "\uFFFE"
+       "A"},
       {Encoding::Utf16Be, "feff0041", "A"},
-      {Encoding::Utf16Be, "fffe0041", "\uFFFE" "A"},
+      {Encoding::Utf16Be, "fffe0041",
+       "\uFFFE"
+       "A"},
       {Encoding::Windows1252, "efbbbf", "\u00EF\u00BB\u00BF"},
       {Encoding::Gb18030, "efbbbf", "\u9518\uFFFD"},
   };
@@ -189,7 +199,8 @@ TEST(TextDecoderTest, EmptyInputGivesEmptyText) {
 // for each byte of input.
 void expectSaneOutput(Encoding encoding, std::span<const std::uint8_t> bytes) {
   const std::string text = decodeText(bytes, encoding);
-  ASSERT_TRUE(isValidUtf8(text)) << encodingName(encoding) << " " << toHex(bytes.first(std::min<std::size_t>(bytes.size(), 64)));
+  ASSERT_TRUE(isValidUtf8(text)) << encodingName(encoding) << " "
+                                 << toHex(bytes.first(std::min<std::size_t>(bytes.size(), 64)));
   ASSERT_LE(text.size(), 3 * bytes.size()) << encodingName(encoding);
 }
 
@@ -240,9 +251,9 @@ TEST(TextDecoderHostileInputTest, LargeInputsOfErrorsAndOfLeadBytes) {
   // One encoding of each decoder. 0xFF is an error byte almost everywhere,
   // so the output is three times the input; 0x1B repeated drives ISO-2022-JP
   // through its escape states; 0xD8 repeated is a run of lone surrogates.
-  const Encoding encodings[] = {Encoding::Utf8,      Encoding::Utf16Le,  Encoding::Utf16Be,   Encoding::Windows1252,
-                                Encoding::Gbk,       Encoding::Big5,     Encoding::EucJp,     Encoding::Iso2022Jp,
-                                Encoding::ShiftJis,  Encoding::EucKr,    Encoding::XUserDefined, Encoding::Replacement};
+  const Encoding encodings[] = {Encoding::Utf8,     Encoding::Utf16Le, Encoding::Utf16Be,      Encoding::Windows1252,
+                                Encoding::Gbk,      Encoding::Big5,    Encoding::EucJp,        Encoding::Iso2022Jp,
+                                Encoding::ShiftJis, Encoding::EucKr,   Encoding::XUserDefined, Encoding::Replacement};
   for (const std::uint8_t filler : std::initializer_list<std::uint8_t>{0xFF, 0x81, 0x1B, 0x00, 0xD8}) {
     const std::vector<std::uint8_t> bytes(1 << 20, filler);
     for (const Encoding encoding : encodings) expectSaneOutput(encoding, bytes);
@@ -254,7 +265,10 @@ TEST(TextDecoderHostileInputTest, LoneSurrogatesInBulk) {
   for (int i = 0; i < 1 << 16; ++i) bytes.insert(bytes.end(), {0x00, 0xDC, 0x41, 0x00});
   const std::string text = decodeText(bytes, Encoding::Utf16Le);
   std::string expected;
-  for (int i = 0; i < 1 << 16; ++i) expected += "\uFFFD" "A";
+  for (int i = 0; i < 1 << 16; ++i)
+    expected +=
+        "\uFFFD"
+        "A";
   EXPECT_EQ(text, expected);
 }
 

@@ -33,7 +33,8 @@ AutomationError notAllowed(const std::string& detail) {
 }  // namespace
 
 void TextStream::requireOpen() const {
-  if (!open_) throw AutomationError::withCode(code::kStreamNotOpen, "Operation is not allowed when the object is closed");
+  if (!open_)
+    throw AutomationError::withCode(code::kStreamNotOpen, "Operation is not allowed when the object is closed");
 }
 
 void TextStream::open() {

@@ -1,7 +1,6 @@
 #include "regex/compiled_pattern.h"
 
 #include "automation/result_budget.h"
-
 #include "compilation_cache.h"
 #include "literal_suffix.h"
 #include "match_session.h"
@@ -37,8 +36,8 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
   const bool jitCompiled = jitCompile(outcome.code.get());
   const std::size_t groups = captureCount(outcome.code.get());
   const std::size_t minLength = minimumLength(outcome.code.get());
-  auto code = std::make_shared<const Code>(Code{
-      PatternCode{std::move(outcome.code), groups, minLength, jitCompiled, LiteralSuffix::of(pattern, options)}});
+  auto code = std::make_shared<const Code>(
+      Code{PatternCode{std::move(outcome.code), groups, minLength, jitCompiled, LiteralSuffix::of(pattern, options)}});
   cache.add(pattern, options, code);
   return CompiledPattern(std::move(code), groups);
 }

@@ -54,9 +54,7 @@ struct MatchSpan {
   std::size_t end = 0;
 
   std::size_t length() const noexcept { return end - begin; }
-  std::string_view in(std::string_view subject) const noexcept {
-    return subject.substr(begin, end - begin);
-  }
+  std::string_view in(std::string_view subject) const noexcept { return subject.substr(begin, end - begin); }
 };
 
 struct Match {

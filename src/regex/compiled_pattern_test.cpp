@@ -36,8 +36,7 @@ std::string format(const Match& match, std::string_view subject) {
   return text + "@" + std::to_string(match.whole.begin);
 }
 
-std::vector<std::string> allMatches(std::string_view pattern, PatternOptions options,
-                                    std::string_view subject) {
+std::vector<std::string> allMatches(std::string_view pattern, PatternOptions options, std::string_view subject) {
   std::vector<std::string> formatted;
   for (const Match& match : CompiledPattern::compile(pattern, options).allMatches(subject)) {
     formatted.push_back(format(match, subject));
@@ -48,12 +47,10 @@ std::vector<std::string> allMatches(std::string_view pattern, PatternOptions opt
 TEST(CompiledPattern, GlobalMatchesFollowJavaScriptRules) {
   auto check = [](std::string_view pattern, PatternOptions options, std::string_view subject,
                   std::vector<std::string> expected) {
-    EXPECT_EQ(allMatches(pattern, options, subject), expected)
-        << "/" << pattern << "/ on \"" << subject << "\"";
+    EXPECT_EQ(allMatches(pattern, options, subject), expected) << "/" << pattern << "/ on \"" << subject << "\"";
   };
   // "." stops at \n, \r, U+2028 and U+2029 only.
-  check(".+", kPlain, "a\nb\rc\u2028d\u2029e\vf\u0085g",
-        {"a@0", "b@2", "c@4", "d@8", "e\vf\u0085g@12"});
+  check(".+", kPlain, "a\nb\rc\u2028d\u2029e\vf\u0085g", {"a@0", "b@2", "c@4", "d@8", "e\vf\u0085g@12"});
   check("[\\s\\S]+", kPlain, "a\nb", {"a\nb@0"});
   // "\s" is JavaScript's white space: U+00A0, U+FEFF, U+3000 are in, NEL and U+180E are not.
   check("\\s+", kPlain, "\u00a0\ufeff\u3000x\u0085\u180e", {"\u00a0\ufeff\u3000@0"});
@@ -68,9 +65,20 @@ TEST(CompiledPattern, GlobalMatchesFollowJavaScriptRules) {
   // Back-references: an unset or forward one matches empty; "\1" in a class is U+0001.
   check("(a)?b\\1", kPlain, "b", {"b(-)@0"});
   check("\\1(a)", kPlain, "a", {"a(a)@0"});
-  check("[^\\1\\t> ]+", kPlain, "a\x01" "b\tc>d e", {"a@0", "b@2", "c@4", "d@6", "e@8"});
-  check("\\18", kPlain, "\x01" "8", {"\x01" "8@0"});
-  check("(a)\\18", kPlain, "aa8 a\x01" "8", {"a\x01" "8(a)@4"});
+  check("[^\\1\\t> ]+", kPlain,
+        "a\x01"
+        "b\tc>d e",
+        {"a@0", "b@2", "c@4", "d@6", "e@8"});
+  check("\\18", kPlain,
+        "\x01"
+        "8",
+        {"\x01"
+         "8@0"});
+  check("(a)\\18", kPlain,
+        "aa8 a\x01"
+        "8",
+        {"a\x01"
+         "8(a)@4"});
   check("\\8", kPlain, "8", {"8@0"});
   // A global search after an empty match moves one whole character on, and
   // does not first try a longer match at the same place.
@@ -95,8 +103,7 @@ TEST(CompiledPattern, GlobalMatchesFollowJavaScriptRules) {
   check("\u00e9", kIgnoreCase, "\u00c9", {"\u00c9@0"});
   check("k", kIgnoreCase, "\u212aK", {"K@3"});
   check("[a-z]+", kIgnoreCase, "\u212aAbc\u017f", {"Abc@3"});
-  check("(约|有) <b>([\\s\\S]+?)<\\/b> (个|条)", kPlain, "约 <b>1,234</b> 个",
-        {"约 <b>1,234</b> 个(约,1,234,个)@0"});
+  check("(约|有) <b>([\\s\\S]+?)<\\/b> (个|条)", kPlain, "约 <b>1,234</b> 个", {"约 <b>1,234</b> 个(约,1,234,个)@0"});
 }
 
 TEST(CompiledPattern, TestAndFirstMatchAgreeWithTheGlobalSearch) {
@@ -113,16 +120,13 @@ TEST(CompiledPattern, TestAndFirstMatchAgreeWithTheGlobalSearch) {
 }
 
 TEST(CompiledPattern, ReplaceExpandsJavaScriptReplacementSyntax) {
-  auto check = [](std::string_view pattern, std::string_view subject, std::string_view replacement,
-                  ReplaceScope scope, std::string_view expected) {
-    EXPECT_EQ(CompiledPattern::compile(pattern, kPlain).replace(subject, replacement, scope),
-              expected)
+  auto check = [](std::string_view pattern, std::string_view subject, std::string_view replacement, ReplaceScope scope,
+                  std::string_view expected) {
+    EXPECT_EQ(CompiledPattern::compile(pattern, kPlain).replace(subject, replacement, scope), expected)
         << "/" << pattern << "/ on \"" << subject << "\" with \"" << replacement << "\"";
   };
-  check("(b)", "abc", "$11|$01|$0|$00|$2|$<x>|$$|$&|$`|$'|$", ReplaceScope::First,
-        "ab1|b|$0|$00|$2|$<x>|$|b|a|c|$c");
-  check("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", "$11-$10-$1$$1-$011",
-        ReplaceScope::First, "k-j-a$1-a1");
+  check("(b)", "abc", "$11|$01|$0|$00|$2|$<x>|$$|$&|$`|$'|$", ReplaceScope::First, "ab1|b|$0|$00|$2|$<x>|$|b|a|c|$c");
+  check("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", "$11-$10-$1$$1-$011", ReplaceScope::First, "k-j-a$1-a1");
   check("a(b)?", "ac", "[$1]", ReplaceScope::First, "[]c");
   check("X", "aXbXc", "_", ReplaceScope::First, "a_bXc");
   check("X", "aXbXc", "_", ReplaceScope::All, "a_b_c");
@@ -148,9 +152,7 @@ TEST(CompiledPattern, CopiesShareTheCompiledCodeAcrossThreads) {
   {
     std::vector<std::jthread> threads;
     for (std::size_t t = 0; t < counts.size(); ++t) {
-      threads.emplace_back([copy = pattern, &page, &count = counts[t]] {
-        count = copy.allMatches(page).size();
-      });
+      threads.emplace_back([copy = pattern, &page, &count = counts[t]] { count = copy.allMatches(page).size(); });
     }
   }
   for (std::size_t count : counts) EXPECT_EQ(count, 2000u);
@@ -186,8 +188,7 @@ TEST(CompiledPatternErrors, InvalidPatternsReportCodeAndPosition) {
       ADD_FAILURE() << row.pattern << " compiled";
     } catch (const AutomationError& error) {
       EXPECT_EQ(error.code(), row.code) << row.pattern << ": " << error.description();
-      EXPECT_NE(error.description().find(" at position " + std::to_string(row.position) + ":"),
-                std::string::npos)
+      EXPECT_NE(error.description().find(" at position " + std::to_string(row.position) + ":"), std::string::npos)
           << row.pattern << ": " << error.description();
     }
   }
@@ -198,8 +199,7 @@ TEST(CompiledPatternErrors, DescriptionNamesTheFaultInTheLibrarysWords) {
     CompiledPattern::compile("(abc", kPlain);
     FAIL() << "compiled";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.description(),
-              "Expected ')' in regular expression at position 4: missing closing parenthesis");
+    EXPECT_EQ(error.description(), "Expected ')' in regular expression at position 4: missing closing parenthesis");
   }
 }
 

@@ -19,8 +19,7 @@ namespace tevrak::regex {
 class EarlyRegExp {
  public:
   // Throws the no-interface error when the object has no early-bound side.
-  explicit EarlyRegExp(const automation::Ref<automation::IDispatch>& object)
-      : object_(object.as<IRegExp>()) {}
+  explicit EarlyRegExp(const automation::Ref<automation::IDispatch>& object) : object_(object.as<IRegExp>()) {}
 
   void setPattern(std::string_view pattern) { automation::check(object_->putPattern(pattern)); }
   void setIgnoreCase(bool value) { automation::check(object_->putIgnoreCase(value)); }
@@ -65,8 +64,7 @@ class EarlyRegExp {
 // The text of capturing group index + 1 of a match, as SubMatches numbers
 // them, a part of subject that is known valid UTF-8 when subject is;
 // std::nullopt for a group that took no part.
-inline std::optional<Subject> subMatch(const Match& match, std::size_t index,
-                                              Subject subject) {
+inline std::optional<Subject> subMatch(const Match& match, std::size_t index, Subject subject) {
   if (index >= match.groups.size() || !match.groups[index]) return std::nullopt;
   return subject.part(match.groups[index]->begin, match.groups[index]->end);
 }

@@ -131,8 +131,8 @@ void expectCutSearchEqual(std::string_view pattern, PatternOptions options, std:
 }
 
 // The patterns whose whole search stays linear on a page come first.
-const std::vector<std::string_view> kPatterns = {kLinkPattern, "<[^>]+>", "<\\/a>", "a[^<]*<\\/a>",
-                                                 "(<b>)?[\\s\\S]*?<\\/b>", "(x)?y"};
+const std::vector<std::string_view> kPatterns = {
+    kLinkPattern, "<[^>]+>", "<\\/a>", "a[^<]*<\\/a>", "(<b>)?[\\s\\S]*?<\\/b>", "(x)?y"};
 constexpr std::size_t kPagePatterns = 4;
 
 TEST(LiteralSuffix, SearchUpToTheLastOccurrenceFindsWhatTheWholeSearchFinds) {

@@ -21,8 +21,9 @@ Variant asInteger(std::size_t value) { return Variant::int32(static_cast<std::in
 
 std::size_t indexArgument(const Variant& argument, std::size_t count) {
   std::int64_t index = argument.asInt64();
-  if (index < 0 || static_cast<std::size_t>(index) >= count) throw automation::AutomationError::withCode(
-      automation::code::kInvalidProcedureCall, "Invalid procedure call or argument: index " + std::to_string(index));
+  if (index < 0 || static_cast<std::size_t>(index) >= count)
+    throw automation::AutomationError::withCode(automation::code::kInvalidProcedureCall,
+                                                "Invalid procedure call or argument: index " + std::to_string(index));
   return static_cast<std::size_t>(index);
 }
 
@@ -33,7 +34,9 @@ class SubMatches final : public automation::DispatchObject<SubMatches> {
   static const DispatchTable<SubMatches>& dispatchTable() {
     static constexpr DispatchMember<SubMatches> kMembers[] = {
         {"Item", 0, InvokeKind::Method | InvokeKind::PropertyGet, 1,
-         [](SubMatches& self, InvokeKind, Arguments a) { return self.item(indexArgument(a[0], self.groups().size())); }},
+         [](SubMatches& self, InvokeKind, Arguments a) {
+           return self.item(indexArgument(a[0], self.groups().size()));
+         }},
         {"Count", 1, InvokeKind::PropertyGet | InvokeKind::Method, 0,
          [](SubMatches& self, InvokeKind, Arguments) { return asInteger(self.groups().size()); }},
     };

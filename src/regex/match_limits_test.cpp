@@ -119,16 +119,15 @@ class LargePage : public ::testing::Test {
 };
 
 TEST_F(LargePage, LinkPatternFindsEveryAbsoluteLink) {
-  const auto pattern = CompiledPattern::compile(
-      R"(<a[\s\S]+?href=('|")?(http:\/\/[^\1\t> ]+)\1[^>]*>([\s\S]+?)<\/a>)", {.ignoreCase = true});
+  const auto pattern = CompiledPattern::compile(R"(<a[\s\S]+?href=('|")?(http:\/\/[^\1\t> ]+)\1[^>]*>([\s\S]+?)<\/a>)",
+                                                {.ignoreCase = true});
   const auto matches = pattern.allMatches(page().html);
   ASSERT_EQ(matches.size(), page().absoluteLinks.size());
   for (std::size_t i = 0; i < matches.size(); ++i) {
     ASSERT_TRUE(matches[i].groups[1]);
     ASSERT_EQ(matches[i].groups[1]->in(page().html), page().absoluteLinks[i]) << i;
   }
-  EXPECT_EQ(matches.back().groups[2]->in(page().html),
-            "站点 " + std::to_string(matches.size() - 1) + " Site");
+  EXPECT_EQ(matches.back().groups[2]->in(page().html), "站点 " + std::to_string(matches.size() - 1) + " Site");
 }
 
 TEST_F(LargePage, PagePatternsFinishWithinTheLimits) {
@@ -147,16 +146,14 @@ TEST_F(LargePage, PagePatternsFinishWithinTheLimits) {
   EXPECT_EQ(group(R"(http:\/\/([^\/]+).*)", kPlain, 0), "site0.example.com");
   EXPECT_EQ(group(R"(找到相关网页(约)?([\s\S]+?)篇)", kPlain, 1), "12,300");
   EXPECT_EQ(group(R"((约|有) <b>([\s\S]+?)<\/b> (个|条))", kPlain, 1), "1,234");
-  EXPECT_EQ(group(R"(example\.com\/[\s\t ]+\d+K[\s\t ]+(\d{4}\-\d{1,2}\-\d{1,2}))", kPlain, 0),
-            "2009-1-15");
+  EXPECT_EQ(group(R"(example\.com\/[\s\t ]+\d+K[\s\t ]+(\d{4}\-\d{1,2}\-\d{1,2}))", kPlain, 0), "2009-1-15");
   EXPECT_FALSE(CompiledPattern::compile("抱歉，没有找到与", kPlain).test(html));
 }
 
 TEST_F(LargePage, OneSearchMayScanTheWholePage) {
   // The only match starts at the top and needs a lazy scan over three pages,
   // far more work than a fixed limit sized for short texts would allow.
-  const std::string subject =
-      "<a name=\"top\">" + page().html + page().html + page().html + "<a name=\"end\">";
+  const std::string subject = "<a name=\"top\">" + page().html + page().html + page().html + "<a name=\"end\">";
   const auto pattern = CompiledPattern::compile(R"(<a[\s\S]+?name="end">)", kPlain);
   const auto match = pattern.firstMatch(subject);
   ASSERT_TRUE(match);

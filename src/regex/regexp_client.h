@@ -11,7 +11,8 @@
 namespace tevrak::regex {
 
 inline automation::Ref<automation::IDispatch> createRegExp() {
-  automation::Ref<automation::IUnknown> object = automation::createInstance(kRegExpClassId, automation::IDispatch::kIid);
+  automation::Ref<automation::IUnknown> object =
+      automation::createInstance(kRegExpClassId, automation::IDispatch::kIid);
   return automation::Ref<automation::IDispatch>::adopt(static_cast<automation::IDispatch*>(object.detach()));
 }
 

@@ -125,9 +125,8 @@ const DispatchTable<RegExpObject>& regExpTable() {
        }},
       {"Replace", 6, InvokeKind::Method, 2,
        [](RegExpObject& self, InvokeKind, Arguments a) {
-         return automation::withText(a[0], [&](std::string_view subject) {
-           return Variant(self.replace(subject, automation::toText(a[1])));
-         });
+         return automation::withText(
+             a[0], [&](std::string_view subject) { return Variant(self.replace(subject, automation::toText(a[1]))); });
        }},
   };
   static const DispatchTable<RegExpObject> kTable{kMembers};

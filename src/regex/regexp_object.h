@@ -38,8 +38,7 @@ class RegExpObject final : public automation::Implements<RegExpObject, IRegExp> 
   automation::HResult testText(Subject subject, bool* matched) noexcept override;
   automation::HResult executeText(Subject subject, std::vector<Match>* matches) noexcept override;
   automation::HResult firstMatchText(Subject subject, std::optional<Match>* match) noexcept override;
-  automation::HResult replaceText(Subject subject, std::string_view replacement,
-                                  std::string* result) noexcept override;
+  automation::HResult replaceText(Subject subject, std::string_view replacement, std::string* result) noexcept override;
 
   void setPattern(std::string pattern);
   const std::string& pattern() const noexcept { return pattern_; }

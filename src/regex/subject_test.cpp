@@ -43,15 +43,19 @@ TEST(Subject, APartOfACheckedTextIsKnownValidWhenCutWhereCharactersBegin) {
       {kMixed, true, 0, 2, false},    // ends inside "中"
       {kMixed, true, 4, 8, false},    // ends inside "é"
       {kMixed, true, 10, 14, false},  // begins inside "😀"
-      {kMixed, false, 0, 3, false},  // never checked
-      {"a\xff" "b", true, 0, 1, false},  // the text is not valid
-      {"a\xff" "b", true, 2, 3, false},
+      {kMixed, false, 0, 3, false},   // never checked
+      {"a\xff"
+       "b",
+       true, 0, 1, false},  // the text is not valid
+      {"a\xff"
+       "b",
+       true, 2, 3, false},
   };
   for (const Row& row : rows) {
     const Subject whole = row.checkFirst ? Subject::checked(row.text) : Subject(row.text);
     const Subject part = whole.part(row.begin, row.end);
-    EXPECT_EQ(part.knownValid(), row.knownValid) << testing::PrintToString(row.text) << " [" << row.begin << ", "
-                                                 << row.end << ")";
+    EXPECT_EQ(part.knownValid(), row.knownValid)
+        << testing::PrintToString(row.text) << " [" << row.begin << ", " << row.end << ")";
     EXPECT_EQ(part.text(), std::string_view(row.text).substr(row.begin, row.end - row.begin));
   }
   EXPECT_TRUE(Subject::checked(kMixed).knownValid());
@@ -96,8 +100,14 @@ TEST(Subject, ASearchAnswersAlikeWhetherOrNotItsSubjectIsKnownValid) {
       {"(.)", kPlain, kMixed, 1, 9},   // begins inside "中": the fault is reported
       {"(.)", kPlain, kMixed, 0, 11},  // ends inside "😀"
       {"", kPlain, kMixed, 3, 9},
-      {"(a)|b", kIgnoreCase, "a\xff" "b", 0, 3},  // never valid
-      {"(a)|b", kIgnoreCase, "a\xff" "b", 2, 3},
+      {"(a)|b", kIgnoreCase,
+       "a\xff"
+       "b",
+       0, 3},  // never valid
+      {"(a)|b", kIgnoreCase,
+       "a\xff"
+       "b",
+       2, 3},
       // A pattern with a literal suffix, whose search ends at its last
       // occurrence; the rest of a subject not known valid is checked.
       {"<([^>]+)>", kIgnoreCase, link, 0, link.size()},
@@ -143,13 +153,13 @@ TEST(Subject, MatchesIntoAReusedVectorLeaveNothingOfWhatItHeld) {
     std::string subject;
   };
   const std::vector<Row> rows = {
-      {&groups, "abaab", &groups, "a"},       // fewer matches than held
-      {&groups, "a", &groups, "abaaba"},      // more
-      {&groups, "abab", &groups, "aa"},       // groups that took part before, not now
-      {&none, "xxxx", &groups, "ab"},         // fewer groups before
-      {&groups, "abab", &none, "axa"},        // more groups before
-      {&groups, "abab", &groups, "zzz"},      // no match at all
-      {&groups, "abab", &groups, "a\xff"},    // a failed search
+      {&groups, "abaab", &groups, "a"},     // fewer matches than held
+      {&groups, "a", &groups, "abaaba"},    // more
+      {&groups, "abab", &groups, "aa"},     // groups that took part before, not now
+      {&none, "xxxx", &groups, "ab"},       // fewer groups before
+      {&groups, "abab", &none, "axa"},      // more groups before
+      {&groups, "abab", &groups, "zzz"},    // no match at all
+      {&groups, "abab", &groups, "a\xff"},  // a failed search
   };
   for (const Row& row : rows) {
     std::vector<Match> reused;

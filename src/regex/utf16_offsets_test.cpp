@@ -20,8 +20,8 @@ TEST(Utf16Length, CountsUnitsPerSequenceLength) {
 
 TEST(Utf16Offsets, ConvertsEveryBoundaryForwardAndBackward) {
   // Byte offsets of each character boundary and the UTF-16 offset there.
-  const std::vector<std::pair<std::size_t, std::size_t>> boundaries = {
-      {0, 0}, {1, 1}, {3, 2}, {6, 3}, {10, 5}, {11, 6}};
+  const std::vector<std::pair<std::size_t, std::size_t>> boundaries = {{0, 0}, {1, 1},  {3, 2},
+                                                                       {6, 3}, {10, 5}, {11, 6}};
   Utf16Offsets offsets(kMixed);
   for (const auto& [bytes, units] : boundaries) EXPECT_EQ(offsets.at(bytes), units) << bytes;
   for (auto it = boundaries.rbegin(); it != boundaries.rend(); ++it) {

@@ -10,11 +10,11 @@ namespace tevrak::report {
 namespace {
 
 constexpr std::pair<std::string_view, char32_t> kNamed[] = {
-    {"amp", U'&'},      {"lt", U'<'},        {"gt", U'>'},       {"quot", U'"'},    {"apos", U'\''},
-    {"nbsp", U'\u00A0'}, {"copy", U'\u00A9'}, {"reg", U'\u00AE'}, {"trade", U'\u2122'}, {"middot", U'\u00B7'},
+    {"amp", U'&'},         {"lt", U'<'},         {"gt", U'>'},         {"quot", U'"'},       {"apos", U'\''},
+    {"nbsp", U'\u00A0'},   {"copy", U'\u00A9'},  {"reg", U'\u00AE'},   {"trade", U'\u2122'}, {"middot", U'\u00B7'},
     {"hellip", U'\u2026'}, {"mdash", U'\u2014'}, {"ndash", U'\u2013'}, {"laquo", U'\u00AB'}, {"raquo", U'\u00BB'},
-    {"lsquo", U'\u2018'}, {"rsquo", U'\u2019'}, {"ldquo", U'\u201C'}, {"rdquo", U'\u201D'}, {"bull", U'\u2022'},
-    {"times", U'\u00D7'}, {"deg", U'\u00B0'},  {"yen", U'\u00A5'},  {"emsp", U'\u2003'}, {"ensp", U'\u2002'},
+    {"lsquo", U'\u2018'},  {"rsquo", U'\u2019'}, {"ldquo", U'\u201C'}, {"rdquo", U'\u201D'}, {"bull", U'\u2022'},
+    {"times", U'\u00D7'},  {"deg", U'\u00B0'},   {"yen", U'\u00A5'},   {"emsp", U'\u2003'},  {"ensp", U'\u2002'},
 };
 
 void appendUtf8(std::string& out, char32_t c) {

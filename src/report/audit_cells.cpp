@@ -5,28 +5,28 @@
 #include <ctime>
 
 #include "audit/partner_verdict.h"
+#include "automation/automation_error.h"
+#include "automation/variant_coerce.h"
 #include "report/anchor_text.h"
 #include "report/cause_sentence.h"
 #include "report/report_language.h"
-#include "automation/automation_error.h"
-#include "automation/variant_coerce.h"
 
 namespace tevrak::report {
 
 using audit::AuditResult;
 using audit::CallFailure;
 using audit::FailureCause;
+using audit::isSearchRefusal;
 using audit::LinkSource;
+using audit::localDay;
 using audit::Mention;
 using audit::PartnerLink;
 using audit::PartnerResult;
+using audit::readSnapshot;
+using audit::snapshotAgeDays;
 using audit::SnapshotReading;
 using audit::Verdict;
 using audit::VerdictRules;
-using audit::isSearchRefusal;
-using audit::localDay;
-using audit::readSnapshot;
-using audit::snapshotAgeDays;
 
 namespace {
 
@@ -68,15 +68,24 @@ std::string formatLocal(const AuditResult& audit, const char* format) {
 
 std::string verdictLabel(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Failed: return tr("failed");
-    case Verdict::NoBackLink: return tr("no link back");
-    case Verdict::TextOnly: return tr("text only");
-    case Verdict::ScriptOnly: return tr("script only");
-    case Verdict::Nofollow: return tr("nofollow");
-    case Verdict::LinkFarm: return tr("link farm");
-    case Verdict::StaleSnapshot: return tr("stale snapshot");
-    case Verdict::SearchRefused: return tr("search refused");
-    case Verdict::Ok: break;
+    case Verdict::Failed:
+      return tr("failed");
+    case Verdict::NoBackLink:
+      return tr("no link back");
+    case Verdict::TextOnly:
+      return tr("text only");
+    case Verdict::ScriptOnly:
+      return tr("script only");
+    case Verdict::Nofollow:
+      return tr("nofollow");
+    case Verdict::LinkFarm:
+      return tr("link farm");
+    case Verdict::StaleSnapshot:
+      return tr("stale snapshot");
+    case Verdict::SearchRefused:
+      return tr("search refused");
+    case Verdict::Ok:
+      break;
   }
   return tr("ok");
 }
@@ -84,18 +93,23 @@ std::string verdictLabel(Verdict verdict) {
 std::string verdictMeaning(Verdict verdict, const VerdictRules& rules) {
   switch (verdict) {
     case Verdict::Failed:
-      return tr("the partner page did not answer with a page (refused, time-out, reset, DNS, TLS, an HTTP error, "
-                "a charset no decoder knows)");
-    case Verdict::NoBackLink: return tr("the partner page does not hold your domain");
+      return tr(
+          "the partner page did not answer with a page (refused, time-out, reset, DNS, TLS, an HTTP error, "
+          "a charset no decoder knows)");
+    case Verdict::NoBackLink:
+      return tr("the partner page does not hold your domain");
     case Verdict::TextOnly:
-      return tr("your domain is only written in the page's text (or a comment), with no link to it: no link at "
-                "all for spiders");
+      return tr(
+          "your domain is only written in the page's text (or a comment), with no link to it: no link at "
+          "all for spiders");
     case Verdict::ScriptOnly:
-      return tr("your domain is in the page, but no anchor links to it: a link written by script, which spiders "
-                "do not follow");
+      return tr(
+          "your domain is in the page, but no anchor links to it: a link written by script, which spiders "
+          "do not follow");
     case Verdict::Nofollow:
-      return tr("the link back is marked nofollow, sponsored or ugc, or the page forbids following links, or "
-                "robots.txt forbids the page to Baiduspider or Googlebot");
+      return tr(
+          "the link back is marked nofollow, sponsored or ugc, or the page forbids following links, or "
+          "robots.txt forbids the page to Baiduspider or Googlebot");
     case Verdict::LinkFarm:
       return fill(tr("the partner page gives out more than %1 links, so each is worth little"),
                   {std::to_string(rules.farmLimit)});
@@ -103,7 +117,8 @@ std::string verdictMeaning(Verdict verdict, const VerdictRules& rules) {
       return fill(tr("Baidu's latest snapshot is older than %1 days"), {std::to_string(rules.staleDays)});
     case Verdict::SearchRefused:
       return tr("a search engine answered with a verification page or failed: raise --pace and audit again");
-    case Verdict::Ok: break;
+    case Verdict::Ok:
+      break;
   }
   return tr("a followed link back, and nothing else to report");
 }
@@ -115,15 +130,24 @@ std::string causeLabel(const PartnerResult& partner) {
 
 std::string causeLabel(FailureCause cause) {
   switch (cause) {
-    case FailureCause::Refused: return tr("refused");
-    case FailureCause::TimeOut: return tr("time-out");
-    case FailureCause::Reset: return tr("reset");
-    case FailureCause::Dns: return tr("DNS");
-    case FailureCause::Tls: return tr("TLS");
-    case FailureCause::HttpStatus: return "HTTP";
-    case FailureCause::Undecodable: return tr("undecodable charset");
-    case FailureCause::Oversize: return tr("too large");
-    case FailureCause::Other: break;
+    case FailureCause::Refused:
+      return tr("refused");
+    case FailureCause::TimeOut:
+      return tr("time-out");
+    case FailureCause::Reset:
+      return tr("reset");
+    case FailureCause::Dns:
+      return tr("DNS");
+    case FailureCause::Tls:
+      return tr("TLS");
+    case FailureCause::HttpStatus:
+      return "HTTP";
+    case FailureCause::Undecodable:
+      return tr("undecodable charset");
+    case FailureCause::Oversize:
+      return tr("too large");
+    case FailureCause::Other:
+      break;
   }
   return tr("error");
 }
@@ -143,7 +167,9 @@ std::string backLinkCell(const PartnerResult& partner) {
   return *partner.backLink ? tr("yes") : tr("no");
 }
 
-bool linksBackByAnchor(const PartnerResult& partner) { return partner.backLink.value_or(false) && partner.backLinkAnchor; }
+bool linksBackByAnchor(const PartnerResult& partner) {
+  return partner.backLink.value_or(false) && partner.backLinkAnchor;
+}
 
 std::string relCell(const PartnerResult& partner) {
   if (partner.nofollow) return *partner.nofollow;
@@ -213,9 +239,15 @@ std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
     note += text;
   };
   switch (partner.verdict) {
-    case Verdict::Failed: add(causeSentence(partner.fetch, partner.link.address)); break;
-    case Verdict::TextOnly: add(tr("the domain is only written in the page's text, with no link to it")); break;
-    case Verdict::ScriptOnly: add(tr("the link back is written by a script, which spiders do not run")); break;
+    case Verdict::Failed:
+      add(causeSentence(partner.fetch, partner.link.address));
+      break;
+    case Verdict::TextOnly:
+      add(tr("the domain is only written in the page's text, with no link to it"));
+      break;
+    case Verdict::ScriptOnly:
+      add(tr("the link back is written by a script, which spiders do not run"));
+      break;
     case Verdict::Nofollow:
       if (partner.nofollow) add(nofollowNote(*partner.nofollow));
       break;
@@ -227,16 +259,21 @@ std::string noteOf(const PartnerResult& partner, const AuditResult& audit) {
       add(fill(tr("the snapshot is %1 days old"),
                {std::to_string(snapshotAgeDays(partner.kz, localDay(audit.startedAt)).value_or(0))}));
       break;
-    case Verdict::SearchRefused: add(refusalNote(partner)); break;
+    case Verdict::SearchRefused:
+      add(refusalNote(partner));
+      break;
     case Verdict::NoBackLink:
-    case Verdict::Ok: break;
+    case Verdict::Ok:
+      break;
   }
   if (!partner.robotsForbids.empty()) {
     std::string crawlers;
-    for (const std::string& crawler : partner.robotsForbids) crawlers += (crawlers.empty() ? "" : tr(" and ")) + crawler;
+    for (const std::string& crawler : partner.robotsForbids)
+      crawlers += (crawlers.empty() ? "" : tr(" and ")) + crawler;
     add(fill(tr("robots.txt forbids the page to %1"), {crawlers}));
   }
-  if (const std::string redirects = redirectNote(partner.fetch, partner.link.address); !redirects.empty()) add(redirects);
+  if (const std::string redirects = redirectNote(partner.fetch, partner.link.address); !redirects.empty())
+    add(redirects);
   if (partner.retried) add(tr("after a retry"));
   if (partner.link.source == LinkSource::Https) add(tr("an https link, found beside getLinks"));
   for (const CallFailure& failure : partner.failures) {

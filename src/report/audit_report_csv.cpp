@@ -4,23 +4,23 @@
 #include <vector>
 
 #include "audit/partner_verdict.h"
+#include "automation/visible_text.h"
 #include "report/anchor_text.h"
 #include "report/audit_cells.h"
 #include "report/cause_sentence.h"
 #include "report/change_report.h"
 #include "report/home_page_words.h"
-#include "automation/visible_text.h"
 
 namespace tevrak::report {
 
 using audit::AuditResult;
+using audit::causeName;
+using audit::groupOf;
 using audit::HomePageFailure;
 using audit::LinkSource;
 using audit::PartnerLink;
 using audit::PartnerResult;
 using audit::Verdict;
-using audit::causeName;
-using audit::groupOf;
 using audit::verdictName;
 
 namespace {
@@ -64,9 +64,11 @@ std::string robotsCell(const PartnerResult& partner) {
 }
 
 std::vector<std::string> headerOf(bool siteColumn, bool changes) {
-  std::vector<std::string> header{"index", "group", "anchor_text", "address", "host", "source", "verdict", "cause", "back_link",
-               "back_link_anchor", "nofollow", "outbound_links", "http_status", "fetch_ms", "fetch_failure",
-               "final_address", "baidu", "kz", "guge", "pr", "note", "robots_forbids", "audited_at"};
+  std::vector<std::string> header{"index",         "group",          "anchor_text", "address",   "host",
+                                  "source",        "verdict",        "cause",       "back_link", "back_link_anchor",
+                                  "nofollow",      "outbound_links", "http_status", "fetch_ms",  "fetch_failure",
+                                  "final_address", "baidu",          "kz",          "guge",      "pr",
+                                  "note",          "robots_forbids", "audited_at"};
   if (siteColumn) header.insert(header.begin(), "site");
   if (changes) header.push_back("changes");
   return header;
@@ -80,19 +82,30 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
   for (const PartnerResult* row : orderedPartners(result, order)) {
     const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
-    std::vector<std::string> fields{std::to_string(link.index),
-                 link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)), inert(decodedText(link.anchorText)),
-                 inert(link.address), inert(link.host), link.source == LinkSource::Https ? "https" : "getLinks",
-                 verdictName(partner.verdict),
-                 partner.cause ? causeName(*partner.cause) : "",
-                 partner.backLink ? backLinkCell(partner) : "", partner.backLinkAnchor ? "yes" : "no",
-                 partner.nofollow.value_or(""),
-                 partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
-                 partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
-                 std::to_string(partner.fetch.elapsed.count()), inert(causeSentence(partner.fetch, link.address)),
-                 partner.fetch.redirects.empty() ? "" : inert(partner.fetch.redirects.back().address),
-                 optionalText(partner.baidu), optionalText(snapshotDate(partner.kz)), optionalText(partner.guge),
-                 optionalText(prReading(partner.pr)), inert(noteOf(partner, result)), robotsCell(partner), auditedAt};
+    std::vector<std::string> fields{
+        std::to_string(link.index),
+        link.source == LinkSource::Https ? "" : std::to_string(groupOf(link.index)),
+        inert(decodedText(link.anchorText)),
+        inert(link.address),
+        inert(link.host),
+        link.source == LinkSource::Https ? "https" : "getLinks",
+        verdictName(partner.verdict),
+        partner.cause ? causeName(*partner.cause) : "",
+        partner.backLink ? backLinkCell(partner) : "",
+        partner.backLinkAnchor ? "yes" : "no",
+        partner.nofollow.value_or(""),
+        partner.outboundLinks ? std::to_string(*partner.outboundLinks) : "",
+        partner.fetch.httpStatus ? std::to_string(*partner.fetch.httpStatus) : "",
+        std::to_string(partner.fetch.elapsed.count()),
+        inert(causeSentence(partner.fetch, link.address)),
+        partner.fetch.redirects.empty() ? "" : inert(partner.fetch.redirects.back().address),
+        optionalText(partner.baidu),
+        optionalText(snapshotDate(partner.kz)),
+        optionalText(partner.guge),
+        optionalText(prReading(partner.pr)),
+        inert(noteOf(partner, result)),
+        robotsCell(partner),
+        auditedAt};
     if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
     if (changesColumn) fields.push_back(site.changes ? changeCellOf(*site.changes, link) : "");
     csv += line(fields);

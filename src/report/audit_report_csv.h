@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audit/audit_result.h"
-#include "report/audit_cells.h"
 #include "history/audit_changes.h"
+#include "report/audit_cells.h"
 
 namespace tevrak::report {
 

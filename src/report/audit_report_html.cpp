@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "audit/partner_verdict.h"
+#include "automation/base64.h"
+#include "automation/html_escape.h"
+#include "automation/variant_coerce.h"
 #include "report/audit_summary_lines.h"
 #include "report/change_report.h"
 #include "report/chart_html.h"
 #include "report/home_page_words.h"
-#include "automation/html_escape.h"
 #include "report/link_images.h"
 #include "report/report_language.h"
 #include "report/site_chart.h"
-#include "automation/base64.h"
-#include "automation/variant_coerce.h"
 
 namespace tevrak::report {
 
@@ -21,12 +21,12 @@ using automation::escapeHtml;
 
 using audit::AuditResult;
 using audit::AuditSummary;
-using audit::PartnerLink;
-using audit::PartnerResult;
-using audit::Verdict;
 using audit::kVerdicts;
 using audit::needsAttention;
+using audit::PartnerLink;
+using audit::PartnerResult;
 using audit::summarize;
+using audit::Verdict;
 using audit::verdictName;
 
 using automation::encodeBase64;
@@ -160,7 +160,8 @@ std::string countKey(const std::optional<std::string>& answer) {
 const std::vector<HtmlColumn>& htmlColumns() {
   static const std::vector<HtmlColumn> columns = {
       {"#", "number", [](const PartnerResult& p, const AuditResult&) { return std::to_string(p.link.index); }},
-      {trLater("Verdict"), "verdict", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(verdictCell(p)); },
+      {trLater("Verdict"), "verdict",
+       [](const PartnerResult& p, const AuditResult&) { return escapeHtml(verdictCell(p)); },
        [](const PartnerResult& p) { return std::to_string(static_cast<int>(p.verdict)); }},
       {trLater("Anchor text"), "anchor", [](const PartnerResult& p, const AuditResult&) { return anchorHtml(p.link); }},
       {trLater("Partner"), "partner",
@@ -169,16 +170,19 @@ const std::vector<HtmlColumn>& htmlColumns() {
       {trLater("Rel"), "rel", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(relCell(p)); }},
       {trLater("Outbound"), "number", [](const PartnerResult& p, const AuditResult&) { return outboundCell(p); },
        [](const PartnerResult& p) { return p.outboundLinks ? std::to_string(*p.outboundLinks) : "-1"; }},
-      {trLater("Baidu"), "number", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(countCell(p.baidu)); },
+      {trLater("Baidu"), "number",
+       [](const PartnerResult& p, const AuditResult&) { return escapeHtml(countCell(p.baidu)); },
        [](const PartnerResult& p) { return countKey(p.baidu); }},
       {trLater("Snapshot"), "snapshot",
        [](const PartnerResult& p, const AuditResult&) { return escapeHtml(snapshotCell(p.kz)); }},
-      {trLater("Google"), "number", [](const PartnerResult& p, const AuditResult&) { return escapeHtml(countCell(p.guge)); },
+      {trLater("Google"), "number",
+       [](const PartnerResult& p, const AuditResult&) { return escapeHtml(countCell(p.guge)); },
        [](const PartnerResult& p) { return countKey(p.guge); }},
       {trLater("PR"), "badge", [](const PartnerResult& p, const AuditResult&) { return badgeHtml(p); }},
       {trLater("HTTP"), "number", [](const PartnerResult& p, const AuditResult&) { return statusCell(p); },
        [](const PartnerResult& p) { return p.fetch.httpStatus ? std::to_string(*p.fetch.httpStatus) : "-1"; }},
-      {trLater("Time"), "number", [](const PartnerResult& p, const AuditResult&) { return durationCell(p.fetch.elapsed); },
+      {trLater("Time"), "number",
+       [](const PartnerResult& p, const AuditResult&) { return durationCell(p.fetch.elapsed); },
        [](const PartnerResult& p) { return std::to_string(p.fetch.elapsed.count()); }},
       {trLater("Note"), "note", [](const PartnerResult& p, const AuditResult& a) { return escapeHtml(noteOf(p, a)); }},
   };
@@ -271,8 +275,8 @@ std::string noticesHtml(const AuditResult& result) {
 std::string legendHtml(const AuditResult& result) {
   std::string html = "<h2>" + escapeHtml(tr("Verdicts, worst first")) + "</h2>\n<dl class=\"legend\">";
   for (Verdict verdict : kVerdicts) {
-    html += "<dt>" + escapeHtml(verdictLabel(verdict)) + "</dt><dd>" + escapeHtml(verdictMeaning(verdict, result.rules)) +
-            "</dd>";
+    html += "<dt>" + escapeHtml(verdictLabel(verdict)) + "</dt><dd>" +
+            escapeHtml(verdictMeaning(verdict, result.rules)) + "</dd>";
   }
   html += "<dt>" + escapeHtml(tr("none")) + "</dt><dd>" +
           escapeHtml(tr("in the Snapshot column: Baidu has no snapshot of the site")) + "</dd>";

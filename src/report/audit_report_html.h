@@ -12,9 +12,9 @@
 #include <string>
 
 #include "audit/audit_result.h"
-#include "report/audit_cells.h"
 #include "history/audit_changes.h"
 #include "history/audit_series.h"
+#include "report/audit_cells.h"
 
 namespace tevrak::report {
 

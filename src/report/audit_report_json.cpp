@@ -2,38 +2,38 @@
 
 #include "audit/home_page.h"
 #include "audit/partner_verdict.h"
+#include "automation/automation_error.h"
 #include "report/anchor_text.h"
 #include "report/audit_cells.h"
 #include "report/cause_sentence.h"
 #include "report/change_report.h"
 #include "report/home_page_words.h"
 #include "report/report_language.h"
-#include "automation/automation_error.h"
 
 namespace tevrak::report {
 
 using audit::AuditResult;
 using audit::AuditSummary;
 using audit::CallFailure;
+using audit::causeName;
 using audit::FetchOutcome;
+using audit::finalAddressOf;
+using audit::groupOf;
 using audit::HomePageFailure;
+using audit::homePageFaultName;
+using audit::kVerdicts;
 using audit::LinkSource;
+using audit::localDay;
 using audit::Mention;
 using audit::PageFetch;
 using audit::PartnerLink;
 using audit::PartnerResult;
-using audit::RedirectHop;
-using audit::SnapshotReading;
-using audit::Verdict;
-using audit::causeName;
-using audit::finalAddressOf;
-using audit::groupOf;
-using audit::homePageFaultName;
-using audit::kVerdicts;
-using audit::localDay;
 using audit::readSnapshot;
+using audit::RedirectHop;
 using audit::snapshotAgeDays;
+using audit::SnapshotReading;
 using audit::summarize;
+using audit::Verdict;
 using audit::verdictName;
 
 using Json = nlohmann::json;
@@ -47,9 +47,12 @@ Json optionalJson(const std::optional<T>& value) {
 
 const char* outcomeName(FetchOutcome outcome) {
   switch (outcome) {
-    case FetchOutcome::Page: return "page";
-    case FetchOutcome::RequestFailed: return "request-failed";
-    case FetchOutcome::Undecodable: break;
+    case FetchOutcome::Page:
+      return "page";
+    case FetchOutcome::RequestFailed:
+      return "request-failed";
+    case FetchOutcome::Undecodable:
+      break;
   }
   return "undecodable";
 }
@@ -69,7 +72,8 @@ Json fetchJson(const PageFetch& fetch, const std::string& address) {
   const std::string cause = causeSentence(fetch, address);
   const auto detail = fetchDetail(fetch);
   Json redirects = Json::array();
-  for (const RedirectHop& hop : fetch.redirects) redirects.push_back({{"status", hop.status}, {"address", hop.address}});
+  for (const RedirectHop& hop : fetch.redirects)
+    redirects.push_back({{"status", hop.status}, {"address", hop.address}});
   const bool answered = fetch.httpStatus.has_value();
   return {{"outcome", outcomeName(fetch.outcome)},
           {"httpStatus", optionalJson(fetch.httpStatus)},
@@ -83,18 +87,24 @@ Json fetchJson(const PageFetch& fetch, const std::string& address) {
 
 const char* mentionName(Mention mention) {
   switch (mention) {
-    case Mention::Script: return "script";
-    case Mention::Text: return "text";
-    case Mention::None: break;
+    case Mention::Script:
+      return "script";
+    case Mention::Text:
+      return "text";
+    case Mention::None:
+      break;
   }
   return nullptr;
 }
 
 const char* readingName(SnapshotReading::Kind kind) {
   switch (kind) {
-    case SnapshotReading::Kind::Date: return "date";
-    case SnapshotReading::Kind::None: return "none";
-    case SnapshotReading::Kind::NoAnswer: break;
+    case SnapshotReading::Kind::Date:
+      return "date";
+    case SnapshotReading::Kind::None:
+      return "none";
+    case SnapshotReading::Kind::NoAnswer:
+      break;
   }
   return "no-answer";
 }
@@ -139,7 +149,9 @@ Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay)
                      {"pr", optionalJson(partner.pr)}};
   Json errors = Json::array();
   for (const CallFailure& failure : partner.failures) {
-    errors.push_back({{"method", failure.method}, {"code", automation::formatCode(failure.code)}, {"description", failure.description}});
+    errors.push_back({{"method", failure.method},
+                      {"code", automation::formatCode(failure.code)},
+                      {"description", failure.description}});
   }
   json["errors"] = std::move(errors);
   return json;
@@ -148,28 +160,29 @@ Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay)
 Json auditToJson(const AuditResult& result, const history::AuditChanges* changes) {
   const AuditSummary summary = summarize(result);
   Json partners = Json::array();
-  for (const PartnerResult& partner : result.partners) partners.push_back(partnerToJson(partner, localDay(result.startedAt)));
+  for (const PartnerResult& partner : result.partners)
+    partners.push_back(partnerToJson(partner, localDay(result.startedAt)));
   Json ignored = Json::array();
   for (const PartnerLink& link : result.ignored) ignored.push_back(linkJson(link));
   Json verdicts = Json::object();
   for (Verdict verdict : kVerdicts) verdicts[verdictName(verdict)] = summary.count(verdict);
   Json audit = {{"domain", result.domain},
-          {"auditedAt", auditTimeIso(result)},
-          {"rules", {{"farmLimit", result.rules.farmLimit}, {"staleDays", result.rules.staleDays}}},
-          {"jobs", result.jobs},
-          {"elapsedMilliseconds", result.elapsed.count()},
-          {"interrupted", result.interrupted},
-          {"homePageFailure", homePageFailureJson(result)},
-          {"noPartnerLinks", noPartnersLine(result).has_value() && result.ignored.empty()},
-          {"linkCount", result.linkCount},
-          {"groupCounter", result.groupCounter},
-          {"summary",
-           {{"partners", summary.partners},
-            {"checked", summary.checked},
-            {"linkingBack", summary.linkingBack},
-            {"verdicts", std::move(verdicts)}}},
-          {"partners", std::move(partners)},
-          {"ignored", std::move(ignored)}};
+                {"auditedAt", auditTimeIso(result)},
+                {"rules", {{"farmLimit", result.rules.farmLimit}, {"staleDays", result.rules.staleDays}}},
+                {"jobs", result.jobs},
+                {"elapsedMilliseconds", result.elapsed.count()},
+                {"interrupted", result.interrupted},
+                {"homePageFailure", homePageFailureJson(result)},
+                {"noPartnerLinks", noPartnersLine(result).has_value() && result.ignored.empty()},
+                {"linkCount", result.linkCount},
+                {"groupCounter", result.groupCounter},
+                {"summary",
+                 {{"partners", summary.partners},
+                  {"checked", summary.checked},
+                  {"linkingBack", summary.linkingBack},
+                  {"verdicts", std::move(verdicts)}}},
+                {"partners", std::move(partners)},
+                {"ignored", std::move(ignored)}};
   if (changes) addChangesToJson(audit, *changes);
   return audit;
 }

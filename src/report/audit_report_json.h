@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-
 #include <nlohmann/json.hpp>
 
 #include "audit/audit_result.h"

@@ -13,9 +13,9 @@
 namespace tevrak::report {
 
 using audit::AuditResult;
+using audit::needsAttention;
 using audit::PartnerResult;
 using audit::Verdict;
-using audit::needsAttention;
 
 namespace {
 
@@ -33,27 +33,35 @@ RowMark markOf(Verdict verdict) {
 // audit, takes the place of a metric column, never of the back-link mark.
 std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
   std::vector<TerminalTable::Column> columns{{"#", Align::Right},
-          {tr("Verdict"), Align::Left, 14, false, 0, 2},
-          {tr("Partner"), Align::Left, 14},
-          {tr("Anchor"), Align::Left, 12},
-          {tr("Back")},
-          {tr("Out"), Align::Right, 0, false, 2},
-          {tr("Baidu"), Align::Right, 0, false, 4},
-          {tr("Snapshot"), Align::Left, 0, false, 5},
-          {tr("Google"), Align::Right, 0, false, 6},
-          {"HTTP", Align::Right, 0, false, 1},
-          {tr("Time"), Align::Right, 0, false, 3},
-          {tr("Note"), Align::Left, 0, true}};
+                                             {tr("Verdict"), Align::Left, 14, false, 0, 2},
+                                             {tr("Partner"), Align::Left, 14},
+                                             {tr("Anchor"), Align::Left, 12},
+                                             {tr("Back")},
+                                             {tr("Out"), Align::Right, 0, false, 2},
+                                             {tr("Baidu"), Align::Right, 0, false, 4},
+                                             {tr("Snapshot"), Align::Left, 0, false, 5},
+                                             {tr("Google"), Align::Right, 0, false, 6},
+                                             {"HTTP", Align::Right, 0, false, 1},
+                                             {tr("Time"), Align::Right, 0, false, 3},
+                                             {tr("Note"), Align::Left, 0, true}};
   if (changeColumn) columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
   return columns;
 }
 
 std::vector<std::string> tableCells(const PartnerResult& partner, const AuditResult& result,
                                     const history::AuditChanges* changes) {
-  std::vector<std::string> cells{std::to_string(partner.link.index), verdictCell(partner), partnerCell(partner.link),
-          anchorCell(partner.link),           backLinkCell(partner), outboundCell(partner),
-          countCell(partner.baidu),           snapshotCell(partner.kz), countCell(partner.guge),
-          statusCell(partner),                durationCell(partner.fetch.elapsed), noteOf(partner, result)};
+  std::vector<std::string> cells{std::to_string(partner.link.index),
+                                 verdictCell(partner),
+                                 partnerCell(partner.link),
+                                 anchorCell(partner.link),
+                                 backLinkCell(partner),
+                                 outboundCell(partner),
+                                 countCell(partner.baidu),
+                                 snapshotCell(partner.kz),
+                                 countCell(partner.guge),
+                                 statusCell(partner),
+                                 durationCell(partner.fetch.elapsed),
+                                 noteOf(partner, result)};
   if (changes) cells.push_back(changeLabels(*changes, partner.link));
   return cells;
 }

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "audit/audit_result.h"
+#include "history/audit_changes.h"
 #include "report/audit_cells.h"
 #include "report/terminal_table.h"
-#include "history/audit_changes.h"
 
 namespace tevrak::report {
 

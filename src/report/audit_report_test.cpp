@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "audit/partner_verdict.h"
+#include "automation/base64.h"
 #include "report/audit_cells.h"
 #include "report/audit_report_csv.h"
 #include "report/audit_report_html.h"
@@ -15,7 +16,6 @@
 #include "report/batch_reports.h"
 #include "report/display_width.h"
 #include "report/link_images.h"
-#include "automation/base64.h"
 
 namespace tevrak::report {
 
@@ -25,12 +25,12 @@ using audit::FailureCause;
 using audit::FetchOutcome;
 using audit::HomePageFailure;
 using audit::HomePageFault;
-using audit::PartnerResult;
-using audit::Verdict;
 using audit::judgePartner;
 using audit::kVerdicts;
 using audit::localDay;
+using audit::PartnerResult;
 using audit::summarize;
+using audit::Verdict;
 
 using automation::encodeBase64;
 namespace {
@@ -109,7 +109,8 @@ TEST(AuditCellsTest, VerdictsAndNotes) {
   EXPECT_EQ(noteOf(rows[0], result), "");
   EXPECT_EQ(noteOf(rows[1], result), "the link back is marked rel=\"nofollow\"");
   // The request's own words stay out of the note; it says what happened.
-  EXPECT_EQ(noteOf(rows[2], result), "the page could not be fetched; after a retry; the Baidu snapshot could not be read");
+  EXPECT_EQ(noteOf(rows[2], result),
+            "the page could not be fetched; after a retry; the Baidu snapshot could not be read");
   EXPECT_EQ(noteOf(rows[4], result), "the page is not found (HTTP 404)");
   EXPECT_EQ(relCell(rows[0]), "follow");
   EXPECT_EQ(relCell(rows[3]), "-");
@@ -158,11 +159,11 @@ TEST(AuditCellsTest, RowsThatNeedAttentionComeFirstAndTheSummarySaysWhatToDo) {
   for (const PartnerResult* row : orderedPartners(result, RowOrder::Page)) order.push_back(row->link.index);
   EXPECT_EQ(order, (std::vector<int>{1, 9, 10, 19, 25}));
 
-  EXPECT_EQ(actionLines(result),
-            (std::vector<std::string>{
-                "2 partners failed to answer: try again later, and drop those that stay down",
-                "1 partner does not link back: ask them or drop them",
-                "1 partner marks the link back nofollow, sponsored or ugc: ask for a followed link"}));
+  EXPECT_EQ(
+      actionLines(result),
+      (std::vector<std::string>{"2 partners failed to answer: try again later, and drop those that stay down",
+                                "1 partner does not link back: ask them or drop them",
+                                "1 partner marks the link back nofollow, sponsored or ugc: ask for a followed link"}));
   EXPECT_EQ(countsLine(result), "5 partners, 1 with a followed link back (2.31 s)");
   AuditResult fine = result;
   fine.partners.resize(1);
@@ -175,8 +176,7 @@ TEST(AuditCellsTest, RowsThatNeedAttentionComeFirstAndTheSummarySaysWhatToDo) {
 }
 
 TEST(AuditCellsTest, BadgeAddress) {
-  EXPECT_EQ(badgeAddress(R"(<iframe scrolling=no  src="http://a/b?x=&quot;1&quot;"></iframe>)"),
-            "http://a/b?x=\"1\"");
+  EXPECT_EQ(badgeAddress(R"(<iframe scrolling=no  src="http://a/b?x=&quot;1&quot;"></iframe>)"), "http://a/b?x=\"1\"");
   EXPECT_EQ(badgeAddress(R"(<iframe src=""></iframe>)"), "");
   EXPECT_EQ(badgeAddress("E"), std::nullopt);
   // The reading every report gives: a PR value, or the badge's address.
@@ -214,8 +214,8 @@ TEST(BatchReportsTest, IndexSummaryAndFileNames) {
   const AuditResult audited = sampleResult();
   AuditResult unreachable;
   unreachable.domain = "taoci.example";
-  unreachable.homePageFailure = HomePageFailure{HomePageFault::NoAnswer, std::nullopt, FailureCause::Reset,
-                                               "The connection was reset"};
+  unreachable.homePageFailure =
+      HomePageFailure{HomePageFault::NoAnswer, std::nullopt, FailureCause::Reset, "The connection was reset"};
   AuditResult missing;
   missing.domain = "gone.example";
   missing.homePageFailure = HomePageFailure{HomePageFault::HttpStatus, 404, std::nullopt, ""};
@@ -298,9 +298,10 @@ TEST(AuditReportHtmlTest, SummaryBlocksLegendAndEmbeddedImages) {
 TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
   const std::string csv = auditToCsv(sampleResult(), RowOrder::Page);
   ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBFindex,group,anchor_text,address,host,source,verdict,cause,"));
-  EXPECT_NE(csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,getLinks,ok,,yes,yes,,3,200,420,,,"
-                     "12300,2024-05-18,8420,"),
-            std::string::npos);
+  EXPECT_NE(
+      csv.find("\r\n1,1,山水旅游网,http://www.shanshui.example/,www.shanshui.example,getLinks,ok,,yes,yes,,3,200,420,,,"
+               "12300,2024-05-18,8420,"),
+      std::string::npos);
   EXPECT_NE(csv.find(R"(,"<script>alert(""x"")</script>, ""quoted""",)"), std::string::npos);
   EXPECT_NE(csv.find(R"~(10,2,"'=HYPERLINK(""http://x"")",)~"), std::string::npos);
   EXPECT_NE(csv.find(",failed,other,"), std::string::npos);
@@ -321,10 +322,15 @@ TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
 AuditResult hostileResult() {
   AuditResult result;
   result.domain = "chayuan.example";
-  PartnerResult hostile = partner(1, "\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE" "evil", "e.example");
+  PartnerResult hostile = partner(1,
+                                  "\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE"
+                                  "evil",
+                                  "e.example");
   hostile.fetch.failure = "Arguments are of the wrong type: \"gb\x01\x1b[31m\" is not a known character set";
   hostile.fetch.outcome = FetchOutcome::Undecodable;
-  hostile.baidu = "\xC2\x9B" "31m";
+  hostile.baidu =
+      "\xC2\x9B"
+      "31m";
   judgePartner(hostile, result.rules, localDay(result.startedAt));
   result.partners.push_back(hostile);
   return result;
@@ -353,7 +359,9 @@ TEST(AuditReportEscapesTest, WebTextReachesNoReportButJsonWithItsControls) {
   EXPECT_NE(table.find("\\u009b31m"), std::string::npos) << table;
   EXPECT_NE(table.find("\\x01"), std::string::npos) << table;
   const nlohmann::json json = auditToJson(result);
-  EXPECT_EQ(json["partners"][0]["anchorText"], "\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE" "evil");
+  EXPECT_EQ(json["partners"][0]["anchorText"],
+            "\x1b]0;owned\x07\x1b[2J\xE2\x80\xAE"
+            "evil");
 }
 
 TEST(AuditReportJsonTest, EveryFieldWithNullsForWhatIsMissing) {
@@ -384,7 +392,8 @@ TEST(AuditReportJsonTest, EveryFieldWithNullsForWhatIsMissing) {
   EXPECT_EQ(failed["retried"], true);
   EXPECT_EQ(failed["fetch"]["outcome"], "request-failed");
   EXPECT_EQ(failed["fetch"]["failure"], "the page could not be fetched");
-  EXPECT_EQ(failed["fetch"]["detail"], (nlohmann::json{{"code", nullptr}, {"text", "Connection refused, by peer\nagain"}}));
+  EXPECT_EQ(failed["fetch"]["detail"],
+            (nlohmann::json{{"code", nullptr}, {"text", "Connection refused, by peer\nagain"}}));
   EXPECT_TRUE(failed["fetch"]["finalAddress"].is_null());
   EXPECT_EQ(first["fetch"]["finalAddress"], "http://www.shanshui.example/");
   EXPECT_EQ(first["fetch"]["redirects"], nlohmann::json::array());
@@ -392,7 +401,8 @@ TEST(AuditReportJsonTest, EveryFieldWithNullsForWhatIsMissing) {
   EXPECT_TRUE(failed["outboundLinks"].is_null());
   EXPECT_TRUE(failed["kz"].is_null());
   EXPECT_EQ(failed["snapshot"]["reading"], "no-answer");
-  EXPECT_EQ(failed["errors"][0], (nlohmann::json{{"method", "kz"}, {"code", "0x800A000D"}, {"description", "Type mismatch"}}));
+  EXPECT_EQ(failed["errors"][0],
+            (nlohmann::json{{"method", "kz"}, {"code", "0x800A000D"}, {"description", "Type mismatch"}}));
 }
 
 TEST(AuditReportTableTest, RowsSummaryAndDate) {

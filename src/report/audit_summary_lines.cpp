@@ -8,11 +8,11 @@ namespace tevrak::report {
 
 using audit::AuditResult;
 using audit::AuditSummary;
-using audit::Verdict;
-using audit::VerdictRules;
 using audit::kVerdicts;
 using audit::needsAttention;
 using audit::summarize;
+using audit::Verdict;
+using audit::VerdictRules;
 
 namespace {
 
@@ -40,20 +40,22 @@ std::string actionLine(Verdict verdict, std::size_t count, const VerdictRules& r
                       "%1 partners mark the link back nofollow, sponsored or ugc: ask for a followed link", count),
                   {n});
     case Verdict::LinkFarm:
-      return fill(trn("%1 partner gives out more than %2 links: a link there is worth little, consider dropping it",
-                      "%1 partners give out more than %2 links: a link there is worth little, consider dropping them",
-                      count),
-                  {n, std::to_string(rules.farmLimit)});
+      return fill(
+          trn("%1 partner gives out more than %2 links: a link there is worth little, consider dropping it",
+              "%1 partners give out more than %2 links: a link there is worth little, consider dropping them", count),
+          {n, std::to_string(rules.farmLimit)});
     case Verdict::StaleSnapshot:
-      return fill(trn("%1 partner has a Baidu snapshot older than %2 days: a weak site, think twice before keeping it",
-                      "%1 partners have a Baidu snapshot older than %2 days: weak sites, think twice before keeping them",
-                      count),
-                  {n, std::to_string(rules.staleDays)});
+      return fill(
+          trn("%1 partner has a Baidu snapshot older than %2 days: a weak site, think twice before keeping it",
+              "%1 partners have a Baidu snapshot older than %2 days: weak sites, think twice before keeping them",
+              count),
+          {n, std::to_string(rules.staleDays)});
     case Verdict::SearchRefused:
       return fill(trn("%1 partner could not be looked up in a search engine: raise --pace and audit again",
                       "%1 partners could not be looked up in a search engine: raise --pace and audit again", count),
                   {n});
-    case Verdict::Ok: break;
+    case Verdict::Ok:
+      break;
   }
   return "";
 }
@@ -62,13 +64,13 @@ std::string actionLine(Verdict verdict, std::size_t count, const VerdictRules& r
 
 std::string countsLine(const AuditResult& audit) {
   const AuditSummary summary = summarize(audit);
-  std::string line = fill(trn("%1 partner, %2 with a followed link back (%3)",
-                              "%1 partners, %2 with a followed link back (%3)", summary.partners),
-                          {std::to_string(summary.partners), std::to_string(summary.linkingBack),
-                           durationCell(audit.elapsed)});
+  std::string line =
+      fill(trn("%1 partner, %2 with a followed link back (%3)", "%1 partners, %2 with a followed link back (%3)",
+               summary.partners),
+           {std::to_string(summary.partners), std::to_string(summary.linkingBack), durationCell(audit.elapsed)});
   if (audit.interrupted) {
-    line += fill(tr("; interrupted after %1 of %2"),
-                 {std::to_string(summary.checked), std::to_string(summary.partners)});
+    line +=
+        fill(tr("; interrupted after %1 of %2"), {std::to_string(summary.checked), std::to_string(summary.partners)});
   }
   return line;
 }

@@ -3,13 +3,13 @@
 #include <cstddef>
 
 #include "audit/partner_verdict.h"
+#include "automation/html_escape.h"
+#include "automation/visible_text.h"
 #include "report/audit_cells.h"
 #include "report/audit_report_json.h"
 #include "report/display_width.h"
 #include "report/home_page_words.h"
-#include "automation/html_escape.h"
 #include "report/report_language.h"
-#include "automation/visible_text.h"
 
 namespace tevrak::report {
 
@@ -17,8 +17,8 @@ using automation::escapeHtml;
 
 using audit::AuditResult;
 using audit::AuditSummary;
-using audit::PartnerResult;
 using audit::needsAttention;
+using audit::PartnerResult;
 using audit::summarize;
 
 using Json = nlohmann::json;
@@ -51,8 +51,8 @@ Totals totalsOf(const std::vector<BatchSite>& sites) {
 
 std::string totalsLine(const Totals& totals) {
   std::string line = fill(trn("%1 site", "%1 sites", totals.sites), {std::to_string(totals.sites)}) + ", " +
-                     fill(trn("%1 partner", "%1 partners", totals.partners), {std::to_string(totals.partners)}) +
-                     ", " + fill(tr("%1 need attention"), {std::to_string(totals.attention)});
+                     fill(trn("%1 partner", "%1 partners", totals.partners), {std::to_string(totals.partners)}) + ", " +
+                     fill(tr("%1 need attention"), {std::to_string(totals.attention)});
   if (totals.failedSites > 0) {
     line += ", " + fill(trn("%1 site could not be read", "%1 sites could not be read", totals.failedSites),
                         {std::to_string(totals.failedSites)});
@@ -94,7 +94,8 @@ tr.warn { background: #fff8e1; }
 std::string reportFileName(const std::string& domain) {
   std::string name;
   for (char c : domain) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    const bool safe =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
     name += safe ? c : '_';
   }
   if (name.empty() || name.front() == '.') name.insert(0, "site");
@@ -116,9 +117,9 @@ std::string batchIndexHtml(const std::vector<BatchSite>& sites) {
           escapeHtml(tr("Followed links back")) + "</th></tr></thead>\n<tbody>\n";
   for (const BatchSite& site : sites) {
     const std::string& domain = site.audit->domain;
-    const std::string name =
-        site.reportFile.empty() ? escapeHtml(domain)
-                                : "<a href=\"" + escapeHtml(site.reportFile) + "\">" + escapeHtml(domain) + "</a>";
+    const std::string name = site.reportFile.empty()
+                                 ? escapeHtml(domain)
+                                 : "<a href=\"" + escapeHtml(site.reportFile) + "\">" + escapeHtml(domain) + "</a>";
     if (site.failure) {
       page += "<tr class=\"failed\"><td>" + name + "</td><td colspan=\"3\">" +
               escapeHtml(automation::visibleText(failureWords(site))) + "</td></tr>\n";
@@ -126,8 +127,8 @@ std::string batchIndexHtml(const std::vector<BatchSite>& sites) {
     }
     const std::size_t attention = attentionOf(*site.audit);
     page += std::string("<tr") + (attention > 0 ? " class=\"warn\"" : "") + "><td>" + name +
-            "</td><td class=\"number\">" + std::to_string(site.audit->partners.size()) +
-            "</td><td class=\"number\">" + std::to_string(attention) + "</td><td class=\"number\">" +
+            "</td><td class=\"number\">" + std::to_string(site.audit->partners.size()) + "</td><td class=\"number\">" +
+            std::to_string(attention) + "</td><td class=\"number\">" +
             std::to_string(summarize(*site.audit).linkingBack) + "</td></tr>\n";
   }
   page += "</tbody>\n</table></div>\n</body>\n</html>\n";

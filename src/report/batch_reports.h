@@ -3,11 +3,10 @@
 // summary under the tables, and the JSON document with a list of sites.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "audit/audit_result.h"
 #include "automation/automation_error.h"

@@ -5,18 +5,18 @@
 
 #include "audit/page_links.h"
 #include "audit/partner_verdict.h"
-#include "report/audit_cells.h"
-#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
+#include "report/audit_cells.h"
+#include "report/report_language.h"
 
 namespace tevrak::report {
 
 using audit::FailureCause;
-using audit::FetchOutcome;
-using audit::PageFetch;
 using audit::failureCauseOf;
+using audit::FetchOutcome;
 using audit::hostOfAddress;
+using audit::PageFetch;
 
 namespace code = automation::code;
 
@@ -43,19 +43,31 @@ std::string hostOf(const std::string& address) { return hostOfAddress(address).v
 std::string statusSentence(int status) {
   const std::string number = std::to_string(status);
   switch (status) {
-    case 400: return tr("the server rejects the request as malformed (HTTP 400)");
-    case 401: return tr("the page asks for a password (HTTP 401)");
-    case 403: return tr("the server refuses to show the page (HTTP 403)");
-    case 404: return tr("the page is not found (HTTP 404)");
-    case 410: return tr("the page has been removed for good (HTTP 410)");
-    case 429: return tr("the server turns visitors away as too many (HTTP 429)");
-    case 500: return tr("the server failed with an internal error (HTTP 500)");
-    case 502: return tr("the server's gateway got no valid answer from behind it (HTTP 502)");
-    case 503: return tr("the server is unavailable, down or overloaded (HTTP 503)");
-    case 504: return tr("the server's gateway waited too long for an answer (HTTP 504)");
-    default: break;
+    case 400:
+      return tr("the server rejects the request as malformed (HTTP 400)");
+    case 401:
+      return tr("the page asks for a password (HTTP 401)");
+    case 403:
+      return tr("the server refuses to show the page (HTTP 403)");
+    case 404:
+      return tr("the page is not found (HTTP 404)");
+    case 410:
+      return tr("the page has been removed for good (HTTP 410)");
+    case 429:
+      return tr("the server turns visitors away as too many (HTTP 429)");
+    case 500:
+      return tr("the server failed with an internal error (HTTP 500)");
+    case 502:
+      return tr("the server's gateway got no valid answer from behind it (HTTP 502)");
+    case 503:
+      return tr("the server is unavailable, down or overloaded (HTTP 503)");
+    case 504:
+      return tr("the server's gateway waited too long for an answer (HTTP 504)");
+    default:
+      break;
   }
-  if (status >= 300 && status < 400) return fill(tr("the server answered a redirect with no address to go to (HTTP %1)"), {number});
+  if (status >= 300 && status < 400)
+    return fill(tr("the server answered a redirect with no address to go to (HTTP %1)"), {number});
   if (status >= 400 && status < 500) return fill(tr("the server refuses the request (HTTP %1)"), {number});
   if (status >= 500 && status < 600) return fill(tr("the server failed (HTTP %1)"), {number});
   return fill(tr("the server answered HTTP %1, not a page"), {number});
@@ -98,8 +110,9 @@ std::string timeOutSentence(const std::string& text) {
 }
 
 std::string tlsSentence(const std::string& text, const std::string& host) {
-  if (has(text, "self-signed certificate in certificate chain") || has(text, "self signed certificate in certificate chain") ||
-      has(text, "unable to get local issuer") || has(text, "unable to get issuer") || has(text, "unknown ca")) {
+  if (has(text, "self-signed certificate in certificate chain") ||
+      has(text, "self signed certificate in certificate chain") || has(text, "unable to get local issuer") ||
+      has(text, "unable to get issuer") || has(text, "unknown ca")) {
     return tr("the certificate is issued by an authority that browsers do not trust");
   }
   if (has(text, "self-signed") || has(text, "self signed")) return tr("the certificate is self-signed");
@@ -117,28 +130,35 @@ std::string sizeSentence(const std::string& text) {
   const std::string bytes = between(text, "limit of ", " bytes");
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-  if (error != std::errc() || end != bytes.data() + bytes.size() || value == 0) return tr("the page is too large to read");
+  if (error != std::errc() || end != bytes.data() + bytes.size() || value == 0)
+    return tr("the page is too large to read");
   return fill(tr("the page is larger than %1 MiB, the most the audit reads"), {std::to_string(value >> 20)});
 }
 
 std::string requestFailureSentence(const PageFetch& fetch, const std::string& host) {
   const std::string& text = fetch.failure.value_or("");
   switch (failureCauseOf(fetch)) {
-    case FailureCause::Dns: return fill(tr("the name %1 does not resolve: no DNS record, or the domain has expired"), {host});
+    case FailureCause::Dns:
+      return fill(tr("the name %1 does not resolve: no DNS record, or the domain has expired"), {host});
     case FailureCause::Refused:
       if (has(text, "not a public address")) return tr("the server's address is not public, so it is not fetched");
       if (has(text, "refused")) return tr("the server refused the connection: nothing answers on its port");
       return tr("no connection could be made to the server");
-    case FailureCause::TimeOut: return timeOutSentence(text);
+    case FailureCause::TimeOut:
+      return timeOutSentence(text);
     case FailureCause::Reset:
       if (has(text, "empty reply")) return tr("the server closed the connection before answering");
-      if (has(text, "terminated abnormally")) return tr("the server closed the connection before the page was complete");
+      if (has(text, "terminated abnormally"))
+        return tr("the server closed the connection before the page was complete");
       return tr("the connection was broken off (reset) before the page came");
-    case FailureCause::Tls: return tlsSentence(text, host);
-    case FailureCause::Oversize: return sizeSentence(text);
+    case FailureCause::Tls:
+      return tlsSentence(text, host);
+    case FailureCause::Oversize:
+      return sizeSentence(text);
     case FailureCause::HttpStatus:
     case FailureCause::Undecodable:
-    case FailureCause::Other: break;
+    case FailureCause::Other:
+      break;
   }
   if (codeIs(fetch, code::kHttpRedirectFailed) || has(text, "redirection failed")) {
     if (has(text, "more than")) return tr("the address redirects more than 10 times: a redirect loop");
@@ -151,7 +171,8 @@ std::string requestFailureSentence(const PageFetch& fetch, const std::string& ho
     if (has(text, "header that is too large")) return tr("the server sent headers too large to read");
     return tr("the server's answer is not valid HTTP");
   }
-  if (codeIs(fetch, code::kHttpInvalidUrl) || codeIs(fetch, code::kHttpUnrecognizedScheme) || has(text, "URL is invalid")) {
+  if (codeIs(fetch, code::kHttpInvalidUrl) || codeIs(fetch, code::kHttpUnrecognizedScheme) ||
+      has(text, "URL is invalid")) {
     return tr("the partner's address is not a valid web address");
   }
   return tr("the page could not be fetched");
@@ -166,9 +187,12 @@ std::string withoutWww(std::string host) {
 
 std::string causeSentence(const PageFetch& fetch, const std::string& address) {
   switch (fetch.outcome) {
-    case FetchOutcome::Undecodable: return undecodableSentence(fetch);
-    case FetchOutcome::RequestFailed: return requestFailureSentence(fetch, hostOf(address));
-    case FetchOutcome::Page: break;
+    case FetchOutcome::Undecodable:
+      return undecodableSentence(fetch);
+    case FetchOutcome::RequestFailed:
+      return requestFailureSentence(fetch, hostOf(address));
+    case FetchOutcome::Page:
+      break;
   }
   if (fetch.httpStatus == 200) return {};
   if (!fetch.httpStatus) return tr("the server gave no status");
@@ -178,7 +202,8 @@ std::string causeSentence(const PageFetch& fetch, const std::string& address) {
 std::string causeWords(FailureCause cause, const PageFetch& fetch) {
   if (cause != FailureCause::HttpStatus) return causeLabel(cause);
   std::string words = "HTTP ";
-  for (std::size_t i = 0; i + 1 < fetch.redirects.size(); ++i) words += std::to_string(fetch.redirects[i].status) + " → ";
+  for (std::size_t i = 0; i + 1 < fetch.redirects.size(); ++i)
+    words += std::to_string(fetch.redirects[i].status) + " → ";
   return words + (fetch.httpStatus ? std::to_string(*fetch.httpStatus) : "-");
 }
 

@@ -1,8 +1,8 @@
 #include "report/change_report.h"
 
+#include "automation/html_escape.h"
 #include "report/change_words.h"
 #include "report/display_width.h"
-#include "automation/html_escape.h"
 #include "report/report_dates.h"
 #include "report/report_language.h"
 
@@ -78,8 +78,8 @@ nlohmann::json changeNotice(const AuditChanges& changes, const std::string& doma
 }
 
 std::string changesHtml(const AuditChanges& changes, const std::string& domain) {
-  std::string html = "<section class=\"changes\" id=\"changes\">\n<h2>" +
-                     escapeHtml(changeHeadlineText(changes, domain)) + "</h2>\n";
+  std::string html =
+      "<section class=\"changes\" id=\"changes\">\n<h2>" + escapeHtml(changeHeadlineText(changes, domain)) + "</h2>\n";
   if (!changes.changes.empty()) {
     html += "<ul>\n";
     for (const PartnerChange& change : changes.changes) {

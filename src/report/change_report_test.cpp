@@ -1,10 +1,11 @@
 #include "report/change_report.h"
-#include "report/change_words.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <ctime>
+
+#include "report/change_words.h"
 
 namespace tevrak::report {
 namespace {
@@ -13,7 +14,13 @@ history::AuditChanges hostileChanges() {
   history::AuditChanges changes;
   changes.since = history::AuditReference{3, 0};
   changes.changes.push_back({history::ChangeKind::Lost, "<script>alert(1)</script>.example", 1, "", "", {}});
-  changes.changes.push_back({history::ChangeKind::New, "evil\x1b[2J\xe2\x80\xae" "example", 2, "", "", {}});
+  changes.changes.push_back({history::ChangeKind::New,
+                             "evil\x1b[2J\xe2\x80\xae"
+                             "example",
+                             2,
+                             "",
+                             "",
+                             {}});
   return changes;
 }
 

@@ -1,7 +1,7 @@
 #include "report/change_words.h"
 
-#include "report/report_language.h"
 #include "report/report_dates.h"
+#include "report/report_language.h"
 
 namespace tevrak::report {
 
@@ -14,20 +14,30 @@ using history::PartnerChange;
 std::string changeSentenceText(const PartnerChange& change) {
   const std::string& host = change.host;
   switch (change.kind) {
-    case ChangeKind::New: return fill(tr("%1 is new on the home page"), {host});
-    case ChangeKind::Gone: return fill(tr("%1 is gone from the home page"), {host});
-    case ChangeKind::Lost: return fill(tr("%1 lost the link back"), {host});
-    case ChangeKind::Regained: return fill(tr("%1 links back again"), {host});
-    case ChangeKind::Nofollow: return fill(tr("%1 turned %2"), {host, change.after});
-    case ChangeKind::Followed: return fill(tr("%1 is followed again"), {host});
-    case ChangeKind::Failed: return fill(tr("%1 newly failed"), {host});
-    case ChangeKind::Recovered: return fill(tr("%1 answers again"), {host});
+    case ChangeKind::New:
+      return fill(tr("%1 is new on the home page"), {host});
+    case ChangeKind::Gone:
+      return fill(tr("%1 is gone from the home page"), {host});
+    case ChangeKind::Lost:
+      return fill(tr("%1 lost the link back"), {host});
+    case ChangeKind::Regained:
+      return fill(tr("%1 links back again"), {host});
+    case ChangeKind::Nofollow:
+      return fill(tr("%1 turned %2"), {host, change.after});
+    case ChangeKind::Followed:
+      return fill(tr("%1 is followed again"), {host});
+    case ChangeKind::Failed:
+      return fill(tr("%1 newly failed"), {host});
+    case ChangeKind::Recovered:
+      return fill(tr("%1 answers again"), {host});
     case ChangeKind::Outbound:
       return fill(tr("%1's outbound links jumped from %2 to %3"), {host, change.before, change.after});
-    case ChangeKind::Baidu: return fill(tr("%1's Baidu count went from %2 to %3"), {host, change.before, change.after});
+    case ChangeKind::Baidu:
+      return fill(tr("%1's Baidu count went from %2 to %3"), {host, change.before, change.after});
     case ChangeKind::Google:
       return fill(tr("%1's Google count went from %2 to %3"), {host, change.before, change.after});
-    case ChangeKind::Stale: return fill(tr("%1's Baidu snapshot is older than seven days (%2)"), {host, change.after});
+    case ChangeKind::Stale:
+      return fill(tr("%1's Baidu snapshot is older than seven days (%2)"), {host, change.after});
   }
   return host;
 }
@@ -57,18 +67,30 @@ std::string changeSummaryText(const AuditChanges& changes, const std::string& do
 // In a context of their own: "failed" and "nofollow" name verdicts too.
 const char* changeLabel(ChangeKind kind) {
   switch (kind) {
-    case ChangeKind::New: return trIn("change", "new");
-    case ChangeKind::Gone: return trIn("change", "gone");
-    case ChangeKind::Lost: return trIn("change", "lost");
-    case ChangeKind::Regained: return trIn("change", "regained");
-    case ChangeKind::Nofollow: return trIn("change", "nofollow");
-    case ChangeKind::Followed: return trIn("change", "followed");
-    case ChangeKind::Failed: return trIn("change", "failed");
-    case ChangeKind::Recovered: return trIn("change", "recovered");
-    case ChangeKind::Outbound: return trIn("change", "outbound");
-    case ChangeKind::Baidu: return trIn("change", "baidu");
-    case ChangeKind::Google: return trIn("change", "google");
-    case ChangeKind::Stale: return trIn("change", "stale");
+    case ChangeKind::New:
+      return trIn("change", "new");
+    case ChangeKind::Gone:
+      return trIn("change", "gone");
+    case ChangeKind::Lost:
+      return trIn("change", "lost");
+    case ChangeKind::Regained:
+      return trIn("change", "regained");
+    case ChangeKind::Nofollow:
+      return trIn("change", "nofollow");
+    case ChangeKind::Followed:
+      return trIn("change", "followed");
+    case ChangeKind::Failed:
+      return trIn("change", "failed");
+    case ChangeKind::Recovered:
+      return trIn("change", "recovered");
+    case ChangeKind::Outbound:
+      return trIn("change", "outbound");
+    case ChangeKind::Baidu:
+      return trIn("change", "baidu");
+    case ChangeKind::Google:
+      return trIn("change", "google");
+    case ChangeKind::Stale:
+      return trIn("change", "stale");
   }
   return history::changeName(kind);
 }

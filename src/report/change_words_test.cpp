@@ -1,12 +1,12 @@
 #include "report/change_words.h"
 
-#include "report/change_report.h"
-#include "report/report_dates.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+
+#include "report/change_report.h"
+#include "report/report_dates.h"
 
 namespace tevrak::report {
 
@@ -67,7 +67,8 @@ TEST_F(ChangeWordsTest, SummaryAndCell) {
   changes.since = AuditReference{4, kDecember11};
   EXPECT_EQ(changeSummaryText(changes, "chayuan.example", 100), "no changes since 2026-12-11");
   changes.changes.push_back({ChangeKind::Lost, "guqin.example", 5, "", "", {}});
-  EXPECT_EQ(changeSummaryText(changes, "chayuan.example", 100), "1 change since 2026-12-11: guqin.example lost the link back");
+  EXPECT_EQ(changeSummaryText(changes, "chayuan.example", 100),
+            "1 change since 2026-12-11: guqin.example lost the link back");
   changes.changes.push_back({ChangeKind::Baidu, "guqin.example", 5, "1000", "10", {}});
   changes.changes.push_back({ChangeKind::New, "chaju.example", 19, "", "", {}});
   EXPECT_EQ(changeSummaryText(changes, "chayuan.example", 100),

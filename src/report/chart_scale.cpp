@@ -34,14 +34,15 @@ double textWidth(std::string_view text, double fontSize) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte
     // Lead bytes of U+2E80 and above (E2 BA 80 ...): CJK and full-width forms.
-    const bool wide = c >= 0xE3 || (c == 0xE2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0xBA);
+    const bool wide =
+        c >= 0xE3 || (c == 0xE2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0xBA);
     width += wide ? fontSize : fontSize * 0.6;
   }
   return width;
 }
 
-void drawDateAxis(SvgWriter& svg, const DateAxis& axis, double baseline, const std::vector<history::Milliseconds>& dates,
-                  std::string_view caption) {
+void drawDateAxis(SvgWriter& svg, const DateAxis& axis, double baseline,
+                  const std::vector<history::Milliseconds>& dates, std::string_view caption) {
   svg.element("line", {{"x1", svgNumber(axis.left)},
                        {"x2", svgNumber(axis.right)},
                        {"y1", svgNumber(baseline)},
@@ -49,7 +50,8 @@ void drawDateAxis(SvgWriter& svg, const DateAxis& axis, double baseline, const s
                        {"stroke", kAxisColour}});
   if (dates.empty()) return;
   // A label is about 36 units wide; leave a gap between two.
-  const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(46.0 / std::max(axis.slot(), 1e-9))));
+  const std::size_t every =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(46.0 / std::max(axis.slot(), 1e-9))));
   svg.open("g", {{"class", "dates"}, {"font-size", "11"}, {"text-anchor", "middle"}, {"fill", "#444"}});
   for (std::size_t i = 0; i < dates.size(); i += every) {
     const std::string day = report::dateOf(dates[i]);

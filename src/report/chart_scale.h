@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/svg_writer.h"
 #include "history/audit_record.h"
+#include "report/svg_writer.h"
 
 namespace tevrak::report {
 
@@ -39,7 +39,7 @@ struct DateAxis {
 // Draws the axis's line at baseline, the date ("12-11") under every audit
 // that has room for one, and under them the caption with the first and
 // last day ("date of the audit: 2026-12-11 – 2027-01-08").
-void drawDateAxis(SvgWriter& svg, const DateAxis& axis, double baseline, const std::vector<history::Milliseconds>& dates,
-                  std::string_view caption);
+void drawDateAxis(SvgWriter& svg, const DateAxis& axis, double baseline,
+                  const std::vector<history::Milliseconds>& dates, std::string_view caption);
 
 }  // namespace tevrak::report

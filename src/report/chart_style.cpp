@@ -8,16 +8,16 @@ namespace {
 
 // In the order of the stacks: the verdicts worst first, then not checked.
 constexpr StackStyle kStyles[] = {
-    {"#b3261e", "#ffffff", "cross"},       // failed
-    {"#c77700", "#5a3600", "hatch"},       // no link back
-    {"#f0c070", "#5a3600", "waves"},       // text only
-    {"#e0a030", "#5a3600", "dots"},        // script only
-    {"#d9b44a", "#5a3600", "rows"},        // nofollow
-    {"#9a6700", "#ffffff", "columns"},     // link farm
-    {"#efd27a", "#5a3600", "backhatch"},   // stale snapshot
-    {"#f6e7b4", "#5a3600", "grid"},        // search refused
-    {"#3f7f4f", "#ffffff", "solid"},       // ok
-    {"#c8c8c8", "#333333", "sparse"},      // not checked
+    {"#b3261e", "#ffffff", "cross"},      // failed
+    {"#c77700", "#5a3600", "hatch"},      // no link back
+    {"#f0c070", "#5a3600", "waves"},      // text only
+    {"#e0a030", "#5a3600", "dots"},       // script only
+    {"#d9b44a", "#5a3600", "rows"},       // nofollow
+    {"#9a6700", "#ffffff", "columns"},    // link farm
+    {"#efd27a", "#5a3600", "backhatch"},  // stale snapshot
+    {"#f6e7b4", "#5a3600", "grid"},       // search refused
+    {"#3f7f4f", "#ffffff", "solid"},      // ok
+    {"#c8c8c8", "#333333", "sparse"},     // not checked
 };
 static_assert(std::size(kStyles) == history::kSeriesStacks);
 
@@ -33,7 +33,9 @@ std::string marksOf(const StackStyle& style) {
   if (name == "columns") return "<path d=\"M2,0 L2,8 M6,0 L6,8" + line;
   if (name == "grid") return "<path d=\"M0,4 L8,4 M4,0 L4,8\" stroke=\"" + ink + "\" stroke-width=\"0.8\"/>";
   if (name == "waves") return "<path d=\"M0,3 Q2,0 4,3 T8,3 M0,7 Q2,4 4,7 T8,7\" fill=\"none" + line;
-  if (name == "dots") return "<circle cx=\"2\" cy=\"2\" r=\"1.2\" fill=\"" + ink + "\"/><circle cx=\"6\" cy=\"6\" r=\"1.2\" fill=\"" + ink + "\"/>";
+  if (name == "dots")
+    return "<circle cx=\"2\" cy=\"2\" r=\"1.2\" fill=\"" + ink + "\"/><circle cx=\"6\" cy=\"6\" r=\"1.2\" fill=\"" +
+           ink + "\"/>";
   if (name == "sparse") return "<circle cx=\"4\" cy=\"4\" r=\"0.9\" fill=\"" + ink + "\"/>";
   return "";
 }

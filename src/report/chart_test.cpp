@@ -58,8 +58,8 @@ TEST(SiteChartTest, AnEmptyHistorySaysSoAndDrawsNoBar) {
 }
 
 TEST(SiteChartTest, OneAuditIsOneBarWithItsCountsAsData) {
-  const std::string svg =
-      siteChartSvg(SiteSeries{"chayuan.example", {momentOf(7, kStart, 12, 3, 10)}}, chartWords(ReportLanguage::English));
+  const std::string svg = siteChartSvg(SiteSeries{"chayuan.example", {momentOf(7, kStart, 12, 3, 10)}},
+                                       chartWords(ReportLanguage::English));
   EXPECT_EQ(attributes(svg, "g", "data-audit"), std::vector<std::string>{"7"});
   EXPECT_EQ(attributes(svg, "g", "data-ok"), std::vector<std::string>{"12"});
   EXPECT_EQ(attributes(svg, "g", "data-failed"), std::vector<std::string>{"3"});
@@ -124,8 +124,8 @@ TEST(PartnerChartTest, DrawsEachFigureAndMarksTheFailedAudits) {
 }
 
 TEST(PartnerChartTest, AnEmptySeriesSaysSo) {
-  const std::string svg = partnerChartSvg(PartnerSeries{"chayuan.example", "guqin.example", {}},
-                                          chartWords(ReportLanguage::English));
+  const std::string svg =
+      partnerChartSvg(PartnerSeries{"chayuan.example", "guqin.example", {}}, chartWords(ReportLanguage::English));
   EXPECT_NE(svg.find("No audit in the history yet."), std::string::npos);
   EXPECT_EQ(countOf(svg, "data-figure"), 0u);
 }

@@ -7,10 +7,9 @@ namespace tevrak::report {
 namespace {
 
 // As the report's verdict column words them (audit_cells.cpp).
-constexpr const char* kStackWords[] = {trLater("failed"),         trLater("no link back"),
-                                       trLater("text only"),      trLater("script only"),    trLater("nofollow"),
-                                       trLater("link farm"),      trLater("stale snapshot"),
-                                       trLater("search refused"), trLater("ok"),
+constexpr const char* kStackWords[] = {trLater("failed"),         trLater("no link back"),   trLater("text only"),
+                                       trLater("script only"),    trLater("nofollow"),       trLater("link farm"),
+                                       trLater("stale snapshot"), trLater("search refused"), trLater("ok"),
                                        trLater("not checked")};
 static_assert(std::size(kStackWords) == history::kSeriesStacks);
 

@@ -1,12 +1,12 @@
 #include "report/display_width.h"
 
-#include "automation/visible_text.h"
-
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
+
+#include "automation/visible_text.h"
 
 namespace tevrak::report {
 
@@ -21,9 +21,8 @@ struct Decoded {
 // no valid sequence (overlong forms and surrogates included).
 std::optional<Decoded> decodeOne(std::string_view text) noexcept {
   utf8proc_int32_t codePoint = 0;
-  const utf8proc_ssize_t length =
-      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                       static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
+  const utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                                   static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
   if (length <= 0) return std::nullopt;
   return Decoded{static_cast<char32_t>(codePoint), static_cast<std::size_t>(length)};
 }

@@ -12,14 +12,14 @@
 
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
+#include "localweb/local_web_server.h"
+#include "localweb/sample_web_server.h"
 #include "report/audit_cells.h"
 #include "report/audit_report_csv.h"
 #include "report/audit_report_html.h"
 #include "report/audit_report_json.h"
 #include "report/cause_sentence.h"
 #include "report/report_language.h"
-#include "localweb/local_web_server.h"
-#include "localweb/sample_web_server.h"
 #include "testing/sample_web_environment.h"
 
 namespace tevrak::report {
@@ -28,12 +28,12 @@ using audit::AuditRequest;
 using audit::AuditResult;
 using audit::AuditSummary;
 using audit::FetchOutcome;
+using audit::localDay;
 using audit::PageFetch;
 using audit::PartnerResult;
 using audit::RedirectHop;
-using audit::Verdict;
-using audit::localDay;
 using audit::summarize;
+using audit::Verdict;
 namespace {
 
 using namespace std::chrono_literals;
@@ -45,10 +45,10 @@ constexpr const char* kBackLink = "<a href=\"http://home.fix.test/\">home</a>";
 
 // The partners of the home page, in its order.
 constexpr const char* kPartners[] = {
-    "chain.fix.test", "dead.fix.test",  "moved.fix.test", "same.fix.test",    "xrobots.fix.test",
-    "bing.fix.test",  "script.fix.test", "text.fix.test",  "f404.fix.test",    "f403.fix.test",
-    "f410.fix.test",  "f500.fix.test",  "f503.fix.test",  "reset.fix.test",   "empty.fix.test",
-    "partial.fix.test", "chunk.fix.test", "charset.fix.test", "silent.fix.test",
+    "chain.fix.test",   "dead.fix.test",   "moved.fix.test",   "same.fix.test",   "xrobots.fix.test",
+    "bing.fix.test",    "script.fix.test", "text.fix.test",    "f404.fix.test",   "f403.fix.test",
+    "f410.fix.test",    "f500.fix.test",   "f503.fix.test",    "reset.fix.test",  "empty.fix.test",
+    "partial.fix.test", "chunk.fix.test",  "charset.fix.test", "silent.fix.test",
 };
 
 localweb::Response page(std::string body, int status = 200, localweb::HeaderList extra = {}) {
@@ -61,15 +61,14 @@ localweb::Response page(std::string body, int status = 200, localweb::HeaderList
   return response;
 }
 
-localweb::Response redirect(int status, const std::string& to) {
-  return page("moved", status, {{"Location", to}});
-}
+localweb::Response redirect(int status, const std::string& to) { return page("moved", status, {{"Location", to}}); }
 
 void answer(const ServedRequest& request, ResponseWriter& writer) {
   const std::string where = request.host + request.path;
   if (where == "home.fix.test/") {
     std::string links;
-    for (const char* host : kPartners) links += "<li><a href=\"http://" + std::string(host) + "/\">" + host + "</a></li>";
+    for (const char* host : kPartners)
+      links += "<li><a href=\"http://" + std::string(host) + "/\">" + host + "</a></li>";
     return writer.send(page("<ul>" + links + "</ul>"));
   }
   const std::map<std::string, localweb::Response> answers = {
@@ -90,7 +89,8 @@ void answer(const ServedRequest& request, ResponseWriter& writer) {
       {"f410.fix.test/", page("", 410)},
       {"f500.fix.test/", page("", 500)},
       {"f503.fix.test/", page("", 503)},
-      {"charset.fix.test/", [] {
+      {"charset.fix.test/",
+       [] {
          localweb::Response response = page(kBackLink);
          response.headers = {{"Content-Type", "text/html; charset=x-no-such-charset"}};
          return response;
@@ -147,9 +147,19 @@ AuditResult* FixtureWebReport::result_ = nullptr;
 // Words of the request object, the decoder and libcurl, which no sentence
 // for a webmaster may carry.
 constexpr const char* kBoilerplate[] = {
-    "curl",      "The data necessary", "not yet available", "the request failed", "Arguments are of the wrong type",
-    "0x80",      "TEVRAK_",            "Recv failure",      "security error",     "terminated abnormally",
-    "operation", "SSL",                "Empty reply",
+    "curl",
+    "The data necessary",
+    "not yet available",
+    "the request failed",
+    "Arguments are of the wrong type",
+    "0x80",
+    "TEVRAK_",
+    "Recv failure",
+    "security error",
+    "terminated abnormally",
+    "operation",
+    "SSL",
+    "Empty reply",
 };
 
 void expectPlain(const std::string& sentence) {
@@ -214,7 +224,8 @@ TEST_F(FixtureWebReport, InChineseEverySentenceIsTranslatedAndPlain) {
     const std::string sentence = causeSentence(partner.fetch, partner.link.address);
     EXPECT_NE(sentence, fault.sentence);
     const bool chinese = std::any_of(sentence.begin(), sentence.end(), [](char c) {
-      return static_cast<unsigned char>(c) >= 0xE4 && static_cast<unsigned char>(c) <= 0xE9;  // a CJK character's lead byte
+      return static_cast<unsigned char>(c) >= 0xE4 &&
+             static_cast<unsigned char>(c) <= 0xE9;  // a CJK character's lead byte
     });
     EXPECT_TRUE(chinese) << sentence;
     expectPlain(sentence);
@@ -231,8 +242,8 @@ TEST(CauseSentenceTest, TheRequestObjectsTextsBecomeSentences) {
   const auto failed = [](std::string inner) {
     PageFetch fetch;
     fetch.outcome = FetchOutcome::RequestFailed;
-    fetch.failure = "The data necessary to complete this operation is not yet available (the request failed: " +
-                    inner + ")";
+    fetch.failure =
+        "The data necessary to complete this operation is not yet available (the request failed: " + inner + ")";
     return fetch;
   };
   const struct {
@@ -281,14 +292,16 @@ TEST_F(FixtureWebReport, RedirectsShowTheChainTheFinalAddressAndAMoveToAnotherDo
   EXPECT_EQ(chain.fetch.redirects[1], (RedirectHop{302, "http://chain.fix.test/step"}));
   EXPECT_EQ(chain.fetch.redirects[2], (RedirectHop{200, "http://chain.fix.test/final"}));
   EXPECT_NE(chain.verdict, Verdict::Failed);
-  EXPECT_NE(noteOf(chain, *result_).find("redirected 2 times: 301 to http://chain.fix.test/step, 302 to "
-                                         "http://chain.fix.test/final"),
+  EXPECT_NE(noteOf(chain, *result_)
+                .find("redirected 2 times: 301 to http://chain.fix.test/step, 302 to "
+                      "http://chain.fix.test/final"),
             std::string::npos)
       << noteOf(chain, *result_);
   const nlohmann::json json = partnerToJson(chain, localDay(result_->startedAt));
   EXPECT_EQ(json["fetch"]["finalAddress"], "http://chain.fix.test/final");
   EXPECT_EQ(json["fetch"]["redirects"].size(), 3u);
-  EXPECT_EQ(json["fetch"]["redirects"][1], (nlohmann::json{{"status", 302}, {"address", "http://chain.fix.test/step"}}));
+  EXPECT_EQ(json["fetch"]["redirects"][1],
+            (nlohmann::json{{"status", 302}, {"address", "http://chain.fix.test/step"}}));
   EXPECT_FALSE(json["fetch"]["movedToAnotherDomain"]);
 
   // "301 to a 404" reads as such.
@@ -296,8 +309,9 @@ TEST_F(FixtureWebReport, RedirectsShowTheChainTheFinalAddressAndAMoveToAnotherDo
   EXPECT_EQ(noteOf(dead, *result_), "the page is not found (HTTP 404); redirected: 301 to http://dead.fix.test/gone");
 
   const PartnerResult& moved = row("moved.fix.test");
-  EXPECT_NE(noteOf(moved, *result_).find("moved to another domain: http://www.newhome.fix.test/; redirected: 301 to "
-                                         "http://www.newhome.fix.test/"),
+  EXPECT_NE(noteOf(moved, *result_)
+                .find("moved to another domain: http://www.newhome.fix.test/; redirected: 301 to "
+                      "http://www.newhome.fix.test/"),
             std::string::npos)
       << noteOf(moved, *result_);
   EXPECT_TRUE(partnerToJson(moved, localDay(result_->startedAt))["fetch"]["movedToAnotherDomain"]);

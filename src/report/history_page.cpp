@@ -1,12 +1,12 @@
 #include "report/history_page.h"
 
 #include "audit/partner_verdict.h"
+#include "automation/html_escape.h"
 #include "report/audit_cells.h"
 #include "report/chart_html.h"
-#include "automation/html_escape.h"
 #include "report/partner_chart.h"
-#include "report/site_chart.h"
 #include "report/report_dates.h"
+#include "report/site_chart.h"
 
 namespace tevrak::report {
 
@@ -27,8 +27,8 @@ std::string pageHead(const std::string& title, ReportLanguage language) {
 }
 
 std::string cell(const std::string& text, const char* className = nullptr) {
-  return std::string("<td") + (className ? std::string(" class=\"") + className + "\"" : "") + ">" +
-         escapeHtml(text) + "</td>";
+  return std::string("<td") + (className ? std::string(" class=\"") + className + "\"" : "") + ">" + escapeHtml(text) +
+         "</td>";
 }
 
 std::string numberOr(const std::optional<std::int64_t>& value, const std::string& missing) {
@@ -39,10 +39,9 @@ std::string verdictWords(const std::string& name, ReportLanguage language) {
   const auto verdict = verdictNamed(name);
   if (!verdict) return name;
   // verdictLabel speaks the process's language; a page may ask for another.
-  static constexpr const char* kLabels[] = {trLater("failed"),         trLater("no link back"),
-                                            trLater("text only"),      trLater("script only"),    trLater("nofollow"),
-                                            trLater("link farm"),      trLater("stale snapshot"),
-                                            trLater("search refused"), trLater("ok")};
+  static constexpr const char* kLabels[] = {trLater("failed"),         trLater("no link back"),   trLater("text only"),
+                                            trLater("script only"),    trLater("nofollow"),       trLater("link farm"),
+                                            trLater("stale snapshot"), trLater("search refused"), trLater("ok")};
   static_assert(std::size(kLabels) == std::size(kVerdicts));
   return trAs(language, kLabels[static_cast<std::size_t>(*verdict)]);
 }
@@ -70,10 +69,11 @@ std::string auditsTableHtml(const std::vector<history::AuditListing>& audits, Re
         auditLink ? "<td><a href=\"" + escapeHtml(auditLink(audit->id)) + "\">" + escapeHtml(date) + "</a></td>"
                   : cell(date);
     html += "<tr class=\"audit\" data-audit=\"" + std::to_string(audit->id) + "\">" +
-            cell(std::to_string(audit->id), "number") + dateCell + cell(std::to_string(audit->tally.partners), "number") +
+            cell(std::to_string(audit->id), "number") + dateCell +
+            cell(std::to_string(audit->tally.partners), "number") +
             cell(std::to_string(audit->tally.linkingBack), "number") +
-            cell(std::to_string(audit->tally.nofollow), "number") + cell(std::to_string(audit->tally.failed), "number") +
-            cell(std::to_string(audit->changes), "number") +
+            cell(std::to_string(audit->tally.nofollow), "number") +
+            cell(std::to_string(audit->tally.failed), "number") + cell(std::to_string(audit->changes), "number") +
             cell(audit->interrupted ? trAs(language, "interrupted") : "") + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";

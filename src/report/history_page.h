@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "report/chart_words.h"
 #include "history/audit_series.h"
 #include "history/history_store.h"
+#include "report/chart_words.h"
 
 namespace tevrak::report {
 

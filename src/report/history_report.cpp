@@ -7,9 +7,9 @@
 #include "report/cause_sentence.h"
 #include "report/change_report.h"
 #include "report/change_words.h"
+#include "report/report_dates.h"
 #include "report/report_language.h"
 #include "report/terminal_table.h"
-#include "report/report_dates.h"
 
 namespace tevrak::report {
 
@@ -33,9 +33,12 @@ std::string numberOr(const std::optional<std::int64_t>& value) { return value ? 
 
 const char* coverageName(history::Coverage coverage) {
   switch (coverage) {
-    case history::Coverage::Checked: return "checked";
-    case history::Coverage::Ignored: return "ignored";
-    case history::Coverage::NotReached: break;
+    case history::Coverage::Checked:
+      return "checked";
+    case history::Coverage::Ignored:
+      return "ignored";
+    case history::Coverage::NotReached:
+      break;
   }
   return "not-reached";
 }
@@ -137,8 +140,7 @@ Json partnerJson(const PartnerRecord& partner) {
             {"guge", optionalJson(partner.guge)},
             {"pr", optionalJson(partner.pr)}}},
           {"errors", std::move(errors)},
-          {"failingSince",
-           partner.failingSince ? Json(isoTimeOf(*partner.failingSince)) : Json(nullptr)}};
+          {"failingSince", partner.failingSince ? Json(isoTimeOf(*partner.failingSince)) : Json(nullptr)}};
 }
 
 Json auditReference(const history::AuditRecord& audit) {
@@ -218,8 +220,8 @@ std::string timelineToTable(const std::vector<PartnerMoment>& timeline) {
   for (const PartnerMoment& moment : timeline) {
     const PartnerRecord& partner = moment.partner;
     if (partner.coverage != history::Coverage::Checked) {
-      table.addRow({std::to_string(moment.auditId), dateTimeOf(moment.started), "-", "", "", "", "", "", "",
-                    "", noteCell(moment)});
+      table.addRow({std::to_string(moment.auditId), dateTimeOf(moment.started), "-", "", "", "", "", "", "", "",
+                    noteCell(moment)});
       continue;
     }
     table.addRow({std::to_string(moment.auditId), dateTimeOf(moment.started), verdictWords(partner.verdict),
@@ -245,10 +247,10 @@ Json timelineToJson(const std::string& domain, const std::string& host, const st
 std::string diffToText(const history::AuditRecord& from, const history::AuditRecord& to,
                        const history::AuditChanges& changes) {
   const std::size_t count = changes.changes.size();
-  std::string text =
-      count == 0 ? fill(tr("no changes from %1 to %2"), {auditName(from), auditName(to)}) + "\n"
-                 : fill(trn("%1 change from %2 to %3:", "%1 changes from %2 to %3:", count),
-                        {std::to_string(count), auditName(from), auditName(to)}) + "\n";
+  std::string text = count == 0 ? fill(tr("no changes from %1 to %2"), {auditName(from), auditName(to)}) + "\n"
+                                : fill(trn("%1 change from %2 to %3:", "%1 changes from %2 to %3:", count),
+                                       {std::to_string(count), auditName(from), auditName(to)}) +
+                                      "\n";
   TerminalTable table({{tr("Change")}, {tr("What")}});
   for (const history::PartnerChange& change : changes.changes) {
     table.addRow({changeLabel(change.kind), changeSentenceText(change)});
@@ -261,7 +263,8 @@ Json diffToJson(const history::AuditRecord& from, const history::AuditRecord& to
                 const history::AuditChanges& changes) {
   Json list = Json::array();
   for (const history::PartnerChange& change : changes.changes) list.push_back(changeToJson(change));
-  return {{"domain", to.domain}, {"from", auditReference(from)}, {"to", auditReference(to)}, {"changes", std::move(list)}};
+  return {
+      {"domain", to.domain}, {"from", auditReference(from)}, {"to", auditReference(to)}, {"changes", std::move(list)}};
 }
 
 }  // namespace tevrak::report

@@ -8,10 +8,10 @@
 namespace tevrak::report {
 
 using audit::AuditResult;
+using audit::causeName;
 using audit::FailureCause;
 using audit::HomePageFailure;
 using audit::HomePageFault;
-using audit::causeName;
 using audit::homePageFaultName;
 
 std::string homePageAddress(const std::string& domain) { return "http://" + domain + "/"; }
@@ -20,10 +20,14 @@ std::string homePageCauseLabel(const HomePageFailure& failure) {
   switch (failure.fault) {
     case HomePageFault::HttpStatus:
       return "HTTP " + (failure.httpStatus ? std::to_string(*failure.httpStatus) : std::string("?"));
-    case HomePageFault::Empty: return tr("empty page");
-    case HomePageFault::Undecodable: return tr("undecodable charset");
-    case HomePageFault::RedirectLoop: return tr("redirect loop");
-    case HomePageFault::NoAnswer: break;
+    case HomePageFault::Empty:
+      return tr("empty page");
+    case HomePageFault::Undecodable:
+      return tr("undecodable charset");
+    case HomePageFault::RedirectLoop:
+      return tr("redirect loop");
+    case HomePageFault::NoAnswer:
+      break;
   }
   return causeLabel(failure.requestCause.value_or(FailureCause::Other));
 }
@@ -41,7 +45,8 @@ std::string homePageFailureLine(const std::string& domain, const HomePageFailure
                   {address});
     case HomePageFault::RedirectLoop:
       return fill(tr("The home page %1 redirects in a loop: no partner could be read."), {address});
-    case HomePageFault::NoAnswer: break;
+    case HomePageFault::NoAnswer:
+      break;
   }
   return fill(tr("The home page %1 could not be fetched (%2): no partner could be read."),
               {address, homePageCauseLabel(failure)});

@@ -5,8 +5,8 @@
 
 #include "report/chart_scale.h"
 #include "report/chart_style.h"
-#include "report/svg_writer.h"
 #include "report/report_dates.h"
+#include "report/svg_writer.h"
 
 namespace tevrak::report {
 
@@ -18,9 +18,9 @@ constexpr double kWidth = 640;
 constexpr double kLeft = 70;
 constexpr double kRight = kWidth - 14;
 constexpr double kTop = 34;
-constexpr double kPanel = 96;       // a panel with its heading
-constexpr double kPanelPlot = 64;   // its plot
-constexpr double kStrip = 18;       // the failed audits' row
+constexpr double kPanel = 96;      // a panel with its heading
+constexpr double kPanelPlot = 64;  // its plot
+constexpr double kStrip = 18;      // the failed audits' row
 constexpr std::size_t kFailedStack = 0;
 
 struct Figure {
@@ -52,15 +52,25 @@ void drawPanel(SvgWriter& svg, const Figure& figure, const std::vector<PartnerPo
   svg.open("g", {{"class", "figure"}, {"data-figure", figure.name}});
   std::string heading = figure.label;
   if (last) heading += ": " + groupedCount(*last);
-  svg.textElement("text", heading, {{"x", svgNumber(kLeft)}, {"y", svgNumber(top + 14)}, {"font-size", "12"},
-                                    {"font-weight", "bold"}, {"fill", "#222"}});
+  svg.textElement("text", heading,
+                  {{"x", svgNumber(kLeft)},
+                   {"y", svgNumber(top + 14)},
+                   {"font-size", "12"},
+                   {"font-weight", "bold"},
+                   {"fill", "#222"}});
   for (const double value : {0.0, scale.top}) {
     const double y = yOf(static_cast<std::int64_t>(value));
-    svg.element("line", {{"x1", svgNumber(kLeft)}, {"x2", svgNumber(kRight)}, {"y1", svgNumber(y)},
-                         {"y2", svgNumber(y)}, {"stroke", value == 0 ? kAxisColour : kGridColour}});
+    svg.element("line", {{"x1", svgNumber(kLeft)},
+                         {"x2", svgNumber(kRight)},
+                         {"y1", svgNumber(y)},
+                         {"y2", svgNumber(y)},
+                         {"stroke", value == 0 ? kAxisColour : kGridColour}});
     svg.textElement("text", groupedCount(static_cast<std::int64_t>(value)),
-                    {{"x", svgNumber(kLeft - 5)}, {"y", svgNumber(y + 4)}, {"font-size", "11"},
-                     {"text-anchor", "end"}, {"fill", "#444"}});
+                    {{"x", svgNumber(kLeft - 5)},
+                     {"y", svgNumber(y + 4)},
+                     {"font-size", "11"},
+                     {"text-anchor", "end"},
+                     {"fill", "#444"}});
   }
   // The line runs between answers of consecutive audits only.
   std::string path;
@@ -81,17 +91,23 @@ void drawPanel(SvgWriter& svg, const Figure& figure, const std::vector<PartnerPo
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::string audit = std::to_string(points[i].auditId);
     if (const auto value = points[i].*figure.value) {
-      svg.element("circle", {{"class", "point"}, {"data-audit", audit}, {"data-value", std::to_string(*value)},
-                             {"cx", svgNumber(axis.centre(i))}, {"cy", svgNumber(yOf(*value))},
-                             {"r", svgNumber(dot)}, {"fill", kLineColour}});
+      svg.element("circle", {{"class", "point"},
+                             {"data-audit", audit},
+                             {"data-value", std::to_string(*value)},
+                             {"cx", svgNumber(axis.centre(i))},
+                             {"cy", svgNumber(yOf(*value))},
+                             {"r", svgNumber(dot)},
+                             {"fill", kLineColour}});
     } else {
       // A small cross on the base line: this audit got no answer.
       const double x = axis.centre(i), y = baseline - 4;
-      svg.element("path", {{"class", "missing"}, {"data-audit", audit},
+      svg.element("path", {{"class", "missing"},
+                           {"data-audit", audit},
                            {"d", "M" + svgNumber(x - 3) + "," + svgNumber(y - 3) + " L" + svgNumber(x + 3) + "," +
                                      svgNumber(y + 3) + " M" + svgNumber(x + 3) + "," + svgNumber(y - 3) + " L" +
                                      svgNumber(x - 3) + "," + svgNumber(y + 3)},
-                           {"stroke", "#888"}, {"stroke-width", "1.2"}});
+                           {"stroke", "#888"},
+                           {"stroke-width", "1.2"}});
     }
   }
   svg.close();
@@ -99,7 +115,8 @@ void drawPanel(SvgWriter& svg, const Figure& figure, const std::vector<PartnerPo
 
 }  // namespace
 
-std::string partnerChartSvg(const history::PartnerSeries& series, const ChartWords& words, const std::string& idPrefix) {
+std::string partnerChartSvg(const history::PartnerSeries& series, const ChartWords& words,
+                            const std::string& idPrefix) {
   const std::size_t count = series.points.size();
   const std::string title = fill(words.partnerTitle, {series.host, series.domain});
   const std::vector<Figure> figures = figuresOf(words);
@@ -107,13 +124,17 @@ std::string partnerChartSvg(const history::PartnerSeries& series, const ChartWor
   const double baseline = stripTop + kStrip + 4;
   const double legendY = baseline + 52;
   const double height = count == 0 ? 90 : legendY + 10;
-  SvgWriter svg(kWidth, height, title, {{"class", "chart partner-chart"}, {"data-audits", std::to_string(count)},
-                                        {"data-host", series.host}, {"font-family", "sans-serif"}});
-  svg.textElement("text", title, {{"x", svgNumber(kLeft)}, {"y", "20"}, {"font-size", "14"}, {"font-weight", "bold"},
-                                  {"fill", "#222"}});
+  SvgWriter svg(kWidth, height, title,
+                {{"class", "chart partner-chart"},
+                 {"data-audits", std::to_string(count)},
+                 {"data-host", series.host},
+                 {"font-family", "sans-serif"}});
+  svg.textElement(
+      "text", title,
+      {{"x", svgNumber(kLeft)}, {"y", "20"}, {"font-size", "14"}, {"font-weight", "bold"}, {"fill", "#222"}});
   if (count == 0) {
-    svg.textElement("text", words.noAudits, {{"class", "empty"}, {"x", svgNumber(kLeft)}, {"y", "56"},
-                                             {"font-size", "13"}, {"fill", "#666"}});
+    svg.textElement("text", words.noAudits,
+                    {{"class", "empty"}, {"x", svgNumber(kLeft)}, {"y", "56"}, {"font-size", "13"}, {"fill", "#666"}});
     return svg.finish();
   }
   svg.raw(stackPatternDefs(idPrefix));
@@ -127,18 +148,30 @@ std::string partnerChartSvg(const history::PartnerSeries& series, const ChartWor
   for (std::size_t i = 0; i < count; ++i) {
     if (!series.points[i].failed) continue;
     const double x = axis.centre(i) - markWidth / 2;
-    svg.element("rect", {{"x", svgNumber(x)}, {"y", svgNumber(kTop + 20)}, {"width", svgNumber(markWidth)},
-                         {"height", svgNumber(stripTop - kTop - 20)}, {"fill", kFailedColour}, {"opacity", "0.12"}});
-    svg.open("rect", {{"class", "failed-day"}, {"data-audit", std::to_string(series.points[i].auditId)},
-                      {"data-date", report::isoTimeOf(series.points[i].started)}, {"x", svgNumber(x)},
-                      {"y", svgNumber(stripTop + 2)}, {"width", svgNumber(markWidth)},
-                      {"height", svgNumber(kStrip - 4)}, {"fill", failedFill}});
+    svg.element("rect", {{"x", svgNumber(x)},
+                         {"y", svgNumber(kTop + 20)},
+                         {"width", svgNumber(markWidth)},
+                         {"height", svgNumber(stripTop - kTop - 20)},
+                         {"fill", kFailedColour},
+                         {"opacity", "0.12"}});
+    svg.open("rect", {{"class", "failed-day"},
+                      {"data-audit", std::to_string(series.points[i].auditId)},
+                      {"data-date", report::isoTimeOf(series.points[i].started)},
+                      {"x", svgNumber(x)},
+                      {"y", svgNumber(stripTop + 2)},
+                      {"width", svgNumber(markWidth)},
+                      {"height", svgNumber(kStrip - 4)},
+                      {"fill", failedFill}});
     svg.textElement("title", report::dateTimeOf(series.points[i].started) + ": " + words.failedDay);
     svg.close();
   }
   svg.close();
-  svg.textElement("text", words.failedDay, {{"x", svgNumber(kLeft - 5)}, {"y", svgNumber(stripTop + kStrip - 5)},
-                                            {"font-size", "11"}, {"text-anchor", "end"}, {"fill", "#444"}});
+  svg.textElement("text", words.failedDay,
+                  {{"x", svgNumber(kLeft - 5)},
+                   {"y", svgNumber(stripTop + kStrip - 5)},
+                   {"font-size", "11"},
+                   {"text-anchor", "end"},
+                   {"fill", "#444"}});
   for (std::size_t f = 0; f < figures.size(); ++f) {
     drawPanel(svg, figures[f], series.points, axis, kTop + kPanel * static_cast<double>(f));
   }
@@ -149,12 +182,16 @@ std::string partnerChartSvg(const history::PartnerSeries& series, const ChartWor
 
   // The legend: the failed mark and the no-answer cross.
   svg.open("g", {{"class", "legend"}, {"font-size", "12"}, {"fill", "#222"}});
-  svg.element("rect", {{"x", svgNumber(kLeft)}, {"y", svgNumber(legendY - 10)}, {"width", "12"}, {"height", "12"},
+  svg.element("rect", {{"x", svgNumber(kLeft)},
+                       {"y", svgNumber(legendY - 10)},
+                       {"width", "12"},
+                       {"height", "12"},
                        {"fill", failedFill}});
   svg.textElement("text", words.failedDay, {{"x", svgNumber(kLeft + 18)}, {"y", svgNumber(legendY)}});
   const double next = kLeft + 18 + textWidth(words.failedDay, 12) + 20;
   svg.element("path", {{"d", "M" + svgNumber(next) + "," + svgNumber(legendY - 9) + " l8,8 m0,-8 l-8,8"},
-                       {"stroke", "#888"}, {"stroke-width", "1.2"}});
+                       {"stroke", "#888"},
+                       {"stroke-width", "1.2"}});
   svg.textElement("text", words.noAnswer, {{"x", svgNumber(next + 14)}, {"y", svgNumber(legendY)}});
   svg.close();
   return svg.finish();

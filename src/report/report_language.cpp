@@ -5,14 +5,14 @@
 
 #include <atomic>
 #include <clocale>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 namespace tevrak::report {
 
@@ -67,7 +67,8 @@ class MessageCatalogue {
     for (std::uint32_t i = 0; i < *count && i < 100000; ++i) {
       auto original = text(*originals, i);
       auto translation = text(*translations, i);
-      if (original && translation && !original->empty()) messages_.emplace(std::move(*original), std::move(*translation));
+      if (original && translation && !original->empty())
+        messages_.emplace(std::move(*original), std::move(*translation));
     }
   }
 
@@ -86,7 +87,8 @@ class MessageCatalogue {
 const MessageCatalogue& chineseCatalogue() {
   static const MessageCatalogue catalogue([] {
     const auto folder = catalogueFolder();
-    return folder ? std::optional<std::filesystem::path>(*folder / "zh_CN" / "LC_MESSAGES" / "tevrak.mo") : std::nullopt;
+    return folder ? std::optional<std::filesystem::path>(*folder / "zh_CN" / "LC_MESSAGES" / "tevrak.mo")
+                  : std::nullopt;
   }());
   return catalogue;
 }
@@ -141,7 +143,9 @@ void chooseLanguage(ReportLanguage language) {
   chosen.store(language, std::memory_order_relaxed);
 }
 
-const char* tr(const char* message) { return currentLanguage() == ReportLanguage::Chinese ? chinese(message) : message; }
+const char* tr(const char* message) {
+  return currentLanguage() == ReportLanguage::Chinese ? chinese(message) : message;
+}
 
 const char* trAs(ReportLanguage language, const char* message) {
   return language == ReportLanguage::Chinese ? chinese(message) : message;

@@ -6,8 +6,8 @@
 
 #include "report/chart_scale.h"
 #include "report/chart_style.h"
-#include "report/svg_writer.h"
 #include "report/report_dates.h"
+#include "report/svg_writer.h"
 
 namespace tevrak::report {
 
@@ -36,8 +36,8 @@ constexpr std::array<std::size_t, kSeriesStacks> kStackOrder = [] {
 }();
 
 std::string barTitle(const SiteMoment& moment, const ChartWords& words) {
-  std::string title = report::dateTimeOf(moment.started) + ": " + std::to_string(moment.partners) + " " +
-                      words.partners;
+  std::string title =
+      report::dateTimeOf(moment.started) + ": " + std::to_string(moment.partners) + " " + words.partners;
   std::string parts;
   for (std::size_t stack = 0; stack < kSeriesStacks; ++stack) {
     if (moment.stacks[stack] == 0) continue;
@@ -63,14 +63,24 @@ double drawLegend(SvgWriter& svg, const std::vector<LegendItem>& items, const st
       x = kLeft;
       y += kLegendRow;
     }
-    svg.open("g", {{"class", "legend-item"}, {"data-stack", item.stack ? history::stackName(*item.stack) : "followed"}});
+    svg.open("g",
+             {{"class", "legend-item"}, {"data-stack", item.stack ? history::stackName(*item.stack) : "followed"}});
     if (item.stack) {
       const std::string fill = "url(#" + stackPatternId(prefix, *item.stack) + ")";
-      svg.element("rect", {{"x", svgNumber(x)}, {"y", svgNumber(y - 10)}, {"width", "12"}, {"height", "12"},
-                           {"fill", fill}, {"stroke", "#555"}, {"stroke-width", "0.5"}});
+      svg.element("rect", {{"x", svgNumber(x)},
+                           {"y", svgNumber(y - 10)},
+                           {"width", "12"},
+                           {"height", "12"},
+                           {"fill", fill},
+                           {"stroke", "#555"},
+                           {"stroke-width", "0.5"}});
     } else {
-      svg.element("line", {{"x1", svgNumber(x - 2)}, {"x2", svgNumber(x + 14)}, {"y1", svgNumber(y - 4)},
-                           {"y2", svgNumber(y - 4)}, {"stroke", kLineColour}, {"stroke-width", "2"},
+      svg.element("line", {{"x1", svgNumber(x - 2)},
+                           {"x2", svgNumber(x + 14)},
+                           {"y1", svgNumber(y - 4)},
+                           {"y2", svgNumber(y - 4)},
+                           {"stroke", kLineColour},
+                           {"stroke-width", "2"},
                            {"stroke-dasharray", "4 2"}});
       svg.element("circle", {{"cx", svgNumber(x + 6)}, {"cy", svgNumber(y - 4)}, {"r", "3"}, {"fill", kLineColour}});
     }
@@ -102,13 +112,17 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
     legendEnd = drawLegend(probe, legend, idPrefix);
   }
   const double height = count == 0 ? 90 : legendEnd + 8;
-  SvgWriter svg(kWidth, height, title, {{"class", "chart site-chart"}, {"data-audits", std::to_string(count)},
-                                        {"data-domain", series.domain}, {"font-family", "sans-serif"}});
-  svg.textElement("text", title, {{"x", svgNumber(kLeft)}, {"y", "20"}, {"font-size", "14"}, {"font-weight", "bold"},
-                                  {"fill", "#222"}});
+  SvgWriter svg(kWidth, height, title,
+                {{"class", "chart site-chart"},
+                 {"data-audits", std::to_string(count)},
+                 {"data-domain", series.domain},
+                 {"font-family", "sans-serif"}});
+  svg.textElement(
+      "text", title,
+      {{"x", svgNumber(kLeft)}, {"y", "20"}, {"font-size", "14"}, {"font-weight", "bold"}, {"fill", "#222"}});
   if (count == 0) {
-    svg.textElement("text", words.noAudits, {{"class", "empty"}, {"x", svgNumber(kLeft)}, {"y", "56"},
-                                             {"font-size", "13"}, {"fill", "#666"}});
+    svg.textElement("text", words.noAudits,
+                    {{"class", "empty"}, {"x", svgNumber(kLeft)}, {"y", "56"}, {"font-size", "13"}, {"fill", "#666"}});
     return svg.finish();
   }
   svg.raw(stackPatternDefs(idPrefix));
@@ -121,14 +135,17 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
   // The value axis: its grid lines and their counts, and what it counts.
   svg.open("g", {{"class", "values"}, {"font-size", "11"}, {"fill", "#444"}, {"text-anchor", "end"}});
   for (double value = 0; value <= scale.top + 1e-9; value += scale.step) {
-    svg.element("line", {{"x1", svgNumber(kLeft)}, {"x2", svgNumber(kRight)}, {"y1", svgNumber(yOf(value))},
-                         {"y2", svgNumber(yOf(value))}, {"stroke", kGridColour}});
+    svg.element("line", {{"x1", svgNumber(kLeft)},
+                         {"x2", svgNumber(kRight)},
+                         {"y1", svgNumber(yOf(value))},
+                         {"y2", svgNumber(yOf(value))},
+                         {"stroke", kGridColour}});
     svg.textElement("text", groupedCount(static_cast<std::int64_t>(value)),
                     {{"x", svgNumber(kLeft - 5)}, {"y", svgNumber(yOf(value) + 4)}});
   }
   svg.close();
-  svg.textElement("text", words.partnersAxis, {{"x", "4"}, {"y", svgNumber(kPlotTop - 8)},
-                                               {"font-size", "11"}, {"fill", "#444"}});
+  svg.textElement("text", words.partnersAxis,
+                  {{"x", "4"}, {"y", svgNumber(kPlotTop - 8)}, {"font-size", "11"}, {"fill", "#444"}});
 
   const DateAxis axis{kLeft, kRight, count};
   const double barWidth = std::min(44.0, axis.slot() * 0.72);
@@ -138,8 +155,11 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
     const SiteMoment& moment = series.audits[i];
     const std::string audit = std::to_string(moment.auditId), date = report::isoTimeOf(moment.started),
                       partners = std::to_string(moment.partners), followed = std::to_string(moment.followedBack);
-    SvgAttributeList attributes = {{"class", "bar"}, {"data-audit", audit}, {"data-date", date},
-                                   {"data-partners", partners}, {"data-followed", followed}};
+    SvgAttributeList attributes = {{"class", "bar"},
+                                   {"data-audit", audit},
+                                   {"data-date", date},
+                                   {"data-partners", partners},
+                                   {"data-followed", followed}};
     for (std::size_t stack = 0; stack < kSeriesStacks; ++stack) {
       attributes.emplace_back(std::string("data-") + history::stackName(stack), std::to_string(moment.stacks[stack]));
     }
@@ -151,23 +171,38 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
       const std::int64_t value = moment.stacks[stack];
       if (value == 0) continue;
       const double y = yOf(bottom + static_cast<double>(value)), h = yOf(bottom) - y;
-      svg.element("rect", {{"class", "stack"}, {"data-stack", history::stackName(stack)},
-                           {"data-count", std::to_string(value)}, {"x", svgNumber(x)}, {"y", svgNumber(y)},
-                           {"width", svgNumber(barWidth)}, {"height", svgNumber(h)},
-                           {"fill", "url(#" + stackPatternId(idPrefix, stack) + ")"}, {"stroke", "#fff"},
+      svg.element("rect", {{"class", "stack"},
+                           {"data-stack", history::stackName(stack)},
+                           {"data-count", std::to_string(value)},
+                           {"x", svgNumber(x)},
+                           {"y", svgNumber(y)},
+                           {"width", svgNumber(barWidth)},
+                           {"height", svgNumber(h)},
+                           {"fill", "url(#" + stackPatternId(idPrefix, stack) + ")"},
+                           {"stroke", "#fff"},
                            {"stroke-width", "0.5"}});
       if (roomForCounts && h >= 14) {
         svg.textElement("text", std::to_string(value),
-                        {{"x", svgNumber(x + barWidth / 2)}, {"y", svgNumber(y + h / 2 + 4)}, {"font-size", "11"},
-                         {"text-anchor", "middle"}, {"fill", "#111"}, {"stroke", "#fff"},
-                         {"stroke-width", "3"}, {"paint-order", "stroke"}, {"font-weight", "bold"}});
+                        {{"x", svgNumber(x + barWidth / 2)},
+                         {"y", svgNumber(y + h / 2 + 4)},
+                         {"font-size", "11"},
+                         {"text-anchor", "middle"},
+                         {"fill", "#111"},
+                         {"stroke", "#fff"},
+                         {"stroke-width", "3"},
+                         {"paint-order", "stroke"},
+                         {"font-weight", "bold"}});
       }
       bottom += static_cast<double>(value);
     }
     if (barWidth >= 12) {
-      svg.textElement("text", partners, {{"class", "total"}, {"x", svgNumber(x + barWidth / 2)},
-                                         {"y", svgNumber(yOf(static_cast<double>(moment.partners)) - 4)},
-                                         {"font-size", "11"}, {"text-anchor", "middle"}, {"fill", "#222"}});
+      svg.textElement("text", partners,
+                      {{"class", "total"},
+                       {"x", svgNumber(x + barWidth / 2)},
+                       {"y", svgNumber(yOf(static_cast<double>(moment.partners)) - 4)},
+                       {"font-size", "11"},
+                       {"text-anchor", "middle"},
+                       {"fill", "#222"}});
     }
     svg.close();
   }
@@ -182,7 +217,10 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
   }
   svg.open("g", {{"class", "followed"}});
   if (count > 1) {
-    svg.element("polyline", {{"points", points}, {"fill", "none"}, {"stroke", kLineColour}, {"stroke-width", "2"},
+    svg.element("polyline", {{"points", points},
+                             {"fill", "none"},
+                             {"stroke", kLineColour},
+                             {"stroke-width", "2"},
                              {"stroke-dasharray", "4 2"}});
   }
   const double dot = count > 120 ? 1.2 : 3;
@@ -191,7 +229,10 @@ std::string siteChartSvg(const history::SiteSeries& series, const ChartWords& wo
                            {"data-followed", std::to_string(series.audits[i].followedBack)},
                            {"cx", svgNumber(axis.centre(i))},
                            {"cy", svgNumber(yOf(static_cast<double>(series.audits[i].followedBack)))},
-                           {"r", svgNumber(dot)}, {"fill", kLineColour}, {"stroke", "#fff"}, {"stroke-width", "1"}});
+                           {"r", svgNumber(dot)},
+                           {"fill", kLineColour},
+                           {"stroke", "#fff"},
+                           {"stroke-width", "1"}});
   }
   svg.close();
 

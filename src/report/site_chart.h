@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "report/chart_words.h"
 #include "history/audit_series.h"
+#include "report/chart_words.h"
 
 namespace tevrak::report {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "report/chart_words.h"
 #include "history/audit_series.h"
+#include "report/chart_words.h"
 
 namespace tevrak::report {
 

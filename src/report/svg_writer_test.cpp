@@ -15,11 +15,13 @@ TEST(SvgEscapeTest, LeavesNoMarkupAndNoCharacterThatXmlForbids) {
       {"a\" onload=\"x' &amp;", "a&quot; onload=&quot;x&#39; &amp;amp;"},
       {"茶园 ▁▇", "茶园 ▁▇"},
       {"tab\tline\n", "tab\tline\n"},
-      {std::string("nul\0bell\x07", 9), "nul\xEF\xBF\xBD" "bell\xEF\xBF\xBD"},
+      {std::string("nul\0bell\x07", 9),
+       "nul\xEF\xBF\xBD"
+       "bell\xEF\xBF\xBD"},
       {"\x7F", "\xEF\xBF\xBD"},
-      {"\xC3(", "\xEF\xBF\xBD("},                    // a broken sequence
-      {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},      // cut short
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},      // overlong
+      {"\xC3(", "\xEF\xBF\xBD("},                                // a broken sequence
+      {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // U+FFFF
   };

@@ -16,9 +16,12 @@ constexpr std::string_view kApartIndent = "     ";
 
 const char* colourStart(RowMark mark) {
   switch (mark) {
-    case RowMark::Warning: return "\x1b[33m";
-    case RowMark::Failure: return "\x1b[31m";
-    case RowMark::Plain: break;
+    case RowMark::Warning:
+      return "\x1b[33m";
+    case RowMark::Failure:
+      return "\x1b[31m";
+    case RowMark::Plain:
+      break;
   }
   return "";
 }

@@ -59,7 +59,7 @@ class TerminalTable {
     RowMark mark;
   };
   struct Layout {
-    std::vector<std::size_t> widths;  // 0 for a column left out of the line
+    std::vector<std::size_t> widths;   // 0 for a column left out of the line
     std::optional<std::size_t> apart;  // the column printed under the row
   };
 

@@ -94,11 +94,11 @@ TEST(TerminalTableTest, MarkedRowsAreColouredOnlyWhenAsked) {
 // terminal draws it, so the next column still starts in the same place.
 TEST(TerminalTableTest, EmojiAndCombiningMarksStayAligned) {
   TerminalTable table({{"Anchor"}, {"N", Align::Right}});
-  table.addRow({"\U0001F680 火箭", "1"});           // rocket
-  table.addRow({"\u2705 ok", "2"});                 // check mark
-  table.addRow({"สวัสดี", "3"});                     // four columns: two vowel marks
-  table.addRow({"e\u0301te\u0301", "4"});            // été with combining accents
-  table.addRow({"\U0001F44D\U0001F3FD 好", "5"});     // thumbs up, medium skin tone
+  table.addRow({"\U0001F680 火箭", "1"});                             // rocket
+  table.addRow({"\u2705 ok", "2"});                                   // check mark
+  table.addRow({"สวัสดี", "3"});                                        // four columns: two vowel marks
+  table.addRow({"e\u0301te\u0301", "4"});                             // été with combining accents
+  table.addRow({"\U0001F44D\U0001F3FD 好", "5"});                     // thumbs up, medium skin tone
   table.addRow({"\U0001F468\u200D\U0001F469\u200D\U0001F467", "6"});  // a family, joined
   const std::string rendered = table.render(Colour::Off);
   EXPECT_EQ(rendered,

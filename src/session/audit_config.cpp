@@ -66,8 +66,8 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
     table = toml::parse_file(file.string());
   } catch (const toml::parse_error& error) {
     std::ostringstream where;
-    where << error.description() << " (line " << error.source().begin.line << ", column "
-          << error.source().begin.column << ")";
+    where << error.description() << " (line " << error.source().begin.line << ", column " << error.source().begin.column
+          << ")";
     throw configError(file, where.str());
   }
   AuditConfig config;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "automation/json_text.h"
 #include "audit/partner_verdict.h"
+#include "automation/activation.h"
+#include "automation/json_text.h"
 #include "distributed/redis_task_runner.h"
 #include "notify/webhook_post.h"
 #include "report/change_report.h"
 #include "report/home_page_words.h"
-#include "automation/activation.h"
 
 namespace tevrak::session {
 
@@ -48,8 +48,7 @@ distributed::RedisRunOptions redisRunOptions(const SessionRequest& request, cons
 void notifyChanges(const std::string& url, const AuditResult& result, const history::AuditChanges& changes,
                    const SessionObserver& observer) {
   if (url.empty() || changes.changes.empty()) return;
-  const std::string body =
-      automation::jsonText(report::changeNotice(changes, result.domain));
+  const std::string body = automation::jsonText(report::changeNotice(changes, result.domain));
   if (const auto failure = notify::postToWebhook(url, body)) {
     tell(observer.problem, "the notice to " + notify::redactedWebhookUrl(url) + " failed: " + *failure);
   }
@@ -88,7 +87,8 @@ AuditSession::AuditSession(SessionRequest request)
     : request_(std::move(request)), domains_(audit::distinctDomains(request_.domains)) {
   histories_.resize(domains_.size());
   if (!request_.historyFile) return;
-  for (std::size_t i = 0; i < domains_.size(); ++i) histories_[i].emplace(*request_.historyFile, request_.since, domains_[i]);
+  for (std::size_t i = 0; i < domains_.size(); ++i)
+    histories_[i].emplace(*request_.historyFile, request_.since, domains_[i]);
 }
 
 const history::SessionHistory* AuditSession::history(std::size_t site) const {
@@ -105,8 +105,8 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
     } catch (const AutomationError& error) {
       tell(observer.problem, error.description());
       // An address that cannot be used or a refused login: set-up errors.
-      const bool setUp = error.code() == automation::code::kInvalidArgument ||
-                         error.code() == automation::code::kAccessDenied;
+      const bool setUp =
+          error.code() == automation::code::kInvalidArgument || error.code() == automation::code::kAccessDenied;
       outcome.status = setUp ? ExitStatus::Usage : ExitStatus::AutomationError;
       return outcome;
     }

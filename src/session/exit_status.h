@@ -21,11 +21,16 @@ constexpr ExitStatus worse(ExitStatus a, ExitStatus b) noexcept { return a < b ?
 // The process's exit code: 0, 3, 1, 2 and 130 (as a shell reports SIGINT).
 constexpr int exitCode(ExitStatus status) noexcept {
   switch (status) {
-    case ExitStatus::Success: return 0;
-    case ExitStatus::Attention: return 3;
-    case ExitStatus::AutomationError: return 1;
-    case ExitStatus::Usage: return 2;
-    case ExitStatus::Interrupted: return 130;
+    case ExitStatus::Success:
+      return 0;
+    case ExitStatus::Attention:
+      return 3;
+    case ExitStatus::AutomationError:
+      return 1;
+    case ExitStatus::Usage:
+      return 2;
+    case ExitStatus::Interrupted:
+      return 130;
   }
   return 1;
 }

@@ -6,17 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "report/report_language.h"
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
+#include "report/report_language.h"
 
 namespace tevrak::session {
 
 namespace {
 
+using automation::AutomationError;
 using report::fill;
 using report::tr;
-using automation::AutomationError;
 
 constexpr std::size_t kLongestHostName = 253;
 
@@ -36,8 +36,8 @@ std::string asciiName(const std::string& name) {
   const int result = idn2_to_ascii_8z(name.c_str(), &output, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
   const std::unique_ptr<char, Idn2Free> owned(output);
   if (result != IDN2_OK) {
-    throw AutomationError::invalidArgument("not a host name: " + name + " (idn2_to_ascii_8z: " +
-                                           idn2_strerror(result) + ")");
+    throw AutomationError::invalidArgument("not a host name: " + name + " (idn2_to_ascii_8z: " + idn2_strerror(result) +
+                                           ")");
   }
   return owned.get();
 }

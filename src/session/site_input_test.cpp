@@ -39,8 +39,7 @@ TEST(SiteInputTest, WhatIsTypedBecomesTheDomain) {
 
 TEST(SiteInputTest, TextsWithoutAHostAreRefused) {
   for (const char* typed : {"", "http://", "https:///path", "a..b", "site com", "<script>", ".site.com", "-x.example",
-                            "a.example:0", "a.example:", "a.example:65536", "a.example:8o", "a:1:2",
-                            "a.example\n.b"}) {
+                            "a.example:0", "a.example:", "a.example:65536", "a.example:8o", "a:1:2", "a.example\n.b"}) {
     EXPECT_THROW(readSiteInput(typed), automation::AutomationError) << typed;
   }
 }

@@ -26,15 +26,15 @@ constexpr std::string_view kHanzi =
 
 // Hosts that the harvest always drops: the filing registry, the search
 // engines and the statistics counters.
-constexpr std::array<std::string_view, 6> kListedHosts = {
-    "beian.miit.gov.cn", "www.google.com", "www.google.cn", "www.baidu.com", "s11.cnzz.com", "js.users.51.la"};
+constexpr std::array<std::string_view, 6> kListedHosts = {"beian.miit.gov.cn", "www.google.com", "www.google.cn",
+                                                          "www.baidu.com",     "s11.cnzz.com",   "js.users.51.la"};
 
 constexpr std::array<std::string_view, 14> kOwnSubdomains = {
     "www", "news", "sports", "ent", "finance", "tech", "auto", "house", "edu", "travel", "bbs", "blog", "v", "games"};
 
-constexpr std::array<std::string_view, 20> kSyllables = {
-    "hao", "xin", "wen", "tian", "di", "hua", "long", "feng", "yun", "shan",
-    "hai", "jin", "bao", "kang", "ming", "zhi", "le", "you", "qi", "an"};
+constexpr std::array<std::string_view, 20> kSyllables = {"hao",  "xin", "wen",  "tian", "di",  "hua", "long",
+                                                         "feng", "yun", "shan", "hai",  "jin", "bao", "kang",
+                                                         "ming", "zhi", "le",   "you",  "qi",  "an"};
 
 constexpr std::array<std::string_view, 6> kTopLevels = {".com", ".net", ".cn", ".com.cn", ".org", ".cc"};
 
@@ -188,8 +188,7 @@ void anchorItem(Random& random, PageText& page) {
     page.hanzi(words(random, 2, 6));
     page.ascii("</a>");
   } else if (kind < 77) {
-    page.ascii("<a href=\"https://" +
-               (random.chance(50) ? somePartner(random) : "m." + std::string(kPortalDomain)) +
+    page.ascii("<a href=\"https://" + (random.chance(50) ? somePartner(random) : "m." + std::string(kPortalDomain)) +
                articlePath(random) + "\">");
     page.hanzi(words(random, 6, 16));
     page.ascii("</a>");
@@ -200,9 +199,9 @@ void anchorItem(Random& random, PageText& page) {
     page.hanzi(words(random, 2, 6));
     page.ascii("</a>");
   } else if (kind < 83) {
-    page.ascii(random.chance(50) ? "<a href=\"javascript:void(0)\" onclick=\"show(" +
-                                       std::to_string(random.below(100)) + ")\">"
-                                 : "<a href=\"#top\" class=\"more\">");
+    page.ascii(random.chance(50)
+                   ? "<a href=\"javascript:void(0)\" onclick=\"show(" + std::to_string(random.below(100)) + ")\">"
+                   : "<a href=\"#top\" class=\"more\">");
     page.hanzi(words(random, 2, 4));
     page.ascii("</a>");
   } else if (kind < 88) {
@@ -239,12 +238,16 @@ void paragraph(Random& random, PageText& page) {
 
 void pageHead(PageText& page, PageCharset charset) {
   const std::string_view name = charset == PageCharset::Gbk ? "gbk" : "utf-8";
-  page.ascii("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">\n<html><head>\n"
-             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + std::string(name) + "\">\n<title>");
+  page.ascii(
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">\n<html><head>\n"
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+      std::string(name) + "\">\n<title>");
   page.hanzi("好门户首页");
-  page.ascii("</title>\n<link rel=\"stylesheet\" href=\"/css/index.css\">\n"
-             "<script type=\"text/javascript\" src=\"/js/jquery.min.js\"></script>\n</head>\n<body>\n"
-             "<div id=\"top\"><a href=\"http://www." + std::string(kPortalDomain) + "/\">");
+  page.ascii(
+      "</title>\n<link rel=\"stylesheet\" href=\"/css/index.css\">\n"
+      "<script type=\"text/javascript\" src=\"/js/jquery.min.js\"></script>\n</head>\n<body>\n"
+      "<div id=\"top\"><a href=\"http://www." +
+      std::string(kPortalDomain) + "/\">");
   page.hanzi("首页");
   page.ascii("</a></div>\n");
 }

@@ -53,7 +53,8 @@ RedisServer::RedisServer(std::vector<std::string> extraArguments)
       start();
       return;
     } catch (const std::runtime_error& error) {
-      if (attempt == 5 || std::string_view(error.what()).find("Address already in use") == std::string_view::npos) throw;
+      if (attempt == 5 || std::string_view(error.what()).find("Address already in use") == std::string_view::npos)
+        throw;
       port_ = freeLoopbackPort();
     }
   }
@@ -65,9 +66,9 @@ void RedisServer::start() {
   const auto redis = program();
   if (!redis) throw std::runtime_error("redis-server is not installed");
   // Its log goes to standard error, where RunningProcess watches for text.
-  std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" 1>&2", redis->string(),
-                                     "--port", std::to_string(port_), "--bind", "127.0.0.1",
-                                     "--dir", folder_.path().string(), "--save", "", "--appendonly", "no"};
+  std::vector<std::string> arguments{
+      "-c",    "exec \"$0\" \"$@\" 1>&2", redis->string(), "--port", std::to_string(port_), "--bind", "127.0.0.1",
+      "--dir", folder_.path().string(),   "--save",        "",       "--appendonly",        "no"};
   arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
   process_.emplace("/bin/sh", arguments, std::vector<std::pair<std::string, std::string>>{});
   if (!process_->waitForErrors("Ready to accept connections", std::chrono::seconds(20))) {

@@ -12,7 +12,7 @@
 #include "testing/redis_server.h"
 
 // The first statement of such a test.
-#define TEVRAK_SKIP_WITHOUT_REDIS()                  \
+#define TEVRAK_SKIP_WITHOUT_REDIS()               \
   if (!::tevrak::testing::RedisServer::program()) \
   GTEST_SKIP() << "redis-server is not installed (scripts/test installs it)"
 

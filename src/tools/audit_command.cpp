@@ -8,37 +8,37 @@
 
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
+#include "automation/automation_error.h"
 #include "report/audit_cells.h"
 #include "report/report_language.h"
-#include "automation/automation_error.h"
 #include "session/audit_config.h"
+#include "session/site_input.h"
 #include "tools/audit_outputs.h"
-#include "tools/history_options.h"
 #include "tools/batch_input.h"
 #include "tools/commands.h"
-#include "session/site_input.h"
+#include "tools/history_options.h"
 
 namespace tevrak::tools {
 
 using audit::AuditRequest;
-using session::AuditConfig;
-using session::defaultConfigFile;
-using session::readAuditConfig;
-using session::readSiteInput;
-using session::SiteInput;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
 using audit::kVerdicts;
 using audit::Verdict;
-using audit::VerdictRules;
 using audit::verdictName;
 using audit::verdictNamed;
+using audit::VerdictRules;
 using report::chooseLanguage;
 using report::languageNamed;
 using report::RowOrder;
 using report::tr;
 using report::verdictLabel;
 using report::verdictMeaning;
+using session::AuditConfig;
+using session::defaultConfigFile;
+using session::readAuditConfig;
+using session::readSiteInput;
+using session::SiteInput;
 
 namespace {
 
@@ -162,8 +162,7 @@ int runAuditCommand(AuditOptions options) {
   if (options.memoryMiB > 0) {
     const unsigned fitting = audit::fetchesWithin(options.memoryMiB, options.maxPageMiB);
     if (fitting < request.settings.jobs) {
-      std::cerr << "audit: " << fitting << " page fetches at once, to stay within " << options.memoryMiB
-                << " MiB\n";
+      std::cerr << "audit: " << fitting << " page fetches at once, to stay within " << options.memoryMiB << " MiB\n";
       request.settings.jobs = fitting;
     }
   }
@@ -212,12 +211,11 @@ CommandRunner addAuditCommand(CLI::App& app) {
   auto options = std::make_shared<AuditOptions>();
   CLI::App* audit = app.add_subcommand("audit", tr("Audit every friend link of a site"));
   audit->footer(
-      std::string(tr(
-          "Lists the partner links of http://DOMAIN with getLinks, then checks each partner with five\n"
-          "calls side by side on worker pages: one fetch of the partner page (status, time, whether it\n"
-          "holds DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its\n"
-          "host. Many sites share one run: a partner page is fetched, and a host looked up, once.\n"
-          "Progress goes to stderr; Ctrl-C stops after the calls in hand and prints what is done.\n")) +
+      std::string(tr("Lists the partner links of http://DOMAIN with getLinks, then checks each partner with five\n"
+                     "calls side by side on worker pages: one fetch of the partner page (status, time, whether it\n"
+                     "holds DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its\n"
+                     "host. Many sites share one run: a partner page is fetched, and a host looked up, once.\n"
+                     "Progress goes to stderr; Ctrl-C stops after the calls in hand and prints what is done.\n")) +
       "\n" + verdictLegend() + "\n" +
       tr("Exit status: 0 when no partner needs attention, 3 when one does (--fail-on chooses the\n"
          "verdicts that count), 1 when a home page or getLinks fails, 2 for usage and set-up\n"
@@ -225,77 +223,91 @@ CommandRunner addAuditCommand(CLI::App& app) {
          "Example: tevrak audit example.com --html audit.html"));
   audit->add_option("DOMAIN", options->sites,
                     tr("The sites: example.com, http://example.com/ or any address on it; each reduced to the domain"));
-  audit->add_option("--batch", options->batchFile,
-                    tr("Also audit the sites listed in FILE, one a line (# starts a comment; - reads standard input)"))
+  audit
+      ->add_option("--batch", options->batchFile,
+                   tr("Also audit the sites listed in FILE, one a line (# starts a comment; - reads standard input)"))
       ->type_name("FILE");
   audit->add_option("-j,--jobs", options->request.jobs, tr("Partner pages fetched at the same time"))
       ->check(CLI::Range(1u, kMaxJobs))
       ->capture_default_str();
-  audit->add_option("--service-jobs", options->request.serviceJobs,
-                    tr("Queries in flight to each search service (Baidu, Google, the PR service)"))
+  audit
+      ->add_option("--service-jobs", options->request.serviceJobs,
+                   tr("Queries in flight to each search service (Baidu, Google, the PR service)"))
       ->check(CLI::Range(1u, 64u))
       ->capture_default_str();
   CLI::Option* json = audit->add_flag("--json", options->json, tr("Print one JSON document with every field"));
-  CLI::Option* jsonLines = audit->add_flag(
-      "--jsonl", options->jsonLines, tr("Print each partner's row as one JSON line as soon as it is complete"));
+  CLI::Option* jsonLines = audit->add_flag("--jsonl", options->jsonLines,
+                                           tr("Print each partner's row as one JSON line as soon as it is complete"));
   jsonLines->excludes(json);
-  audit->add_flag("--csv", options->csv, tr("Print CSV (with a UTF-8 byte-order mark)"))->excludes(json)->excludes(jsonLines);
+  audit->add_flag("--csv", options->csv, tr("Print CSV (with a UTF-8 byte-order mark)"))
+      ->excludes(json)
+      ->excludes(jsonLines);
   audit->add_option("--html", options->htmlFile,
                     tr("Also write a self-contained HTML report to FILE (for many sites: a folder with a report "
                        "per site and index.html)"));
   audit->add_option("--max-page", options->maxPageMiB, tr("MiB: a larger partner page fails as oversize"))
       ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
-  audit->add_option("--memory", options->memoryMiB,
-                    tr("MiB: fewer page fetches at once, so that their pages fit (each may take twice --max-page)"))
+  audit
+      ->add_option("--memory", options->memoryMiB,
+                   tr("MiB: fewer page fetches at once, so that their pages fit (each may take twice --max-page)"))
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
-  audit->add_option("--ignore", options->request.ignoredHosts, tr("Do not check this host or its subdomains (repeatable)"))
+  audit
+      ->add_option("--ignore", options->request.ignoredHosts,
+                   tr("Do not check this host or its subdomains (repeatable)"))
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  audit->add_option("--pace", options->paceMilliseconds,
-                    tr("Milliseconds between two queries to one search service, over all workers (0: no pause)"))
+  audit
+      ->add_option("--pace", options->paceMilliseconds,
+                   tr("Milliseconds between two queries to one search service, over all workers (0: no pause)"))
       ->check(CLI::Range(0u, 60000u))
       ->capture_default_str();
-  audit->add_option("--order", options->order,
-                    tr("verdict: rows that need attention first; page: the home page's order"))
+  audit
+      ->add_option("--order", options->order,
+                   tr("verdict: rows that need attention first; page: the home page's order"))
       ->check(CLI::IsMember({"verdict", "page"}))
       ->capture_default_str();
   audit->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
   audit->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
       ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));
   addHistoryOptions(*audit, options->history);
-  audit->add_option("--fail-on", options->failOn,
-                    tr("Verdicts and changes since the last audit (lost, nofollow, failed, gone, ...) that make "
-                       "the exit status 3, by name, separated by commas, or none (default: every verdict but ok)"))
+  audit
+      ->add_option("--fail-on", options->failOn,
+                   tr("Verdicts and changes since the last audit (lost, nofollow, failed, gone, ...) that make "
+                      "the exit status 3, by name, separated by commas, or none (default: every verdict but ok)"))
       ->type_name("LIST")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  audit->add_option("--notify", options->notifyUrl,
-                    tr("POST the changes since the last audit, when there are any, as JSON to this web hook"))
+  audit
+      ->add_option("--notify", options->notifyUrl,
+                   tr("POST the changes since the last audit, when there are any, as JSON to this web hook"))
       ->type_name("URL");
-  audit->add_option("--farm", options->request.rules.farmLimit,
-                    tr("More outbound links than this make a link farm"))
+  audit->add_option("--farm", options->request.rules.farmLimit, tr("More outbound links than this make a link farm"))
       ->check(CLI::Range(std::size_t{1}, std::size_t{100000}))
       ->capture_default_str();
-  audit->add_option("--retries", options->request.retry.retries,
-                    tr("Fetches again after a reset, a connect time-out, 429 or 503"))
+  audit
+      ->add_option("--retries", options->request.retry.retries,
+                   tr("Fetches again after a reset, a connect time-out, 429 or 503"))
       ->check(CLI::Range(0u, 5u))
       ->capture_default_str();
-  audit->add_option("--timeout", options->timeoutSeconds,
-                    tr("Seconds for the longest phase of each fetch (receive), the other phases scaled with it "
-                       "(default: the methods' own, 15 or 20 s)"))
+  audit
+      ->add_option("--timeout", options->timeoutSeconds,
+                   tr("Seconds for the longest phase of each fetch (receive), the other phases scaled with it "
+                      "(default: the methods' own, 15 or 20 s)"))
       ->check(CLI::Range(0.1, 600.0));
   audit->add_flag("--http-only", options->request.httpOnly,
                   tr("Check getLinks' list alone, without the home page's https:// links"));
   audit->add_option("--user-agent", options->request.retry.userAgent,
                     tr("The User-Agent of the partner fetches, for sites that refuse other clients"));
-  audit->add_option("--redis", options->place.redisUrl,
-                    tr("Give the partners' calls to the workers of this\nRedis: redis://[:PASSWORD@]HOST[:PORT][/DB]\n"
-                       "(TEVRAK_REDIS keeps the password off the command\nline); --jobs then has no meaning"))
+  audit
+      ->add_option("--redis", options->place.redisUrl,
+                   tr("Give the partners' calls to the workers of this\nRedis: redis://[:PASSWORD@]HOST[:PORT][/DB]\n"
+                      "(TEVRAK_REDIS keeps the password off the command\nline); --jobs then has no meaning"))
       ->type_name("URL")
       ->envname("TEVRAK_REDIS");
-  audit->add_option("--redis-wait", options->redisWaitSeconds,
-                    tr("Seconds to wait for Redis when it goes away\nbefore giving up"))
+  audit
+      ->add_option("--redis-wait", options->redisWaitSeconds,
+                   tr("Seconds to wait for Redis when it goes away\nbefore giving up"))
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
   audit->add_flag("--pace-per-worker", options->place.pacePerWorker,

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <system_error>
 
-#include "automation/json_text.h"
 #include "audit/partner_verdict.h"
+#include "automation/json_text.h"
 #include "automation/visible_text.h"
 #include "interface/friend_link_identity.h"
 #include "report/audit_report_csv.h"
@@ -81,10 +81,16 @@ session::SessionOutcome runWithProgress(session::AuditSession& audit, const Audi
 void printResult(const AuditResult& result, const AuditOutputs& outputs,
                  const history::AuditChanges* changes = nullptr) {
   switch (outputs.format) {
-    case AuditFormat::Json: std::cout << jsonText(report::auditToJson(result, changes), 2) << "\n"; return;
-    case AuditFormat::Csv: std::cout << report::auditToCsv(result, outputs.order, changes); return;
-    case AuditFormat::JsonLines: return;  // each row went out as it was complete
-    case AuditFormat::Table: break;
+    case AuditFormat::Json:
+      std::cout << jsonText(report::auditToJson(result, changes), 2) << "\n";
+      return;
+    case AuditFormat::Csv:
+      std::cout << report::auditToCsv(result, outputs.order, changes);
+      return;
+    case AuditFormat::JsonLines:
+      return;  // each row went out as it was complete
+    case AuditFormat::Table:
+      break;
   }
   report::TableOptions table;
   table.colour = wantsColour() ? report::Colour::On : report::Colour::Off;
@@ -109,7 +115,8 @@ bool standardOutputWritten() {
   static bool told = false;
   if (std::cout.flush()) return true;
   const int error = errno;
-  if (!told) std::cerr << fill(tr("tevrak: cannot write %1"), {tr("the standard output")}) << writeFailure(error) << "\n";
+  if (!told)
+    std::cerr << fill(tr("tevrak: cannot write %1"), {tr("the standard output")}) << writeFailure(error) << "\n";
   told = true;
   return false;
 }
@@ -192,8 +199,12 @@ bool showBatch(const std::vector<SiteOutcome>& sites, const AuditOutputs& output
   }
   errno = 0;
   switch (outputs.format) {
-    case AuditFormat::Table: std::cout << "\n" << report::batchSummaryText(batch); break;
-    case AuditFormat::Json: std::cout << jsonText(report::batchToJson(batch), 2) << "\n"; break;
+    case AuditFormat::Table:
+      std::cout << "\n" << report::batchSummaryText(batch);
+      break;
+    case AuditFormat::Json:
+      std::cout << jsonText(report::batchToJson(batch), 2) << "\n";
+      break;
     case AuditFormat::Csv: {
       std::vector<report::CsvSite> rows;
       for (const report::BatchSite& site : batch) {
@@ -202,7 +213,8 @@ bool showBatch(const std::vector<SiteOutcome>& sites, const AuditOutputs& output
       std::cout << report::sitesToCsv(rows, outputs.order);
       break;
     }
-    case AuditFormat::JsonLines: break;
+    case AuditFormat::JsonLines:
+      break;
   }
   if (!standardOutputWritten()) return false;
   if (outputs.htmlFile) return writeFile(*outputs.htmlFile / "index.html", report::batchIndexHtml(batch));

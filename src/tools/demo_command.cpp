@@ -3,15 +3,15 @@
 
 #include <iostream>
 
-#include "report/report_language.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
+#include "report/report_language.h"
 #include "tools/audit_outputs.h"
-#include "tools/history_options.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
+#include "tools/history_options.h"
 #include "tools/process_environment.h"
 
 namespace tevrak::tools {
@@ -19,13 +19,13 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
-using report::tr;
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
 using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
+using report::tr;
 
 namespace {
 
@@ -55,8 +55,8 @@ int runDemo(const DemoOptions& options) {
   // For this process only, before any request is made.
   setForThisProcess(localweb::sampleWebEnvironment(server));
   setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
-  std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin()
-            << "; auditing " << kSampleHome << "\n";
+  std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin() << "; auditing "
+            << kSampleHome << "\n";
 
   session::SessionRequest request;
   request.domains = {kSampleHome};
@@ -94,14 +94,14 @@ CommandRunner addDemoCommand(CLI::App& app) {
       "several charsets, and stand-ins for the search engines and the PR-code service), makes\n"
       "it the HTTP proxy of this process only, runs `tevrak audit chayuan.example` against it,\n"
       "prints the table, writes the HTML report and stops the server. It exits 0 when it ran,\n"
-      "though the sample web has failing partners on purpose.\n\n" + verdictLegend());
+      "though the sample web has failing partners on purpose.\n\n" +
+      verdictLegend());
   demo->add_option("--sampleweb", options->sampleWeb,
                    "The sample web's folder (holding routes.txt; default: the bundled one)");
   demo->add_option("-j,--jobs", options->jobs, "Partners checked at the same time")
       ->check(CLI::Range(1u, kMaxJobs))
       ->capture_default_str();
-  demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")
-      ->capture_default_str();
+  demo->add_option("--html", options->htmlFile, "Where to write the HTML report (empty: none)")->capture_default_str();
   CLI::Option* json = demo->add_flag("--json", options->json, tr("Print JSON in place of the table"));
   demo->add_flag("--csv", options->csv, tr("Print CSV (with a UTF-8 byte-order mark)"))->excludes(json);
   demo->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));

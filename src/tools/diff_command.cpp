@@ -1,10 +1,10 @@
 // tevrak diff DOMAIN [A [B]]: the changes between two audits of a site.
 #include <iostream>
 
-#include "automation/json_text.h"
-#include "report/history_report.h"
 #include "automation/automation_error.h"
+#include "automation/json_text.h"
 #include "history/since_choice.h"
+#include "report/history_report.h"
 #include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
@@ -28,15 +28,16 @@ struct DiffOptions {
 // The two audits to compare: A and B as given, A and the latest, or the
 // latest two.
 std::pair<history::AuditRecord, history::AuditRecord> auditsToCompare(history::HistoryStore& store,
-                                                                       const DiffOptions& options) {
+                                                                      const DiffOptions& options) {
   using automation::AutomationError;
-  std::optional<history::AuditRecord> to =
-      options.audits.size() == 2 ? history::auditSince(store, options.domain, options.audits[1])
-                                 : store.latestAudit(options.domain);
+  std::optional<history::AuditRecord> to = options.audits.size() == 2
+                                               ? history::auditSince(store, options.domain, options.audits[1])
+                                               : store.latestAudit(options.domain);
   if (!to) throw AutomationError::invalidArgument("no audit of " + options.domain + " in " + store.file().string());
   std::optional<history::AuditRecord> from =
       options.audits.empty() ? store.auditBefore(*to) : history::auditSince(store, options.domain, options.audits[0]);
-  if (!from) throw AutomationError::invalidArgument("only one audit of " + options.domain + " in " + store.file().string());
+  if (!from)
+    throw AutomationError::invalidArgument("only one audit of " + options.domain + " in " + store.file().string());
   return {std::move(*from), std::move(*to)};
 }
 
@@ -72,7 +73,8 @@ CommandRunner addDiffCommand(CLI::App& app) {
   command->add_option("AUDITS", options->audits, tr("A, then B: each an audit's number or a date YYYY-MM-DD"))
       ->expected(0, 2)
       ->type_name("A [B]");
-  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))->type_name("FILE");
+  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))
+      ->type_name("FILE");
   command->add_flag("--json", options->json, tr("Print JSON"));
   return [options]() -> int { return runDiff(*options); };
 }

@@ -3,14 +3,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "automation/automation_error.h"
 #include "automation/json_text.h"
 #include "report/chart_words.h"
 #include "report/history_page.h"
 #include "report/history_report.h"
+#include "report/report_language.h"
 #include "report/series_json.h"
 #include "report/sparkline.h"
-#include "automation/automation_error.h"
-#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
 #include "tools/terminal_check.h"
@@ -47,9 +47,7 @@ bool writePage(const std::string& file, const std::string& html) {
   return true;
 }
 
-void printJson(const nlohmann::json& json) {
-  std::cout << automation::jsonText(json, 2) << "\n";
-}
+void printJson(const nlohmann::json& json) { std::cout << automation::jsonText(json, 2) << "\n"; }
 
 int runHistory(const HistoryCommandOptions& options) {
   std::optional<history::HistoryStore> store = openExistingHistory(options.databaseFile);
@@ -78,7 +76,8 @@ int runHistory(const HistoryCommandOptions& options) {
       return kExitSuccess;
     }
     const auto audits = store->audits(options.domain);
-    if (audits.empty()) std::cerr << "tevrak history: no audit of " << options.domain << " in " << store->file().string() << "\n";
+    if (audits.empty())
+      std::cerr << "tevrak history: no audit of " << options.domain << " in " << store->file().string() << "\n";
     const history::SiteSeries series = store->siteSeries(options.domain, options.last);
     if (options.json) {
       nlohmann::json json = auditsToJson(options.domain, audits);
@@ -112,7 +111,8 @@ CommandRunner addHistoryCommand(CLI::App& app) {
          "Example: tevrak history example.com --partner guqin.example --html guqin.html"));
   command->add_option("DOMAIN", options->domain, tr("The audited site's domain"))->required();
   command->add_option("--partner", options->partner, tr("Show this partner host's timeline"))->type_name("HOST");
-  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))->type_name("FILE");
+  command->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))
+      ->type_name("FILE");
   command->add_flag("--json", options->json, tr("Print JSON"));
   command->add_option("--html", options->htmlFile, tr("Also write a page with the chart"))->type_name("FILE");
   command->add_option("--last", options->last, tr("The audits the site's chart and series show (0: every one)"))

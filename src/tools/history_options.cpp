@@ -1,10 +1,10 @@
 #include "tools/history_options.h"
 
-#include "report/report_language.h"
+#include <iostream>
+
 #include "automation/automation_error.h"
 #include "history/history_location.h"
-
-#include <iostream>
+#include "report/report_language.h"
 
 namespace tevrak::tools {
 
@@ -12,12 +12,14 @@ using report::tr;
 
 void addHistoryOptions(CLI::App& command, HistoryOptions& options) {
   CLI::Option* database =
-      command.add_option("--db", options.databaseFile,
-                         tr("The history file (default: TEVRAK_HISTORY, else $XDG_DATA_HOME/tevrak/history.sqlite)"))
+      command
+          .add_option("--db", options.databaseFile,
+                      tr("The history file (default: TEVRAK_HISTORY, else $XDG_DATA_HOME/tevrak/history.sqlite)"))
           ->type_name("FILE");
   command.add_flag("--no-history", options.off, tr("Record nothing and compare with nothing"))->excludes(database);
-  command.add_option("--since", options.since,
-                     tr("Tell the changes since this audit (its number, or a date YYYY-MM-DD) instead of the latest"))
+  command
+      .add_option("--since", options.since,
+                  tr("Tell the changes since this audit (its number, or a date YYYY-MM-DD) instead of the latest"))
       ->type_name("ID|DATE");
 }
 

@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
   app.option_defaults()->group(tr("Options"));
   app.set_help_flag("-h,--help", tr("Print this help message and exit"));
   std::string language;
-  app.add_option("--lang", language, tr("The language of labels, verdicts, notes and help: zh or en (default: from "
-                                        "LANGUAGE, LC_ALL, LC_MESSAGES or LANG)"))
+  app.add_option("--lang", language,
+                 tr("The language of labels, verdicts, notes and help: zh or en (default: from "
+                    "LANGUAGE, LC_ALL, LC_MESSAGES or LANG)"))
       ->check(CLI::IsMember({"zh", "en"}));
   app.set_version_flag("--version", versionText, "Print the version, the commit and the libraries' versions");
   app.require_subcommand(1);
@@ -50,15 +51,9 @@ int main(int argc, char** argv) {
   app.fallthrough();
   app.footer(tr("Run 'tevrak COMMAND --help' for the details of each command."));
   const std::vector<std::pair<std::string, CommandRunner>> commands = {
-      {"call", addCallCommand(app)},
-      {"page", addPageCommand(app)},
-      {"regsvr", addRegsvrCommand(app)},
-      {"audit", addAuditCommand(app)},
-      {"demo", addDemoCommand(app)},
-      {"history", addHistoryCommand(app)},
-      {"diff", addDiffCommand(app)},
-      {"serve", addServeCommand(app)},
-      {"worker", addWorkerCommand(app)},
+      {"call", addCallCommand(app)},   {"page", addPageCommand(app)},   {"regsvr", addRegsvrCommand(app)},
+      {"audit", addAuditCommand(app)}, {"demo", addDemoCommand(app)},   {"history", addHistoryCommand(app)},
+      {"diff", addDiffCommand(app)},   {"serve", addServeCommand(app)}, {"worker", addWorkerCommand(app)},
   };
   for (CLI::App* command : app.get_subcommands({})) {
     command->group(tr("Subcommands"));

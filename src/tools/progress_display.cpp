@@ -10,10 +10,10 @@
 namespace tevrak::tools {
 
 using audit::PartnerResult;
-using report::durationCell;
-using report::verdictCell;
-using report::terminalSafe;
 using report::displayWidth;
+using report::durationCell;
+using report::terminalSafe;
+using report::verdictCell;
 
 namespace {
 
@@ -127,8 +127,7 @@ void ProgressDisplay::finish() {
 }
 
 void ProgressDisplay::drawBar() {
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
   out_ << kClearLine << bar(done_, total_) << " " << done_ << "/" << total_ << " partners  ";
   if (calls_ > 0) out_ << callsDone_ << "/" << calls_ << " calls  " << linkingBack_ << " link back  ";
   out_ << durationCell(elapsed) << std::flush;

@@ -22,7 +22,7 @@ struct RegsvrOptions {
 };
 
 void printVersionInfo(const component::VersionInfo& info) {
-  auto version = [](const std::uint16_t (&parts)[4]) {
+  auto version = [](const std::uint16_t(&parts)[4]) {
     return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
            std::to_string(parts[3]);
   };

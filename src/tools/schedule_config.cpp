@@ -24,8 +24,8 @@ std::vector<web::ScheduleEntry> readScheduleConfig(const std::filesystem::path& 
     table = toml::parse_file(file.string());
   } catch (const toml::parse_error& error) {
     std::ostringstream where;
-    where << error.description() << " (line " << error.source().begin.line << ", column "
-          << error.source().begin.column << ")";
+    where << error.description() << " (line " << error.source().begin.line << ", column " << error.source().begin.column
+          << ")";
     throw configError(file, where.str());
   }
   std::vector<web::ScheduleEntry> entries;

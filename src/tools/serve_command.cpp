@@ -9,22 +9,22 @@
 #include "automation/mutex.h"
 #include "distributed/redis_application_values.h"
 #include "distributed/redis_url.h"
-#include "report/report_dates.h"
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "report/report_dates.h"
+#include "report/report_language.h"
 #include "session/audit_config.h"
 #include "tools/bundled_data.h"
-#include "report/report_language.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
+#include "tools/process_environment.h"
 #include "tools/schedule_config.h"
 #include "web/audit_routes.h"
 #include "web/dashboard_routes.h"
 #include "web/scheduled_audits.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
-#include "tools/process_environment.h"
 
 namespace tevrak::tools {
 
@@ -111,7 +111,8 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   serve.jobs = options.jobs;
-  const std::filesystem::path pages = options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
+  const std::filesystem::path pages =
+      options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
   serve.pages = pages;
   serve.linkImages = bundledData("linkimg");
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
@@ -164,7 +165,8 @@ int runServe(const ServeCommandOptions& options) {
     values = applicationValues(options);
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(
-          (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) / "routes.txt"));
+          (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) /
+          "routes.txt"));
       // For this process only, before any request is made.
       setForThisProcess(localweb::sampleWebEnvironment(*sampleWeb));
       setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
@@ -180,9 +182,9 @@ int runServe(const ServeCommandOptions& options) {
                   << report::dateTimeOf(site.nextRun) << "\n";
       }
     }
-    dashboardRoutes.emplace(*server, web::DashboardOptions{audits.historyFile,
-                                                           scheduledAudits ? &*scheduledAudits : nullptr,
-                                                           &auditRoutes->runningSites()});
+    dashboardRoutes.emplace(*server,
+                            web::DashboardOptions{audits.historyFile, scheduledAudits ? &*scheduledAudits : nullptr,
+                                                  &auditRoutes->runningSites()});
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
@@ -200,8 +202,8 @@ int runServe(const ServeCommandOptions& options) {
               << "\n";
   }
   if (sampleWeb) {
-    std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome
-              << " at " << server->origin() << "/audit or try " << server->origin() << "/links.page?domain=" << kSampleHome
+    std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome << " at "
+              << server->origin() << "/audit or try " << server->origin() << "/links.page?domain=" << kSampleHome
               << "\n";
   }
   {
@@ -241,7 +243,8 @@ CommandRunner addServeCommand(CLI::App& app) {
       "POST /api/call {\"method\",\"args\"}, POST /api/page (tevrak page's document),\n"
       "GET /healthz. Ctrl-C (or SIGTERM) stops the server once the requests in hand\n"
       "are answered and running audits have finished the partners in hand.");
-  serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")->capture_default_str();
+  serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")
+      ->capture_default_str();
   serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
@@ -253,15 +256,17 @@ CommandRunner addServeCommand(CLI::App& app) {
   serve->add_option("--sampleweb", options->sampleWeb, "With --demo: the sample web's folder (holding routes.txt)")
       ->needs(demo)
       ->type_name("DIR");
-  serve->add_option("--store", options->store,
-                    "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
-                    "with the other servers of the same --application")
+  serve
+      ->add_option("--store", options->store,
+                   "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
+                   "with the other servers of the same --application")
       ->type_name("local|URL")
       ->capture_default_str();
   serve->add_option("--application", options->application, "The web application whose values --store keeps")
       ->capture_default_str();
-  serve->add_option("--redis-wait", options->redisWaitSeconds,
-                    "Seconds to wait for Redis when it goes away\nbefore a page's get or put fails")
+  serve
+      ->add_option("--redis-wait", options->redisWaitSeconds,
+                   "Seconds to wait for Redis when it goes away\nbefore a page's get or put fails")
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
   serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
@@ -269,29 +274,35 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->capture_default_str();
   serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
       ->type_name("FILE");
-  serve->add_option("--token", options->token,
-                    "Token for every request (or TEVRAK_SERVE_TOKEN)");
-  serve->add_flag("--allow-private", options->allowPrivate,
-                  "Let requests reach private addresses");
-  serve->add_option("--schedule", options->schedule,
-                    "Audit SITE every EVERY (90s, 15m, 24h, 7d), from AT (HH:MM,\nlocal time) when given; repeatable. The settings file's\n[[schedule]] tables (site, every, at) add to them")
+  serve->add_option("--token", options->token, "Token for every request (or TEVRAK_SERVE_TOKEN)");
+  serve->add_flag("--allow-private", options->allowPrivate, "Let requests reach private addresses");
+  serve
+      ->add_option("--schedule", options->schedule,
+                   "Audit SITE every EVERY (90s, 15m, 24h, 7d), from AT (HH:MM,\nlocal time) when given; repeatable. "
+                   "The settings file's\n[[schedule]] tables (site, every, at) add to them")
       ->type_name("SITE,EVERY[,AT]");
-  serve->add_option("--notify", options->notifyUrl,
-                    "POST the changes an audit finds (scheduled, or asked\nfor on the page) to this web hook")
+  serve
+      ->add_option("--notify", options->notifyUrl,
+                   "POST the changes an audit finds (scheduled, or asked\nfor on the page) to this web hook")
       ->type_name("URL");
-  serve->add_option("--config", options->configFile,
-                    "The settings file whose [[schedule]] tables to read\n(default: ~/.config/tevrak/config.toml when it exists)")
+  serve
+      ->add_option(
+          "--config", options->configFile,
+          "The settings file whose [[schedule]] tables to read\n(default: ~/.config/tevrak/config.toml when it exists)")
       ->type_name("FILE");
   serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
       ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();
-  serve->add_option("--host", options->hostNames,
-                    "A name the server is reached by, beyond\nlocalhost and its addresses (repeatable)")
+  serve
+      ->add_option("--host", options->hostNames,
+                   "A name the server is reached by, beyond\nlocalhost and its addresses (repeatable)")
       ->type_name("NAME")
       ->take_all()
       ->allow_extra_args(false);
-  serve->add_option("--connections-per-client", options->connectionsPerClient,
-                    "Connections open at once from one client address\n(0: none; default 64 beyond loopback, none on it)")
+  serve
+      ->add_option(
+          "--connections-per-client", options->connectionsPerClient,
+          "Connections open at once from one client address\n(0: none; default 64 beyond loopback, none on it)")
       ->check(CLI::Range(std::size_t{0}, std::size_t{100000}));
   return [options]() -> int { return runServe(*options); };
 }

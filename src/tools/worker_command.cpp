@@ -58,7 +58,8 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
     const host::WebApplication application;
     const distributed::WorkerSummary summary = runWorker(application, options, [&stop] { return stop.load(); });
     const double redisPerTask =
-        summary.tasks ? static_cast<double>(summary.redisTime.count()) / 1000.0 / static_cast<double>(summary.tasks) : 0;
+        summary.tasks ? static_cast<double>(summary.redisTime.count()) / 1000.0 / static_cast<double>(summary.tasks)
+                      : 0;
     std::cerr << "worker " << options.name << ": stopped after " << summary.tasks << " tasks (" << summary.claimed
               << " taken over from other workers, " << summary.refused << " refused), " << std::fixed
               << std::setprecision(2) << redisPerTask << " ms of Redis per task\n";
@@ -86,8 +87,9 @@ CommandRunner addWorkerCommand(CLI::App& app) {
       "Run one worker on each machine; a worker that dies loses nothing: its\n"
       "tasks go to another after --claim-after. SIGTERM or Ctrl-C: finishes the\n"
       "tasks in hand, takes no new one, exits 0.");
-  worker->add_option("--redis", options->redisUrl,
-                     "redis://[:PASSWORD@]HOST[:PORT][/DB]; TEVRAK_REDIS\nkeeps the password off the command line")
+  worker
+      ->add_option("--redis", options->redisUrl,
+                   "redis://[:PASSWORD@]HOST[:PORT][/DB]; TEVRAK_REDIS\nkeeps the password off the command line")
       ->type_name("URL")
       ->envname("TEVRAK_REDIS")
       ->required();
@@ -95,17 +97,20 @@ CommandRunner addWorkerCommand(CLI::App& app) {
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
   worker->add_option("--name", options->name, "This worker's name among the workers\n(default: HOST-PID)");
-  worker->add_option("--claim-after", options->claimAfterSeconds,
-                     "Seconds after which a task that another worker\ntook and did not answer is taken over")
+  worker
+      ->add_option("--claim-after", options->claimAfterSeconds,
+                   "Seconds after which a task that another worker\ntook and did not answer is taken over")
       ->check(CLI::Range(0.1, 86400.0))
       ->capture_default_str();
-  worker->add_option("--redis-wait", options->redisWaitSeconds,
-                     "Seconds to wait for Redis when it goes away\nbefore giving up")
+  worker
+      ->add_option("--redis-wait", options->redisWaitSeconds,
+                   "Seconds to wait for Redis when it goes away\nbefore giving up")
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
-  options->maxPage = worker->add_option("--max-page", options->maxPageMiB, "MiB of the largest partner page read, as in\ntevrak audit")
-      ->check(CLI::Range(1u, 1024u))
-      ->capture_default_str();
+  options->maxPage =
+      worker->add_option("--max-page", options->maxPageMiB, "MiB of the largest partner page read, as in\ntevrak audit")
+          ->check(CLI::Range(1u, 1024u))
+          ->capture_default_str();
   return [options]() -> int { return runWorkerCommand(*options); };
 }
 

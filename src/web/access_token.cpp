@@ -91,8 +91,8 @@ bool AccessToken::admit(const httplib::Request& request, httplib::Response& resp
   const std::string_view fromCookie = cookieValue(cookies, kCookieName).value_or(std::string_view());
   if (!fromCookie.empty() && equalInConstantTime(fromCookie, hex(token_))) return true;
   if (request.has_param("token") && matches(request.get_param_value("token"))) {
-    response.set_header("Set-Cookie", std::string(kCookieName) + "=" + hex(token_) +
-                                          "; Path=/; HttpOnly; SameSite=Strict");
+    response.set_header("Set-Cookie",
+                        std::string(kCookieName) + "=" + hex(token_) + "; Path=/; HttpOnly; SameSite=Strict");
     if (request.method != "GET" && request.method != "HEAD") return true;
     response.set_redirect(addressWithoutToken(request), 303);
     return false;

@@ -1,7 +1,8 @@
-#include "automation/json_text.h"
 #include "web/api_error.h"
 
 #include <string>
+
+#include "automation/json_text.h"
 
 namespace tevrak::web {
 

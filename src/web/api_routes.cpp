@@ -60,15 +60,18 @@ std::optional<Json> jsonBody(const httplib::Request& request, httplib::Response&
 int statusForCallError(automation::HResult failure) {
   switch (failure) {
     case code::kUnknownName:
-    case code::kMemberNotFound: return 404;
+    case code::kMemberNotFound:
+      return 404;
     case code::kBadParamCount:
     case code::kTypeMismatchArgument:
     case code::kTypeMismatch:
     case code::kInvalidArgument:
     case code::kInvalidProcedureCall:
     case code::kSubscriptOutOfRange:
-    case code::kStreamArguments: return 400;
-    default: return automation::isActivationFailure(failure) ? 503 : 500;
+    case code::kStreamArguments:
+      return 400;
+    default:
+      return automation::isActivationFailure(failure) ? 503 : 500;
   }
 }
 

@@ -4,20 +4,20 @@
 #include <chrono>
 #include <string>
 
-#include "automation/json_text.h"
 #include "audit/audit_result.h"
 #include "audit/partner_verdict.h"
+#include "automation/automation_error.h"
+#include "automation/json_text.h"
+#include "history/history_store.h"
+#include "history/session_history.h"
+#include "log_text.h"
 #include "report/audit_report_csv.h"
 #include "report/audit_report_json.h"
 #include "report/cause_sentence.h"
 #include "report/change_words.h"
 #include "report/history_report.h"
 #include "report/report_language.h"
-#include "automation/automation_error.h"
-#include "history/history_store.h"
-#include "history/session_history.h"
 #include "session/audit_session.h"
-#include "log_text.h"
 #include "web/api_error.h"
 #include "web/audit_query.h"
 #include "web/event_stream.h"
@@ -79,15 +79,13 @@ AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
     }
     sendFile(response, *file);
   });
-  http.Get("/api/audit", [this](const httplib::Request& request, httplib::Response& response) {
-    answerAudit(request, response);
-  });
+  http.Get("/api/audit",
+           [this](const httplib::Request& request, httplib::Response& response) { answerAudit(request, response); });
   http.Get(R"(/api/audits/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
     answerRecordedAudit(request, response);
   });
-  http.Get("/api/history", [this](const httplib::Request& request, httplib::Response& response) {
-    answerHistory(request, response);
-  });
+  http.Get("/api/history",
+           [this](const httplib::Request& request, httplib::Response& response) { answerHistory(request, response); });
 }
 
 void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response& response) {
@@ -102,9 +100,9 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   audit->slot = slots_.tryTake();
   if (!audit->slot) {
     response.set_header("Retry-After", kRetryAfterSeconds);
-    answerApiError(response, 503, automation::code::kDataNotAvailable,
-                   "the server runs " + std::to_string(options_.maxAudits) +
-                       " audits already; try again in a few seconds");
+    answerApiError(
+        response, 503, automation::code::kDataNotAvailable,
+        "the server runs " + std::to_string(options_.maxAudits) + " audits already; try again in a few seconds");
     return;
   }
   audit->hold = running_.hold(audit->request.domain);
@@ -122,8 +120,7 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   }
   response.set_header("Cache-Control", "no-store");
   response.set_chunked_content_provider(
-      "text/event-stream",
-      [this, audit](std::size_t, httplib::DataSink& sink) { return streamAudit(*audit, sink); });
+      "text/event-stream", [this, audit](std::size_t, httplib::DataSink& sink) { return streamAudit(*audit, sink); });
 }
 
 bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) {
@@ -154,7 +151,8 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
     return events.finish();
   }
   session::SiteOutcome& done = outcome.sites.front();
-  const std::optional<AutomationError>& failure = outcome.activationFailure ? outcome.activationFailure : done.site.error;
+  const std::optional<AutomationError>& failure =
+      outcome.activationFailure ? outcome.activationFailure : done.site.error;
   if (failure) {
     events.send("failure", apiErrorJson(failure->code(), failure->description()));
     return events.finish();
@@ -184,8 +182,7 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
     summary["id"] = id;
     const std::string base = "/api/audits/" + std::to_string(id);
     summary["downloads"] = {{"json", base + ".json"}, {"csv", base + ".csv"}};
-    recent_.keep({id, jsonText(document, 2) + "\n",
-                  report::auditToCsv(result, report::RowOrder::Verdict, &*changes)});
+    recent_.keep({id, jsonText(document, 2) + "\n", report::auditToCsv(result, report::RowOrder::Verdict, &*changes)});
   }
   events.send("summary", summary);
   return events.finish();

@@ -41,18 +41,29 @@ std::int64_t floorDivide(std::int64_t a, std::int64_t b) { return a / b - ((a % 
 
 std::chrono::seconds parseEvery(std::string_view text) {
   const auto fail = [&] {
-    return AutomationError::invalidArgument("a schedule's every must be a number and s, m, h or d (\"24h\"), up to a "
-                                            "year, not \"" + std::string(text) + "\"");
+    return AutomationError::invalidArgument(
+        "a schedule's every must be a number and s, m, h or d (\"24h\"), up to a "
+        "year, not \"" +
+        std::string(text) + "\"");
   };
   if (text.size() < 2) throw fail();
   const auto number = wholeOf(text.substr(0, text.size() - 1));
   std::int64_t unit = 0;
   switch (text.back()) {
-    case 's': unit = 1; break;
-    case 'm': unit = 60; break;
-    case 'h': unit = 3600; break;
-    case 'd': unit = 86400; break;
-    default: throw fail();
+    case 's':
+      unit = 1;
+      break;
+    case 'm':
+      unit = 60;
+      break;
+    case 'h':
+      unit = 3600;
+      break;
+    case 'd':
+      unit = 86400;
+      break;
+    default:
+      throw fail();
   }
   if (!number || *number == 0 || *number > kLongestEvery / unit) throw fail();
   return std::chrono::seconds(*number * unit);

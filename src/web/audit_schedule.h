@@ -29,9 +29,9 @@ struct ScheduleEntry {
 };
 
 // Each throws AutomationError (invalid argument) saying what is wrong.
-std::chrono::seconds parseEvery(std::string_view text);         // "90s", "15m", "24h", "7d"
-std::chrono::seconds parseTimeOfDay(std::string_view text);     // "03:00", "03:00:30"
-ScheduleEntry parseScheduleEntry(std::string_view text);        // "example.com,24h[,03:00]"
+std::chrono::seconds parseEvery(std::string_view text);      // "90s", "15m", "24h", "7d"
+std::chrono::seconds parseTimeOfDay(std::string_view text);  // "03:00", "03:00:30"
+ScheduleEntry parseScheduleEntry(std::string_view text);     // "example.com,24h[,03:00]"
 
 // The first run at or after now: with a time of day, the next moment of
 // the series through that time today (local time) every `every`; else

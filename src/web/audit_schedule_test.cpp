@@ -74,8 +74,8 @@ TEST_F(ScheduleTimesTest, ATimeOfDayGivesTheNextMomentOfItsSeries) {
 
 TEST_F(ScheduleTimesTest, WithoutATimeTheHistorySaysWhenTheNextIsDue) {
   const ScheduleEntry daily = parseScheduleEntry("example.com,24h");
-  EXPECT_EQ(firstRun(daily, kNoon, std::nullopt), kNoon);                 // never audited: now
-  EXPECT_EQ(firstRun(daily, kNoon, kNoon - 30 * kHour), kNoon);          // overdue: now
+  EXPECT_EQ(firstRun(daily, kNoon, std::nullopt), kNoon);        // never audited: now
+  EXPECT_EQ(firstRun(daily, kNoon, kNoon - 30 * kHour), kNoon);  // overdue: now
   EXPECT_EQ(firstRun(daily, kNoon, kNoon - 4 * kHour), kNoon + 20 * kHour);
 }
 
@@ -88,8 +88,8 @@ TEST_F(ScheduleTimesTest, RunsMissedWhileBusyAreNotMadeUp) {
 }
 
 TEST(AuditScheduleTest, ALaterEntryForTheSameSiteWins) {
-  const auto sites = distinctSites({parseScheduleEntry("a.example,1h"), parseScheduleEntry("b.example,2h"),
-                                    parseScheduleEntry("a.example,3h")});
+  const auto sites = distinctSites(
+      {parseScheduleEntry("a.example,1h"), parseScheduleEntry("b.example,2h"), parseScheduleEntry("a.example,3h")});
   ASSERT_EQ(sites.size(), 2u);
   EXPECT_EQ(sites[0].site, "b.example");
   EXPECT_EQ(sites[1].every, seconds(3 * 3600));

@@ -15,7 +15,8 @@ using automation::AutomationError;
 namespace {
 
 const std::string kRequestTimeout = closingAnswer("408 Request Timeout", "The request's head did not come in time.\n");
-const std::string kHeadTooLarge = closingAnswer("431 Request Header Fields Too Large", "The request's head is too large.\n");
+const std::string kHeadTooLarge =
+    closingAnswer("431 Request Header Fields Too Large", "The request's head is too large.\n");
 // How often the deadlines are looked at, at least.
 constexpr std::chrono::milliseconds kSweep{100};
 // How long, and how much, a closing connection is read and dropped.

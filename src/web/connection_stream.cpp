@@ -41,7 +41,10 @@ std::optional<std::size_t> declaredLength(const httplib::Request& request) {
 }
 
 ConnectionStream::ConnectionStream(HeldConnection& connection, const ConnectionLimits& limits, std::size_t headLength)
-    : connection_(connection), limits_(limits), headLength_(headLength), bodyDeadline_(Clock::now() + limits.bodyTime) {}
+    : connection_(connection),
+      limits_(limits),
+      headLength_(headLength),
+      bodyDeadline_(Clock::now() + limits.bodyTime) {}
 
 bool ConnectionStream::waitFor(short events, std::chrono::milliseconds longest) const {
   pollfd entry{connection_.socket(), events, 0};

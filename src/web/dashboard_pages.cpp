@@ -1,14 +1,14 @@
 #include "web/dashboard_pages.h"
 
+#include "automation/html_escape.h"
 #include "report/audit_cells.h"
 #include "report/chart_html.h"
 #include "report/chart_words.h"
 #include "report/history_page.h"
-#include "automation/html_escape.h"
 #include "report/partner_chart.h"
+#include "report/report_dates.h"
 #include "report/site_chart.h"
 #include "report/sparkline.h"
-#include "report/report_dates.h"
 
 namespace tevrak::web {
 
@@ -60,8 +60,8 @@ std::string pageStart(const std::string& title, const PageLanguage& language) {
          (language.language == ReportLanguage::Chinese ? "zh-CN" : "en") +
          "\">\n<head>\n<meta charset=\"utf-8\" />\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>" +
-         escapeHtml(title) + "</title>\n<style>" + kPageStyle + report::kChartStyle +
-         report::kHistoryTableStyle + "</style>\n</head>\n<body>\n";
+         escapeHtml(title) + "</title>\n<style>" + kPageStyle + report::kChartStyle + report::kHistoryTableStyle +
+         "</style>\n</head>\n<body>\n";
 }
 
 std::string word(const PageLanguage& language, const char* message) { return trAs(language.language, message); }
@@ -70,8 +70,8 @@ std::string word(const PageLanguage& language, const char* message) { return trA
 std::string address(const std::string& path, const PageLanguage& language) { return path + language.query; }
 
 std::string link(const std::string& href, const std::string& text, const char* className = nullptr) {
-  return "<a href=\"" + escapeHtml(href) + "\"" + (className ? std::string(" class=\"") + className + "\"" : "") +
-         ">" + escapeHtml(text) + "</a>";
+  return "<a href=\"" + escapeHtml(href) + "\"" + (className ? std::string(" class=\"") + className + "\"" : "") + ">" +
+         escapeHtml(text) + "</a>";
 }
 
 const char* chipClass(std::size_t stack) {
@@ -98,10 +98,11 @@ std::string changedHtml(const DashboardSite& site, const PageLanguage& language)
   if (!site.changes) return "";
   const auto& changes = site.changes->changes;
   if (changes.empty()) return escapeHtml(word(language, "no changes"));
-  std::string html = "<b>" +
-                     escapeHtml(changes.size() == 1 ? std::string(word(language, "1 change"))
-                                                    : fill(word(language, "%1 changes"), {std::to_string(changes.size())})) +
-                     "</b>: ";
+  std::string html =
+      "<b>" +
+      escapeHtml(changes.size() == 1 ? std::string(word(language, "1 change"))
+                                     : fill(word(language, "%1 changes"), {std::to_string(changes.size())})) +
+      "</b>: ";
   constexpr std::size_t kShown = 3;
   for (std::size_t i = 0; i < changes.size() && i < kShown; ++i) {
     html += (i ? ", " : "") +
@@ -170,8 +171,8 @@ std::string dashboardRowsHtml(const std::vector<DashboardSite>& sites, const Pag
       std::string data;
       for (const std::int64_t value : site.followedBack) data += (data.empty() ? "" : ",") + std::to_string(value);
       spark = "<span class=\"spark\" data-values=\"" + data + "\" title=\"" +
-              escapeHtml(word(language, "followed links back")) + "\">" +
-              escapeHtml(report::sparkline(values)) + "</span> " + std::to_string(site.followedBack.back());
+              escapeHtml(word(language, "followed links back")) + "\">" + escapeHtml(report::sparkline(values)) +
+              "</span> " + std::to_string(site.followedBack.back());
     }
     html += cell(language, "Followed links back", "followed", spark);
     html += cell(language, "What changed", "changed", changedHtml(site, language));
@@ -185,10 +186,11 @@ std::string dashboardHtml(const std::vector<DashboardSite>& sites, const PageLan
   const std::string title = word(language, "Friend-link audits");
   std::string html = pageStart(title, language);
   html += "<h1>" + escapeHtml(title) + "</h1>\n";
-  html += "<form class=\"audit\" method=\"get\" action=\"/audit\"><label for=\"domain\">" +
-          escapeHtml(word(language, "Audit a site now")) +
-          "</label> <input id=\"domain\" name=\"domain\" type=\"text\" placeholder=\"example.com\" spellcheck=\"false\" "
-          "autocapitalize=\"off\" required />";
+  html +=
+      "<form class=\"audit\" method=\"get\" action=\"/audit\"><label for=\"domain\">" +
+      escapeHtml(word(language, "Audit a site now")) +
+      "</label> <input id=\"domain\" name=\"domain\" type=\"text\" placeholder=\"example.com\" spellcheck=\"false\" "
+      "autocapitalize=\"off\" required />";
   if (!language.query.empty()) {
     html += std::string("<input type=\"hidden\" name=\"lang\" value=\"") +
             (language.language == ReportLanguage::Chinese ? "zh" : "en") + "\" />";
@@ -217,18 +219,17 @@ std::string sitePageHtml(const history::SiteSeries& series, const std::vector<hi
   const std::string title = fill(word(language, "The audits of %1"), {series.domain});
   std::string html = pageStart(title, language);
   html += "<nav>" + link(address("/", language), word(language, "All sites")) + "</nav>\n";
-  html += "<h1>" + escapeHtml(title) + "</h1>\n<p>" +
-          link(address("/audit", language) + (language.query.empty() ? "?" : "&") + "domain=" +
-                   pathSegment(series.domain),
-               word(language, "Audit it now"));
+  html +=
+      "<h1>" + escapeHtml(title) + "</h1>\n<p>" +
+      link(address("/audit", language) + (language.query.empty() ? "?" : "&") + "domain=" + pathSegment(series.domain),
+           word(language, "Audit it now"));
   if (schedule) {
     html += " · " + escapeHtml(word(language, "Next audit")) + ": <time data-next-run=\"" +
             escapeHtml(report::isoTimeOf(schedule->nextRun)) + "\">" +
             escapeHtml(report::dateTimeOf(schedule->nextRun)) + "</time>";
   }
   html += "</p>\n";
-  html += report::chartFigureHtml(report::siteChartSvg(series, report::chartWords(language.language)),
-                                         "site-chart");
+  html += report::chartFigureHtml(report::siteChartSvg(series, report::chartWords(language.language)), "site-chart");
   if (latest) {
     html += "<h2>" + escapeHtml(word(language, "Partners in the latest audit")) + "</h2>\n<ul class=\"partners\">";
     for (const history::PartnerRecord& partner : latest->partners) {
@@ -242,7 +243,7 @@ std::string sitePageHtml(const history::SiteSeries& series, const std::vector<hi
   html += "<h2>" + escapeHtml(word(language, "Audits")) + "</h2>\n";
   html += "<div class=\"frame\">" +
           report::auditsTableHtml(audits, language.language,
-                                         [](std::int64_t id) { return "/api/audits/" + std::to_string(id) + ".json"; }) +
+                                  [](std::int64_t id) { return "/api/audits/" + std::to_string(id) + ".json"; }) +
           "</div>\n";
   return html + "</body>\n</html>\n";
 }

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "report/report_language.h"
 #include "history/audit_changes.h"
 #include "history/audit_series.h"
 #include "history/history_store.h"
+#include "report/report_language.h"
 #include "web/scheduled_audits.h"
 
 namespace tevrak::web {
@@ -25,7 +25,7 @@ using report::ReportLanguage;
 // One line of the dashboard.
 struct DashboardSite {
   std::string domain;
-  std::optional<history::SiteListing> listing;  // none: scheduled, not audited yet
+  std::optional<history::SiteListing> listing;   // none: scheduled, not audited yet
   std::optional<history::SiteMoment> latest;     // the latest audit's counts
   std::vector<std::int64_t> followedBack;        // over the last audits, oldest first
   std::optional<history::AuditChanges> changes;  // since the audit before the latest

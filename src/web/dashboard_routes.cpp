@@ -26,8 +26,9 @@ PageLanguage languageOf(const httplib::Request& request) {
 void answerPage(httplib::Response& response, const std::string& html) {
   response.set_header("Cache-Control", "no-store");
   // The pages' only script is the dashboard's own file.
-  response.set_header("Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; "
-                                                 "img-src 'self' data:; connect-src 'self'; form-action 'self'");
+  response.set_header("Content-Security-Policy",
+                      "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; "
+                      "img-src 'self' data:; connect-src 'self'; form-action 'self'");
   response.set_content(html, "text/html; charset=utf-8");
 }
 
@@ -88,8 +89,7 @@ DashboardRoutes::DashboardRoutes(WebServer& server, DashboardOptions options) : 
     if (request.has_param("domain")) {
       std::string query;
       for (const auto& [name, value] : request.params) {
-        query += (query.empty() ? "?" : "&") + pathSegment(name) + "=" +
-                 pathSegment(value);
+        query += (query.empty() ? "?" : "&") + pathSegment(name) + "=" + pathSegment(value);
       }
       response.set_redirect("/audit" + query, 302);
       return;
@@ -99,12 +99,10 @@ DashboardRoutes::DashboardRoutes(WebServer& server, DashboardOptions options) : 
   http.Get("/dashboard/sites", [this](const httplib::Request& request, httplib::Response& response) {
     answerDashboard(request, response, true);
   });
-  http.Get(R"(/site/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-    answerSite(request, response);
-  });
-  http.Get(R"(/site/([^/]+)/partner/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-    answerPartner(request, response);
-  });
+  http.Get(R"(/site/([^/]+))",
+           [this](const httplib::Request& request, httplib::Response& response) { answerSite(request, response); });
+  http.Get(R"(/site/([^/]+)/partner/([^/]+))",
+           [this](const httplib::Request& request, httplib::Response& response) { answerPartner(request, response); });
 }
 
 void DashboardRoutes::answerDashboard(const httplib::Request& request, httplib::Response& response, bool rowsOnly) {

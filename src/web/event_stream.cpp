@@ -1,5 +1,6 @@
-#include "automation/json_text.h"
 #include "web/event_stream.h"
+
+#include "automation/json_text.h"
 
 namespace tevrak::web {
 

@@ -113,7 +113,8 @@ GatedHttpServer::GatedHttpServer(unsigned workers, const ConnectionLimits& limit
   new_task_queue = [this] { return new Serving(*this); };
   // What the library says of kept-alive connections in its answers.
   set_keep_alive_max_count(limits_.requestsPerConnection);
-  set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits_.headTime).count()));
+  set_keep_alive_timeout(
+      std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits_.headTime).count()));
 }
 
 GatedHttpServer::~GatedHttpServer() { stop(); }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <optional>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 

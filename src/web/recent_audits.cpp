@@ -13,7 +13,8 @@ void RecentAudits::keep(AuditDocuments documents) {
 
 std::optional<AuditDocuments> RecentAudits::find(std::int64_t id) const {
   automation::MutexLock guard(mutex_);
-  const auto found = std::find_if(audits_.begin(), audits_.end(), [id](const AuditDocuments& audit) { return audit.id == id; });
+  const auto found =
+      std::find_if(audits_.begin(), audits_.end(), [id](const AuditDocuments& audit) { return audit.id == id; });
   if (found == audits_.end()) return std::nullopt;
   return *found;
 }

@@ -107,7 +107,9 @@ void ScheduledAudits::audit(const std::string& site) {
       std::lock_guard guard(mutex_);
       return stopping_ || server_.stopRequested();
     };
-    observer.problem = [&site](const std::string& text) { logLine("serve: the scheduled audit of " + site + ": " + text); };
+    observer.problem = [&site](const std::string& text) {
+      logLine("serve: the scheduled audit of " + site + ": " + text);
+    };
     const session::SessionOutcome outcome = audit.run(server_.application(), observer);
     if (outcome.sites.empty()) return;
     const session::SiteOutcome& done = outcome.sites.front();

@@ -42,9 +42,9 @@ script::PageRequest pageRequest(const httplib::Request& request) {
   page.remotePort = request.remote_port;
   std::string host = request.get_header_value("Host");
   std::size_t colon = host.rfind(':');
-  page.serverName = host.empty() ? request.local_addr
+  page.serverName = host.empty()                                                               ? request.local_addr
                     : colon != std::string::npos && host.find(']', colon) == std::string::npos ? host.substr(0, colon)
-                                                                                                : host;
+                                                                                               : host;
   page.serverPort = request.local_port;
   page.sessionId = cookieOf(request, kSessionCookie);
   return page;
@@ -67,8 +67,8 @@ void ScriptPages::answer(const httplib::Request& request, httplib::Response& res
   response.status = page.status;
   for (const auto& [name, value] : page.headers) response.set_header(name, value);
   if (page.newSessionId)
-    response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + *page.newSessionId +
-                                          "; Path=/; HttpOnly; SameSite=Lax");
+    response.set_header("Set-Cookie",
+                        std::string(kSessionCookie) + "=" + *page.newSessionId + "; Path=/; HttpOnly; SameSite=Lax");
   response.set_content(std::move(page.body), page.contentTypeHeader());
 }
 

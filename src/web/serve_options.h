@@ -16,7 +16,7 @@ namespace tevrak::web {
 
 struct ListenAddress {
   std::string host = "127.0.0.1";  // an IPv6 address without brackets
-  int port = 8080;                  // 0: any free port
+  int port = 8080;                 // 0: any free port
 };
 
 // "ADDR:PORT", "[IPv6]:PORT" or ":PORT" (the default address). Throws
@@ -29,9 +29,9 @@ bool isLoopbackAddress(std::string_view host) noexcept;
 
 struct ServeOptions {
   ListenAddress listen;
-  unsigned jobs = 16;                        // worker threads, each with its own script engine
-  std::filesystem::path pages;               // the script pages and their files
-  std::filesystem::path linkImages;          // served as /linkimg/ when the pages have none
+  unsigned jobs = 16;                // worker threads, each with its own script engine
+  std::filesystem::path pages;       // the script pages and their files
+  std::filesystem::path linkImages;  // served as /linkimg/ when the pages have none
   std::chrono::milliseconds scriptTimeout{60000};
   // Needed beyond loopback (see web/access_token.h); empty on loopback lets
   // every request in.

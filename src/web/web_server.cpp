@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "automation/automation_error.h"
-#include "web/script/server_encoding.h"
 #include "log_text.h"
 #include "web/api_error.h"
 #include "web/api_routes.h"
 #include "web/origin_guard.h"
+#include "web/script/server_encoding.h"
 #include "web/static_files.h"
 
 namespace tevrak::web {
@@ -46,16 +46,18 @@ void describeError(const httplib::Request& request, httplib::Response& response)
   if (!response.body.empty()) return;
   const int status = response.status;
   if (!isApiPath(request.path)) {
-    if (status == 413) response.set_content("The request body is larger than the limit of 1 MiB.\n", "text/plain; charset=utf-8");
+    if (status == 413)
+      response.set_content("The request body is larger than the limit of 1 MiB.\n", "text/plain; charset=utf-8");
     return;
   }
   const char* description = status == 413   ? "the request body is larger than the limit of 1 MiB"
                             : status == 404 ? "no such route"
                             : status == 405 ? "not a method of this route"
                                             : "the request could not be taken";
-  answerApiError(response, status,
-                 status == 404 || status == 405 ? automation::code::kMemberNotFound : automation::code::kInvalidArgument,
-                 description);
+  answerApiError(
+      response, status,
+      status == 404 || status == 405 ? automation::code::kMemberNotFound : automation::code::kInvalidArgument,
+      description);
 }
 
 // An answer in the API's JSON on its routes, in plain text elsewhere.
@@ -93,22 +95,22 @@ WebServer::WebServer(const ServeOptions& options)
   http_.set_tcp_nodelay(true);
   // A handler that throws (an unreadable page, a heap that cannot be made)
   // answers without the library's own header, which would carry the text.
-  http_.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-      logLine("serve: " + request.method + " " + request.path + ": " + thrown.what());
-    } catch (...) {
-      logLine("serve: " + request.method + " " + request.path + ": an unknown error");
-    }
-    response.status = 500;
-    response.set_content("Internal Server Error\n", "text/plain; charset=utf-8");
-  });
+  http_.set_exception_handler(
+      [](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& thrown) {
+          logLine("serve: " + request.method + " " + request.path + ": " + thrown.what());
+        } catch (...) {
+          logLine("serve: " + request.method + " " + request.path + ": an unknown error");
+        }
+        response.status = 500;
+        response.set_content("Internal Server Error\n", "text/plain; charset=utf-8");
+      });
   http_.set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) { return guard(request, response); });
-  http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
-    describeError(request, response);
-  });
+  http_.set_error_handler(
+      [](const httplib::Request& request, httplib::Response& response) { describeError(request, response); });
   addApiRoutes(http_, application_);
   const std::string& host = options.listen.host;
   port_ = http_.bindTo(host, options.listen.port);
@@ -118,7 +120,9 @@ WebServer::WebServer(const ServeOptions& options)
 
 WebServer::~WebServer() { stop(); }
 
-std::string WebServer::origin() const { return "http://" + hostForUrl(options_.listen.host) + ":" + std::to_string(port_); }
+std::string WebServer::origin() const {
+  return "http://" + hostForUrl(options_.listen.host) + ":" + std::to_string(port_);
+}
 
 void WebServer::run() {
   {
@@ -156,7 +160,8 @@ httplib::Server::HandlerResponse WebServer::guard(const httplib::Request& reques
   if (auto wait = rateLimit_.admit(request.remote_addr, RateLimit::Clock::now())) {
     response.set_header("Retry-After", std::to_string(wait->count()));
     if (isApiPath(request.path)) {
-      answerApiError(response, 429, automation::code::kAccessDenied, "too many requests from this address; wait and retry");
+      answerApiError(response, 429, automation::code::kAccessDenied,
+                     "too many requests from this address; wait and retry");
     } else {
       response.status = 429;
       response.set_content("Too Many Requests\n", "text/plain; charset=utf-8");

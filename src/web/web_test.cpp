@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "testing/temporary_folder.h"
 #include "web/access_token.h"
 #include "web/audit_query.h"
 #include "web/error_page.h"
@@ -12,7 +13,6 @@
 #include "web/page_folder.h"
 #include "web/rate_limit.h"
 #include "web/serve_options.h"
-#include "testing/temporary_folder.h"
 
 namespace tevrak::web {
 namespace {
@@ -26,9 +26,8 @@ TEST(ServeOptions, ParsesListenAddresses) {
     int port;
   };
   const Case cases[] = {
-      {"127.0.0.1:8080", "127.0.0.1", 8080}, {"0.0.0.0:80", "0.0.0.0", 80},
-      {"[::1]:9000", "::1", 9000},          {":8081", "127.0.0.1", 8081},
-      {"localhost:0", "localhost", 0},
+      {"127.0.0.1:8080", "127.0.0.1", 8080}, {"0.0.0.0:80", "0.0.0.0", 80},   {"[::1]:9000", "::1", 9000},
+      {":8081", "127.0.0.1", 8081},          {"localhost:0", "localhost", 0},
   };
   for (const Case& c : cases) {
     ListenAddress address = parseListenAddress(c.text);

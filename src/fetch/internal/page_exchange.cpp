@@ -84,8 +84,8 @@ PageExchange exchangePage(FetcherKind kind, host::IServer* heldServer, const Var
   steps.run([&] { page.request = createRequest(heldServer); });
   std::int16_t receive = kind == FetcherKind::Text ? kReceiveTimeoutText : kReceiveTimeoutStatus;
   steps.run([&] {
-    automation::callMethod(page.request, "setTimeouts", Variant::int16(kResolveTimeout), Variant::int16(kConnectTimeout),
-                           Variant::int16(kSendTimeout), Variant::int16(receive));
+    automation::callMethod(page.request, "setTimeouts", Variant::int16(kResolveTimeout),
+                           Variant::int16(kConnectTimeout), Variant::int16(kSendTimeout), Variant::int16(receive));
   });
   steps.run([&] { automation::callMethod(page.request, "open", "GET", url.target(), Variant::boolean(false)); });
   steps.run([&] { automation::callMethod(page.request, "setRequestHeader", "If-Modified-Since", "0"); });

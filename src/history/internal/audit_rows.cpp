@@ -12,9 +12,12 @@ namespace {
 
 const char* coverageName(Coverage coverage) {
   switch (coverage) {
-    case Coverage::Checked: return "checked";
-    case Coverage::Ignored: return "ignored";
-    case Coverage::NotReached: break;
+    case Coverage::Checked:
+      return "checked";
+    case Coverage::Ignored:
+      return "ignored";
+    case Coverage::NotReached:
+      break;
   }
   return "not-reached";
 }
@@ -173,16 +176,16 @@ std::optional<AuditRecord> loadAuditRow(SqliteDatabase& database, std::int64_t i
   record.options = audit.text(3);
   record.version = audit.text(4);
   record.interrupted = audit.integer(5) != 0;
-  SqliteStatement partners(database,
-                           std::string("SELECT ") + kPartnerColumns + " FROM partners WHERE audit_id = ?1 ORDER BY position");
+  SqliteStatement partners(
+      database, std::string("SELECT ") + kPartnerColumns + " FROM partners WHERE audit_id = ?1 ORDER BY position");
   partners.bind(1, id);
   while (partners.step()) record.partners.push_back(partnerFromRow(partners));
   return record;
 }
 
 std::optional<PartnerRecord> loadPartnerRow(SqliteDatabase& database, std::int64_t auditId, const std::string& host) {
-  SqliteStatement partner(database,
-                          std::string("SELECT ") + kPartnerColumns + " FROM partners WHERE audit_id = ?1 AND host = ?2");
+  SqliteStatement partner(
+      database, std::string("SELECT ") + kPartnerColumns + " FROM partners WHERE audit_id = ?1 AND host = ?2");
   partner.bind(1, auditId).bind(2, host);
   if (!partner.step()) return std::nullopt;
   return partnerFromRow(partner);

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "audit_rows.h"
 #include "automation/automation_error.h"
 #include "history/audit_changes.h"
-#include "audit_rows.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "sqlite_transaction.h"

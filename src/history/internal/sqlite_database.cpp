@@ -29,9 +29,12 @@ std::string immutableUri(const std::filesystem::path& file) {
 
 int flagsOf(OpenMode mode) {
   switch (mode) {
-    case OpenMode::ReadOnly: return SQLITE_OPEN_READONLY;
-    case OpenMode::ReadWrite: return SQLITE_OPEN_READWRITE;
-    case OpenMode::Create: break;
+    case OpenMode::ReadOnly:
+      return SQLITE_OPEN_READONLY;
+    case OpenMode::ReadWrite:
+      return SQLITE_OPEN_READWRITE;
+    case OpenMode::Create:
+      break;
   }
   return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 }
@@ -97,7 +100,8 @@ automation::AutomationError SqliteDatabase::errorOf(std::string_view call, int s
   // failed was its log's or its shared memory's; the errno says which.
   const int systemError = handle() ? sqlite3_system_errno(handle()) : 0;
   if ((status & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT) {
-    return automation::AutomationError::failure("the disk is full: cannot write " + file_.string() + " (" + detail + ")");
+    return automation::AutomationError::failure("the disk is full: cannot write " + file_.string() + " (" + detail +
+                                                ")");
   }
   return automation::AutomationError::failure(detail + " (" + file_.string() + ")");
 }

@@ -8,8 +8,7 @@ namespace tevrak::history::internal {
 SqliteStatement::SqliteStatement(SqliteDatabase& database, std::string_view sql) : database_(database) {
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
-  const int status =
-      sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()), &statement, &tail);
+  const int status = sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()), &statement, &tail);
   statement_.reset(statement);
   check(status, "sqlite3_prepare_v2");
   rest_ = sql.substr(static_cast<std::size_t>(tail - sql.data()));

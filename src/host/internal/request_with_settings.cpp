@@ -32,7 +32,9 @@ std::vector<Variant> scaledTimeouts(std::span<Variant> arguments, std::chrono::m
   const double largest = *std::max_element(values.begin(), values.end());
   std::vector<Variant> scaled;
   for (double value : values) {
-    const double result = value > 0 && largest > 0 ? std::max(1.0, std::round(value * static_cast<double>(longest.count()) / largest)) : value;
+    const double result = value > 0 && largest > 0
+                              ? std::max(1.0, std::round(value * static_cast<double>(longest.count()) / largest))
+                              : value;
     scaled.push_back(Variant::int32(static_cast<std::int32_t>(std::min(result, 2147483647.0))));
   }
   return scaled;
@@ -44,7 +46,8 @@ std::string RequestWithSettings::responseHeader(std::string_view name) {
   if (!getResponseHeaderId_) return {};
   std::vector<Variant> arguments{Variant(std::string(name))};
   Variant value;
-  if (request_->invoke(*getResponseHeaderId_, InvokeKind::Method, arguments, &value) != automation::code::kOk) return {};
+  if (request_->invoke(*getResponseHeaderId_, InvokeKind::Method, arguments, &value) != automation::code::kOk)
+    return {};
   return automation::toText(value);
 }
 
@@ -53,7 +56,8 @@ std::vector<AnswerHop> RequestWithSettings::responseTrail() {
   automation::Ref<platform::IResponseTrail> source;
   if (!automation::succeeded(request_->queryInterface(platform::IResponseTrail::kIid, source.putVoid()))) return trail;
   Variant hops;
-  if (source->responseTrail(&hops) != automation::code::kOk || hops.kind() != automation::VariantKind::Array) return trail;
+  if (source->responseTrail(&hops) != automation::code::kOk || hops.kind() != automation::VariantKind::Array)
+    return trail;
   for (const Variant& hop : hops.asArray().elements()) {
     if (hop.kind() != automation::VariantKind::Array || hop.asArray().size() != 2) continue;
     trail.push_back({static_cast<int>(hop.asArray().at(0).asInt64()), automation::toText(hop.asArray().at(1))});

@@ -11,10 +11,10 @@
 
 namespace tevrak::links {
 
-using regex::RegExp;
 using regex::countOf;
 using regex::execute;
 using regex::itemOf;
+using regex::RegExp;
 using regex::removeMatches;
 using regex::setPattern;
 using regex::subMatch;

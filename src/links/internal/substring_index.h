@@ -28,10 +28,10 @@ class SubstringIndex {
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
   struct State {
-    std::uint32_t length = 0;      // of the longest string that ends here
-    std::uint32_t link = kNone;    // the state of its longest suffix that ends elsewhere too
+    std::uint32_t length = 0;    // of the longest string that ends here
+    std::uint32_t link = kNone;  // the state of its longest suffix that ends elsewhere too
     std::uint32_t firstEdge = kNone;
-    std::uint32_t table = kNone;   // in tables_, for a state of length 0 or 1
+    std::uint32_t table = kNone;  // in tables_, for a state of length 0 or 1
   };
   // The transitions of a state as a list; most states have one or two. The
   // first state and those of one byte (at most 256) have a transition for

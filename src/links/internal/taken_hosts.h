@@ -89,7 +89,7 @@ class TakenHosts {
   std::string text_;
   std::unordered_set<std::string, Hash, std::equal_to<>> found_;  // hosts known to occur in text_
   std::bitset<kTripleBits> triples_;                              // hashes of the triples of text_
-  std::size_t searched_ = 0;  // bytes read by plain searches
+  std::size_t searched_ = 0;                                      // bytes read by plain searches
   bool indexing_ = false;
   SubstringIndex index_;  // of text_ up to indexed_
   std::size_t indexed_ = 0;

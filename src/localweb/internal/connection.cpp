@@ -154,8 +154,7 @@ void serveConnection(FileDescriptor descriptor, std::uint64_t connectionId, cons
 
 void refuseConnection(FileDescriptor descriptor, const StopSignal& stop) noexcept {
   StreamSocket socket(std::move(descriptor), stop);
-  socket.writeAll(
-      "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  socket.writeAll("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   // Reading what the client has sent so far keeps the close from becoming a
   // reset that could destroy the answer before the client reads it.
   std::array<char, 4096> scratch;

@@ -11,8 +11,7 @@ namespace tevrak::localweb::internal {
 WaitOutcome waitForDescriptor(int descriptor, short events, const StopSignal& stop,
                               std::optional<std::chrono::milliseconds> timeout) {
   using Clock = std::chrono::steady_clock;
-  const std::optional<Clock::time_point> deadline =
-      timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
+  const std::optional<Clock::time_point> deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
   std::array<pollfd, 2> entries{{{descriptor, events, 0}, {stop.descriptor(), POLLIN, 0}}};
   for (;;) {
     int milliseconds = -1;

@@ -100,7 +100,8 @@ bool parseTarget(std::string_view target, ServedRequest& request) {
   if (pathStart == std::string_view::npos) {
     request.path = "/";
   } else {
-    request.path = rest[pathStart] == '?' ? "/" + std::string(rest.substr(pathStart)) : std::string(rest.substr(pathStart));
+    request.path =
+        rest[pathStart] == '?' ? "/" + std::string(rest.substr(pathStart)) : std::string(rest.substr(pathStart));
   }
   return true;
 }

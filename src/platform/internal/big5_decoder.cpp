@@ -1,6 +1,5 @@
-#include "decoders.h"
-
 #include "code_point_index.h"
+#include "decoders.h"
 
 namespace tevrak::platform::internal {
 namespace {
@@ -11,11 +10,24 @@ constexpr bool isLead(std::uint8_t byte) noexcept { return byte >= 0x81 && byte 
 // Unicode has no precomposed character.
 bool appendCombiningPair(std::uint32_t pointer, Utf8Output& output) {
   switch (pointer) {
-    case 1133: output.append(U'\u00CA'); output.append(U'\u0304'); return true;
-    case 1135: output.append(U'\u00CA'); output.append(U'\u030C'); return true;
-    case 1164: output.append(U'\u00EA'); output.append(U'\u0304'); return true;
-    case 1166: output.append(U'\u00EA'); output.append(U'\u030C'); return true;
-    default: return false;
+    case 1133:
+      output.append(U'\u00CA');
+      output.append(U'\u0304');
+      return true;
+    case 1135:
+      output.append(U'\u00CA');
+      output.append(U'\u030C');
+      return true;
+    case 1164:
+      output.append(U'\u00EA');
+      output.append(U'\u0304');
+      return true;
+    case 1166:
+      output.append(U'\u00EA');
+      output.append(U'\u030C');
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -59,10 +59,9 @@ std::vector<char16_t> buildGb18030FourByteIndex() {
   IconvLookup gb18030("GB18030");
   std::vector<char16_t> index(39420);
   for (std::uint32_t pointer = 0; pointer < index.size(); ++pointer) {
-    const char32_t codePoint = gb18030.lookUpOne({static_cast<std::uint8_t>(0x81 + pointer / 12600),
-                                                  static_cast<std::uint8_t>(0x30 + pointer / 1260 % 10),
-                                                  static_cast<std::uint8_t>(0x81 + pointer / 10 % 126),
-                                                  static_cast<std::uint8_t>(0x30 + pointer % 10)});
+    const char32_t codePoint = gb18030.lookUpOne(
+        {static_cast<std::uint8_t>(0x81 + pointer / 12600), static_cast<std::uint8_t>(0x30 + pointer / 1260 % 10),
+         static_cast<std::uint8_t>(0x81 + pointer / 10 % 126), static_cast<std::uint8_t>(0x30 + pointer % 10)});
     if (codePoint < 0x10000) index[pointer] = static_cast<char16_t>(codePoint);
   }
   // GB18030-2022 moved these characters to two-byte codes, and glibc no

@@ -1,6 +1,5 @@
-#include "decoders.h"
-
 #include "code_point_index.h"
+#include "decoders.h"
 
 namespace tevrak::platform::internal {
 namespace {

@@ -1,9 +1,8 @@
-#include "decoders.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "code_point_index.h"
+#include "decoders.h"
 
 namespace tevrak::platform::internal {
 namespace {
@@ -38,8 +37,7 @@ std::vector<std::uint32_t> buildPairTable() {
       if (codePoint == 0) continue;
       char bytes[4] = {};
       const auto length = static_cast<std::uint32_t>(writeUtf8(bytes, codePoint) - bytes);
-      table[lead << 8 | trail] = length << 24 |
-                                 static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16 |
+      table[lead << 8 | trail] = length << 24 | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16 |
                                  static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
                                  static_cast<unsigned char>(bytes[0]);
     }
@@ -127,9 +125,8 @@ void decodeGb18030(Bytes bytes, Utf8Output& output) {
   // ASCII stays one byte and a pair becomes at most three bytes, so this is
   // the size of valid text or a little more; only invalid bytes can need
   // more, which claim() then finds for the chunk that holds them.
-  const auto high = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
-    return byte >= 0x80;
-  }));
+  const auto high = static_cast<std::size_t>(
+      std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte >= 0x80; }));
   output.reserve(bytes.size() - high + (high * 3 + 1) / 2 + 16);
   std::size_t position = 0;
   while (position < bytes.size()) {

@@ -49,10 +49,14 @@ void HttpDeadlines::bytesArrived(Clock::time_point now) {
 
 std::chrono::milliseconds HttpDeadlines::phaseLimit() const {
   switch (phase_) {
-    case HttpPhase::Resolving: return timeouts_.resolve;
-    case HttpPhase::Connecting: return timeouts_.connect;
-    case HttpPhase::Sending: return timeouts_.send;
-    case HttpPhase::Receiving: return timeouts_.receive;
+    case HttpPhase::Resolving:
+      return timeouts_.resolve;
+    case HttpPhase::Connecting:
+      return timeouts_.connect;
+    case HttpPhase::Sending:
+      return timeouts_.send;
+    case HttpPhase::Receiving:
+      return timeouts_.receive;
   }
   return {};
 }
@@ -99,10 +103,18 @@ AutomationError HttpDeadlines::describe(const Limit& limit) const {
   } else {
     const std::string limitText = milliseconds(phaseLimit());
     switch (phase_) {
-      case HttpPhase::Resolving: what = "resolving the host name took longer than " + limitText; break;
-      case HttpPhase::Connecting: what = "connecting to the server took longer than " + limitText; break;
-      case HttpPhase::Sending: what = "sending the request took longer than " + limitText; break;
-      case HttpPhase::Receiving: what = "no data was received for " + limitText; break;
+      case HttpPhase::Resolving:
+        what = "resolving the host name took longer than " + limitText;
+        break;
+      case HttpPhase::Connecting:
+        what = "connecting to the server took longer than " + limitText;
+        break;
+      case HttpPhase::Sending:
+        what = "sending the request took longer than " + limitText;
+        break;
+      case HttpPhase::Receiving:
+        what = "no data was received for " + limitText;
+        break;
     }
   }
   return AutomationError::withCode(code::kHttpTimeout, "The operation timed out: " + what);

@@ -80,8 +80,7 @@ Meaning meaningOf(CURLcode result, std::string_view detail) {
 AutomationError transferFailure(CURLcode result, const std::string& detail) {
   if (result == CURLE_OUT_OF_MEMORY) return AutomationError::outOfMemory();
   const Meaning meaning = meaningOf(result, detail);
-  return AutomationError::withCode(meaning.code,
-                                   std::string(meaning.what) + ": curl_multi_socket_action: " + detail);
+  return AutomationError::withCode(meaning.code, std::string(meaning.what) + ": curl_multi_socket_action: " + detail);
 }
 
 AutomationError headerTooLarge() {

@@ -8,8 +8,8 @@
 namespace tevrak::platform::internal {
 
 struct HttpSession {
-  CurlMulti multi;  // holds the connection cache
-  CurlEasy easy;    // declared last, so destroyed first
+  CurlMulti multi;          // holds the connection cache
+  CurlEasy easy;            // declared last, so destroyed first
   bool configured = false;  // the options common to every request are set on easy
 };
 

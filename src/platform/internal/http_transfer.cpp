@@ -3,8 +3,8 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -238,7 +238,9 @@ void configure(HttpSession& session, const std::string& url, const std::vector<s
   // the caller's time-out. The margin makes our deadlines, on the caller's
   // clock, the ones that fire.
   const auto remaining = deadlines.remainingTotal(Clock::now());
-  const auto backstop = [](std::chrono::milliseconds limit) { return static_cast<long>((limit + kBackstopMargin).count()); };
+  const auto backstop = [](std::chrono::milliseconds limit) {
+    return static_cast<long>((limit + kBackstopMargin).count());
+  };
   long connectBackstop = remaining ? backstop(*remaining) : 0L;
   if (timeouts.resolve.count() > 0 && timeouts.connect.count() > 0) {
     connectBackstop = backstop(timeouts.resolve + timeouts.connect);

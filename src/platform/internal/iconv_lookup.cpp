@@ -21,7 +21,9 @@ std::u32string IconvLookup::lookUp(std::initializer_list<std::uint8_t> bytes) {
   const std::size_t written = buffer.size() - room.size();
   std::u32string codePoints;
   for (std::size_t offset = 0; offset + 4 <= written; offset += 4) {
-    const auto byteAt = [&](std::size_t index) { return static_cast<char32_t>(static_cast<unsigned char>(buffer[offset + index])); };
+    const auto byteAt = [&](std::size_t index) {
+      return static_cast<char32_t>(static_cast<unsigned char>(buffer[offset + index]));
+    };
     codePoints.push_back(byteAt(0) | byteAt(1) << 8 | byteAt(2) << 16 | byteAt(3) << 24);
   }
   return codePoints;

@@ -18,8 +18,8 @@
 namespace tevrak::platform::internal {
 
 struct Recovery {
-  std::size_t length;    // bytes taken from the front of the input; at least one
-  char32_t codePoint;    // what stands for them, usually U+FFFD
+  std::size_t length;  // bytes taken from the front of the input; at least one
+  char32_t codePoint;  // what stands for them, usually U+FFFD
 };
 
 // Called with the input from the byte iconv refused to its end.

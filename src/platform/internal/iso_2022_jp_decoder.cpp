@@ -1,8 +1,7 @@
-#include "decoders.h"
-
 #include <optional>
 
 #include "code_point_index.h"
+#include "decoders.h"
 
 namespace tevrak::platform::internal {
 namespace {

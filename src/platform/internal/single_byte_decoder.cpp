@@ -1,10 +1,9 @@
-#include "decoders.h"
-
 #include <array>
 #include <mutex>
 #include <string>
 
 #include "automation/automation_error.h"
+#include "decoders.h"
 #include "iconv_lookup.h"
 
 namespace tevrak::platform::internal {

@@ -42,7 +42,8 @@ bool hasPunycodeLabel(std::string_view name) {
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::string_view label = name.substr(start, name.find('.', start) - start);
-    if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' && label[3] == '-') {
+    if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' &&
+        label[3] == '-') {
       return true;
     }
     start += label.size() + 1;
@@ -118,7 +119,8 @@ std::optional<std::string> standardHost(std::string_view host, std::string& prob
     problem = "empty";
     return std::nullopt;
   }
-  if (const auto forbidden = std::find_if(ascii->begin(), ascii->end(), isForbiddenInDomain); forbidden != ascii->end()) {
+  if (const auto forbidden = std::find_if(ascii->begin(), ascii->end(), isForbiddenInDomain);
+      forbidden != ascii->end()) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const auto byte = static_cast<unsigned char>(*forbidden);
     problem = std::string("a host cannot hold U+00") + kHex[byte >> 4] + kHex[byte & 0xF];

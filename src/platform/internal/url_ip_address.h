@@ -27,7 +27,7 @@ std::optional<std::uint32_t> parseIpv4(std::string_view host) noexcept;
 // The address between the brackets, or nothing when it is not one.
 std::optional<Ipv6Address> parseIpv6(std::string_view text) noexcept;
 
-std::string ipv4Text(std::uint32_t address);                // "192.168.0.1"
-std::string ipv6Text(const Ipv6Address& address);           // "::ffff:c0a8:1", without brackets
+std::string ipv4Text(std::uint32_t address);       // "192.168.0.1"
+std::string ipv6Text(const Ipv6Address& address);  // "::ffff:c0a8:1", without brackets
 
 }  // namespace tevrak::platform::internal

@@ -1,5 +1,4 @@
 #include "decoders.h"
-
 #include "iconv_stream.h"
 
 namespace tevrak::platform::internal {

@@ -1,8 +1,7 @@
 #include <cstring>
 
-#include "decoders.h"
-
 #include "automation/utf8_validation.h"
+#include "decoders.h"
 
 namespace tevrak::platform::internal {
 namespace {

@@ -9,11 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tevrak::platform::testing {
 
@@ -29,11 +28,13 @@ class NodeOracle {
   // Runs src/platform/testdata/<script> with the request in a file and reads
   // the answer it writes. Throws std::runtime_error when the script fails.
   static nlohmann::json run(const std::string& script, const nlohmann::json& request) {
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("TEVRAK_SOURCE_DIR")) / "src/platform/testdata";
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("TEVRAK_SOURCE_DIR")) / "src/platform/testdata";
     const TemporaryFile input("in");
     const TemporaryFile output("out");
     std::ofstream(input.path()) << request.dump();
-    const std::string command = "node " + quoted(folder / script) + " " + quoted(input.path()) + " " + quoted(output.path());
+    const std::string command =
+        "node " + quoted(folder / script) + " " + quoted(input.path()) + " " + quoted(output.path());
     if (std::system(command.c_str()) != 0) throw std::runtime_error("oracle failed: " + command);
     std::ifstream answer(output.path());
     return nlohmann::json::parse(answer);

@@ -12,9 +12,8 @@ namespace tevrak::regex {
 namespace {
 
 bool isWhiteSpace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000 || c == 0xFEFF;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 bool isWordCharacter(char32_t c) {
@@ -23,12 +22,18 @@ bool isWordCharacter(char32_t c) {
 
 bool escapeContains(ClassEscape escape, char32_t c) {
   switch (escape) {
-    case ClassEscape::Digit: return c >= '0' && c <= '9';
-    case ClassEscape::NotDigit: return !(c >= '0' && c <= '9');
-    case ClassEscape::Word: return isWordCharacter(c);
-    case ClassEscape::NotWord: return !isWordCharacter(c);
-    case ClassEscape::Space: return isWhiteSpace(c);
-    case ClassEscape::NotSpace: return !isWhiteSpace(c);
+    case ClassEscape::Digit:
+      return c >= '0' && c <= '9';
+    case ClassEscape::NotDigit:
+      return !(c >= '0' && c <= '9');
+    case ClassEscape::Word:
+      return isWordCharacter(c);
+    case ClassEscape::NotWord:
+      return !isWordCharacter(c);
+    case ClassEscape::Space:
+      return isWhiteSpace(c);
+    case ClassEscape::NotSpace:
+      return !isWhiteSpace(c);
   }
   return false;
 }
@@ -36,12 +41,18 @@ bool escapeContains(ClassEscape escape, char32_t c) {
 // Without PCRE2_UCP, \d and \w are ASCII-only, as in ECMAScript.
 std::string_view escapeText(ClassEscape escape) {
   switch (escape) {
-    case ClassEscape::Digit: return "\\d";
-    case ClassEscape::NotDigit: return "\\D";
-    case ClassEscape::Word: return "\\w";
-    case ClassEscape::NotWord: return "\\W";
-    case ClassEscape::Space: return kWhiteSpaceMembers;
-    case ClassEscape::NotSpace: return kNotWhiteSpaceMembers;
+    case ClassEscape::Digit:
+      return "\\d";
+    case ClassEscape::NotDigit:
+      return "\\D";
+    case ClassEscape::Word:
+      return "\\w";
+    case ClassEscape::NotWord:
+      return "\\W";
+    case ClassEscape::Space:
+      return kWhiteSpaceMembers;
+    case ClassEscape::NotSpace:
+      return kNotWhiteSpaceMembers;
   }
   return {};
 }
@@ -92,8 +103,7 @@ std::string CharacterClass::toPcre2(bool ignoreCase) const {
 bool CharacterClass::contains(char32_t c) const {
   return std::any_of(ranges_.begin(), ranges_.end(),
                      [c](const auto& range) { return range.first <= c && c <= range.second; }) ||
-         std::any_of(escapes_.begin(), escapes_.end(),
-                     [c](ClassEscape escape) { return escapeContains(escape, c); });
+         std::any_of(escapes_.begin(), escapes_.end(), [c](ClassEscape escape) { return escapeContains(escape, c); });
 }
 
 // "[\s\S]" and its kind, which PCRE2 matches faster as one range.
@@ -121,12 +131,12 @@ std::string CharacterClass::plainText() const {
 std::string CharacterClass::correctCaseless(std::string text) const {
   const CaselessProbe probe(text);
   if (!probe.valid()) return text;  // the real compilation reports the fault
-  std::u32string onlyHere;   // PCRE2 accepts, ECMAScript does not
-  std::u32string onlyThere;  // ECMAScript accepts, PCRE2 does not
+  std::u32string onlyHere;          // PCRE2 accepts, ECMAScript does not
+  std::u32string onlyThere;         // ECMAScript accepts, PCRE2 does not
   for (char32_t c : charactersWithOwnEquivalents()) {
     const auto equivalents = caseEquivalents(c);
-    const bool member = std::any_of(equivalents->begin(), equivalents->end(),
-                                    [this](char32_t e) { return contains(e); });
+    const bool member =
+        std::any_of(equivalents->begin(), equivalents->end(), [this](char32_t e) { return contains(e); });
     const bool wanted = member != negated_;
     const bool matched = probe.matches(c);
     if (matched && !wanted) onlyHere += c;

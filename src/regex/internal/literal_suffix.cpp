@@ -94,8 +94,19 @@ class SuffixReader {
       return true;
     }
     switch (escaped) {
-      case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
-      case 'b': case 'B': case 'n': case 'r': case 't': case 'f': case 'v':
+      case 'd':
+      case 'D':
+      case 'w':
+      case 'W':
+      case 's':
+      case 'S':
+      case 'b':
+      case 'B':
+      case 'n':
+      case 'r':
+      case 't':
+      case 'f':
+      case 'v':
         return true;
       case 'x':
         return skipHexDigits(2);

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "automation/utf8_validation.h"
 #include "regex_errors.h"
 #include "utf8.h"
-#include "automation/utf8_validation.h"
 
 namespace tevrak::regex {
 
@@ -31,8 +31,7 @@ constexpr std::size_t kJitStackMax = 256 * 1024 * 1024;
 MatchLimits limitsFor(std::size_t subjectSize) {
   const std::uint64_t match = kMatchLimitBase + kMatchLimitPerByte * subjectSize;
   const std::uint64_t ceiling = std::numeric_limits<std::uint32_t>::max();
-  return MatchLimits{static_cast<std::uint32_t>(std::min(match, ceiling)), kDepthLimit,
-                     kHeapLimitKiB};
+  return MatchLimits{static_cast<std::uint32_t>(std::min(match, ceiling)), kDepthLimit, kHeapLimitKiB};
 }
 
 // The part of subject that a search needs to see. Past the suffix's last

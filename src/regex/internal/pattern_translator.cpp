@@ -57,8 +57,7 @@ struct ClassAtom {
 
 class Translator {
  public:
-  Translator(std::u32string source, PatternOptions options)
-      : source_(std::move(source)), options_(options) {}
+  Translator(std::u32string source, PatternOptions options) : source_(std::move(source)), options_(options) {}
 
   TranslatedPattern run() {
     countGroups();
@@ -73,9 +72,7 @@ class Translator {
  private:
   // ---- scanning
   bool atEnd() const { return pos_ >= source_.size(); }
-  char32_t peekAt(std::size_t index) const {
-    return index < source_.size() ? source_[index] : kEnd;
-  }
+  char32_t peekAt(std::size_t index) const { return index < source_.size() ? source_[index] : kEnd; }
   char32_t peek() const { return peekAt(pos_); }
 
   // A back-reference is a number no larger than the count of capturing groups
@@ -271,11 +268,21 @@ class Translator {
   char32_t parseCharacterEscape(bool inClass) {
     const char32_t c = peek();
     switch (c) {
-      case 't': ++pos_; return 0x09;
-      case 'n': ++pos_; return 0x0A;
-      case 'v': ++pos_; return 0x0B;
-      case 'f': ++pos_; return 0x0C;
-      case 'r': ++pos_; return 0x0D;
+      case 't':
+        ++pos_;
+        return 0x09;
+      case 'n':
+        ++pos_;
+        return 0x0A;
+      case 'v':
+        ++pos_;
+        return 0x0B;
+      case 'f':
+        ++pos_;
+        return 0x0C;
+      case 'r':
+        ++pos_;
+        return 0x0D;
       case 'c': {
         const char32_t letter = peekAt(pos_ + 1);
         if (isAsciiLetter(letter) || (inClass && (isDigit(letter) || letter == '_'))) {
@@ -383,14 +390,23 @@ class Translator {
       return ClassAtom{std::nullopt, kind};
     };
     switch (peek()) {
-      case 'b': ++pos_; return ClassAtom{0x08};
-      case 'd': return escape(ClassEscape::Digit);
-      case 'D': return escape(ClassEscape::NotDigit);
-      case 'w': return escape(ClassEscape::Word);
-      case 'W': return escape(ClassEscape::NotWord);
-      case 's': return escape(ClassEscape::Space);
-      case 'S': return escape(ClassEscape::NotSpace);
-      default: return ClassAtom{parseCharacterEscape(true)};
+      case 'b':
+        ++pos_;
+        return ClassAtom{0x08};
+      case 'd':
+        return escape(ClassEscape::Digit);
+      case 'D':
+        return escape(ClassEscape::NotDigit);
+      case 'w':
+        return escape(ClassEscape::Word);
+      case 'W':
+        return escape(ClassEscape::NotWord);
+      case 's':
+        return escape(ClassEscape::Space);
+      case 'S':
+        return escape(ClassEscape::NotSpace);
+      default:
+        return ClassAtom{parseCharacterEscape(true)};
     }
   }
 
@@ -406,11 +422,16 @@ class Translator {
   // "{" that does not start a well-formed count is a literal).
   std::optional<Quantifier> readQuantifier(std::size_t at) const {
     switch (peekAt(at)) {
-      case '*': return Quantifier{0, std::nullopt, 1};
-      case '+': return Quantifier{1, std::nullopt, 1};
-      case '?': return Quantifier{0, 1, 1};
-      case '{': break;
-      default: return std::nullopt;
+      case '*':
+        return Quantifier{0, std::nullopt, 1};
+      case '+':
+        return Quantifier{1, std::nullopt, 1};
+      case '?':
+        return Quantifier{0, 1, 1};
+      case '{':
+        break;
+      default:
+        return std::nullopt;
     }
     std::size_t i = at + 1;
     const auto min = readCount(i);
@@ -517,9 +538,8 @@ std::size_t firstInvalidCharacter(std::string_view text) {
 }  // namespace
 
 std::size_t TranslatedPattern::sourcePosition(std::size_t outputOffset) const noexcept {
-  auto after = std::upper_bound(
-      marks.begin(), marks.end(), outputOffset,
-      [](std::size_t offset, const Mark& mark) { return offset < mark.outputOffset; });
+  auto after = std::upper_bound(marks.begin(), marks.end(), outputOffset,
+                                [](std::size_t offset, const Mark& mark) { return offset < mark.outputOffset; });
   if (after == marks.begin()) return 0;
   return std::prev(after)->sourcePosition;
 }

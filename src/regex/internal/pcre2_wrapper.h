@@ -76,8 +76,7 @@ void setMatchLimits(pcre2_match_context* context, const MatchLimits& limits) noe
 
 // A JIT stack growing from startSize up to maxSize bytes, made the one that
 // matches under context use. Throws on allocation failure.
-JitStackOwner createJitStack(pcre2_match_context* context, std::size_t startSize,
-                             std::size_t maxSize);
+JitStackOwner createJitStack(pcre2_match_context* context, std::size_t startSize, std::size_t maxSize);
 
 // The offset pairs of data (pcre2_get_ovector_pointer / _count): pair 0 is
 // the whole match, pair n group n; PCRE2_UNSET marks a group that took no part.
@@ -85,12 +84,12 @@ std::span<const PCRE2_SIZE> ovector(pcre2_match_data* data) noexcept;
 
 // pcre2_match. Returns the library's result: the number of pairs set, or a
 // negative error number (PCRE2_ERROR_NOMATCH when there is no match).
-int matchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset,
-              std::uint32_t options, pcre2_match_data* data, pcre2_match_context* context) noexcept;
+int matchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset, std::uint32_t options,
+              pcre2_match_data* data, pcre2_match_context* context) noexcept;
 
 // pcre2_jit_match, for a JIT-compiled code and a subject already known to be
 // valid UTF-8 (it checks neither). Results as matchCode's.
-int jitMatchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset,
-                 pcre2_match_data* data, pcre2_match_context* context) noexcept;
+int jitMatchCode(const pcre2_code* code, std::string_view subject, std::size_t startOffset, pcre2_match_data* data,
+                 pcre2_match_context* context) noexcept;
 
 }  // namespace tevrak::regex

@@ -14,23 +14,33 @@ namespace {
 
 HResult syntaxCode(int errorCode) {
   switch (errorCode) {
-    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS: return code::kRegexExpectedParen;
-    case PCRE2_ERROR_MISSING_SQUARE_BRACKET: return code::kRegexExpectedBracket;
-    case PCRE2_ERROR_QUANTIFIER_INVALID: return code::kRegexUnexpectedQuantifier;
+    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS:
+      return code::kRegexExpectedParen;
+    case PCRE2_ERROR_MISSING_SQUARE_BRACKET:
+      return code::kRegexExpectedBracket;
+    case PCRE2_ERROR_QUANTIFIER_INVALID:
+      return code::kRegexUnexpectedQuantifier;
     case PCRE2_ERROR_CLASS_RANGE_ORDER:
-    case PCRE2_ERROR_CLASS_INVALID_RANGE: return code::kRegexInvalidRange;
-    default: return code::kRegexSyntax;
+    case PCRE2_ERROR_CLASS_INVALID_RANGE:
+      return code::kRegexInvalidRange;
+    default:
+      return code::kRegexSyntax;
   }
 }
 
 // The standard wording of each code, which the description starts with.
 std::string_view syntaxHeadline(HResult value) {
   switch (value) {
-    case code::kRegexUnexpectedQuantifier: return "Unexpected quantifier";
-    case code::kRegexExpectedBracket: return "Expected ']' in regular expression";
-    case code::kRegexExpectedParen: return "Expected ')' in regular expression";
-    case code::kRegexInvalidRange: return "Invalid range in character set";
-    default: return "Syntax error in regular expression";
+    case code::kRegexUnexpectedQuantifier:
+      return "Unexpected quantifier";
+    case code::kRegexExpectedBracket:
+      return "Expected ']' in regular expression";
+    case code::kRegexExpectedParen:
+      return "Expected ')' in regular expression";
+    case code::kRegexInvalidRange:
+      return "Invalid range in character set";
+    default:
+      return "Syntax error in regular expression";
   }
 }
 
@@ -46,9 +56,7 @@ bool isLimit(int errorCode) {
          errorCode == PCRE2_ERROR_HEAPLIMIT || errorCode == PCRE2_ERROR_JIT_STACKLIMIT;
 }
 
-bool isUtfError(int errorCode) {
-  return errorCode <= PCRE2_ERROR_UTF8_ERR1 && errorCode >= PCRE2_ERROR_UTF8_ERR21;
-}
+bool isUtfError(int errorCode) { return errorCode <= PCRE2_ERROR_UTF8_ERR1 && errorCode >= PCRE2_ERROR_UTF8_ERR21; }
 
 }  // namespace
 

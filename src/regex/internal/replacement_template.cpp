@@ -41,8 +41,7 @@ void ReplacementTemplate::parse(std::string_view replacement, std::size_t groupC
       std::size_t group = static_cast<std::size_t>(next - '0');
       std::size_t length = 2;
       if (i + 2 < replacement.size() && isDigit(replacement[i + 2])) {
-        const std::size_t twoDigits =
-            group * 10 + static_cast<std::size_t>(replacement[i + 2] - '0');
+        const std::size_t twoDigits = group * 10 + static_cast<std::size_t>(replacement[i + 2] - '0');
         if (twoDigits >= 1 && twoDigits <= groupCount) {
           group = twoDigits;
           length = 3;
@@ -62,8 +61,7 @@ void ReplacementTemplate::parse(std::string_view replacement, std::size_t groupC
   }
 }
 
-void ReplacementTemplate::expand(std::string& out, std::string_view subject,
-                                 const Match& match) const {
+void ReplacementTemplate::expand(std::string& out, std::string_view subject, const Match& match) const {
   for (const Piece& piece : pieces_) {
     switch (piece.kind) {
       case Kind::Literal:

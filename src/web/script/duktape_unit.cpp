@@ -1,7 +1,6 @@
 // The engine's source (our configured copy, see duktape.cmake), and the one
 // function of ours that needs its internals.
 #include "duktape.cpp"
-
 #include "web/script/engine_interrupt.h"
 
 void tevrakInterruptSoon(duk_context* context) noexcept {

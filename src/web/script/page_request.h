@@ -14,14 +14,14 @@ using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
 struct PageRequest {
   std::string method = "GET";
-  std::string path = "/";        // the page's address, without the query
-  std::string queryString;       // as sent, after "?"
-  NamedValues query;             // decoded, in order
-  NamedValues form;              // a POSTed form, decoded
-  NamedValues headers;           // names as sent
+  std::string path = "/";   // the page's address, without the query
+  std::string queryString;  // as sent, after "?"
+  NamedValues query;        // decoded, in order
+  NamedValues form;         // a POSTed form, decoded
+  NamedValues headers;      // names as sent
   std::string remoteAddress;
   int remotePort = 0;
-  std::string serverName;        // the Host header without its port, else the listening address
+  std::string serverName;  // the Host header without its port, else the listening address
   int serverPort = 0;
   std::optional<std::string> sessionId;  // from the session cookie
 };

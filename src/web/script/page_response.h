@@ -20,9 +20,7 @@ struct PageResponse {
   std::optional<std::string> newSessionId;
 
   // "text/html; charset=utf-8", or the type alone without a charset.
-  std::string contentTypeHeader() const {
-    return charset.empty() ? contentType : contentType + "; charset=" + charset;
-  }
+  std::string contentTypeHeader() const { return charset.empty() ? contentType : contentType + "; charset=" + charset; }
 };
 
 }  // namespace tevrak::web::script

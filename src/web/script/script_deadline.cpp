@@ -34,6 +34,5 @@ StopReason ScriptDeadline::reason() const noexcept {
 // data this is.
 int tevrakScriptShouldStop(void* heapData) {
   const auto* data = static_cast<const tevrak::web::script::EngineHeapData*>(heapData);
-  return data && (data->deadline.reason() != tevrak::web::script::StopReason::None || data->memory.exhausted()) ? 1
-                                                                                                              : 0;
+  return data && (data->deadline.reason() != tevrak::web::script::StopReason::None || data->memory.exhausted()) ? 1 : 0;
 }

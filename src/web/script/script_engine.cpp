@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "automation/result_budget.h"
-#include "intrinsic_objects.h"
-#include "page_run.h"
 #include "by_reference_calls.h"
 #include "dispatch_proxy.h"
+#include "intrinsic_objects.h"
+#include "page_run.h"
 #include "page_template.h"
 #include "script_error.h"
 #include "vb_array.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "automation/unique_handle.h"
+#include "web/script/engine_heap_data.h"
 #include "web/script/page_request.h"
 #include "web/script/page_response.h"
 #include "web/script/page_services.h"
-#include "web/script/engine_heap_data.h"
 #include "web/script/script_watchdog.h"
 
 struct duk_hthread;
@@ -34,7 +34,7 @@ struct PageFailure {
 };
 
 struct PageOutcome {
-  PageResponse response;              // what the page made, also when it failed
+  PageResponse response;               // what the page made, also when it failed
   std::optional<PageFailure> failure;  // set for a syntax error, an uncaught error, a time-out
 };
 

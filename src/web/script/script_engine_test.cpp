@@ -28,7 +28,8 @@ class ScriptEngineTest : public ::testing::Test {
 };
 
 TEST_F(ScriptEngineTest, WritesTextExpressionsAndResponseWrites) {
-  EXPECT_EQ(body("<%@ Language=\"JavaScript\" %>a<% var x = 6 * 7 %>b<%= x %>c<% Response.Write('d' + x) %>"), "ab42cd42");
+  EXPECT_EQ(body("<%@ Language=\"JavaScript\" %>a<% var x = 6 * 7 %>b<%= x %>c<% Response.Write('d' + x) %>"),
+            "ab42cd42");
   EXPECT_EQ(body("<% for (var i = 0; i < 3; i++) { %><li><%= i %></li><% } %>"), "<li>0</li><li>1</li><li>2</li>");
   EXPECT_EQ(body("<%= '茶' + String.fromCharCode(0xD83D, 0xDE00) + String.fromCharCode(0xD800) %>"),
             "茶\xF0\x9F\x98\x80\xEF\xBF\xBD");
@@ -36,10 +37,10 @@ TEST_F(ScriptEngineTest, WritesTextExpressionsAndResponseWrites) {
 }
 
 TEST_F(ScriptEngineTest, ResponseSetsStatusTypeAndHeadersAndEndStops) {
-  PageOutcome outcome = run(
-      "x<% Response.Status = '404 Not Found'; Response.ContentType = 'text/plain'; Response.Charset = 'gbk';"
-      "Response.AddHeader('X-Test', 'yes'); Response.Write(Response.Status); Response.End();"
-      "Response.Write('never') %>after");
+  PageOutcome outcome =
+      run("x<% Response.Status = '404 Not Found'; Response.ContentType = 'text/plain'; Response.Charset = 'gbk';"
+          "Response.AddHeader('X-Test', 'yes'); Response.Write(Response.Status); Response.End();"
+          "Response.Write('never') %>after");
   ASSERT_FALSE(outcome.failure) << outcome.failure->message;
   EXPECT_EQ(outcome.response.status, 404);
   EXPECT_EQ(outcome.response.contentTypeHeader(), "text/plain; charset=gbk");
@@ -88,8 +89,9 @@ TEST_F(ScriptEngineTest, AMethodErrorIsCaughtWithItsNumberAndDescription) {
                  "try { fl.getLinks(); } catch (e) {\n"
                  "  Response.Write((e.number >>> 0).toString(16) + ' ' + (e.description.length > 0)); } %>"),
             "8002000e true");
-  EXPECT_EQ(body("<% try { Server.CreateObject('No.SuchClass') } catch (e) { %><%= (e.number >>> 0).toString(16) %><% } %>"),
-            "800401f3");
+  EXPECT_EQ(
+      body("<% try { Server.CreateObject('No.SuchClass') } catch (e) { %><%= (e.number >>> 0).toString(16) %><% } %>"),
+      "800401f3");
 }
 
 TEST_F(ScriptEngineTest, AnEndlessLoopIsStoppedAndTheEngineGoesOn) {
@@ -109,8 +111,9 @@ TEST(ScriptEngineMemory, APageThatGrowsWithoutEndFailsAndTheEngineGoesOn) {
   SessionStore sessions;
   PageServices services{application, sessions, 20000ms};
   ScriptEngine engine(16u * 1024 * 1024);
-  PageOutcome grown = engine.run(PageSource{"grow.page", "<% var s = 'x', all = [];\nfor (;;) { s = s + s; all.push(s); } %>"},
-                                 PageRequest{}, services);
+  PageOutcome grown =
+      engine.run(PageSource{"grow.page", "<% var s = 'x', all = [];\nfor (;;) { s = s + s; all.push(s); } %>"},
+                 PageRequest{}, services);
   ASSERT_TRUE(grown.failure);
   EXPECT_FALSE(grown.failure->timedOut);
   EXPECT_EQ(grown.failure->line, 2);
@@ -124,8 +127,9 @@ TEST_F(ScriptEngineTest, APageBusyInsideTheEnginesOwnFunctionsStopsAtItsTime) {
   // Each join is one long native step of the engine's own: a count of
   // instructions would not come round for minutes.
   services_.scriptTimeout = 500ms;
-  for (const char* page : {"<% var a = []; while (true) a.push(new Array(100000).join('y')); %>",
-                           "<% var a = []; while (true) { try { a.push(new Array(100000).join('y')) } catch (e) {} } %>"}) {
+  for (const char* page :
+       {"<% var a = []; while (true) a.push(new Array(100000).join('y')); %>",
+        "<% var a = []; while (true) { try { a.push(new Array(100000).join('y')) } catch (e) {} } %>"}) {
     const auto started = std::chrono::steady_clock::now();
     PageOutcome stopped = run(page);
     ASSERT_TRUE(stopped.failure) << page;
@@ -139,10 +143,10 @@ TEST(ScriptEngineMemory, APageThatCatchesItsWayPastAFullHeapIsStoppedThere) {
   SessionStore sessions;
   PageServices services{application, sessions, 600000ms};
   ScriptEngine engine(16u * 1024 * 1024);
-  PageOutcome full = engine.run(
-      PageSource{"full.page", "<% var a = [], base = new Array(100001).join('y');\n"
-                              "for (var i = 0;; i++) { try { a.push(base + i) } catch (e) {} } %>"},
-      PageRequest{}, services);
+  PageOutcome full = engine.run(PageSource{"full.page",
+                                           "<% var a = [], base = new Array(100001).join('y');\n"
+                                           "for (var i = 0;; i++) { try { a.push(base + i) } catch (e) {} } %>"},
+                                PageRequest{}, services);
   ASSERT_TRUE(full.failure);
   EXPECT_FALSE(full.failure->timedOut);
   EXPECT_NE(full.failure->message.find("16 MiB of memory"), std::string::npos) << full.failure->message;
@@ -177,11 +181,11 @@ TEST(ScriptEngineMemory, WhatOurObjectsBuildForAPageCountsAgainstItsHeap) {
     EXPECT_NE(outcome.failure->message.find("of memory"), std::string::npos) << outcome.failure->message;
   }
   // Within the budget, each works as before.
-  PageOutcome small = engine.run(
-      PageSource{"small.page",
-                 "<% var r = Server.CreateObject('VBScript.RegExp'); r.Pattern = 'b'; r.Global = true; %>"
-                 "<%= r.Replace('abcb', '[$&]') %> <%= r.Execute('abcb').Count %>"},
-      PageRequest{}, services);
+  PageOutcome small =
+      engine.run(PageSource{"small.page",
+                            "<% var r = Server.CreateObject('VBScript.RegExp'); r.Pattern = 'b'; r.Global = true; %>"
+                            "<%= r.Replace('abcb', '[$&]') %> <%= r.Execute('abcb').Count %>"},
+                 PageRequest{}, services);
   ASSERT_FALSE(small.failure) << small.failure->message;
   EXPECT_EQ(small.response.body, "a[b]c[b] 2");
 }
@@ -224,12 +228,12 @@ TEST_F(ScriptEngineTest, RequestGivesQueryFormAndServerVariables) {
   request.form = {{"method", "getLinks"}};
   request.headers = {{"User-Agent", "test agent"}};
   request.remoteAddress = "127.0.0.1";
-  PageOutcome outcome = run(
-      "<%= Request.QueryString('DOMAIN') %>|<%= Request.Form('method') %>|<%= Request('method') %>|"
-      "<%= typeof Request.QueryString('none') %>|<%= Request.ServerVariables('REQUEST_METHOD') %>|"
-      "<%= Request.ServerVariables('HTTP_USER_AGENT') %>|<%= Request.ServerVariables('URL') %>|"
-      "<%= Request.QueryString() %>",
-      request);
+  PageOutcome outcome =
+      run("<%= Request.QueryString('DOMAIN') %>|<%= Request.Form('method') %>|<%= Request('method') %>|"
+          "<%= typeof Request.QueryString('none') %>|<%= Request.ServerVariables('REQUEST_METHOD') %>|"
+          "<%= Request.ServerVariables('HTTP_USER_AGENT') %>|<%= Request.ServerVariables('URL') %>|"
+          "<%= Request.QueryString() %>",
+          request);
   EXPECT_EQ(outcome.response.body,
             "chayuan.example|getLinks|getLinks|undefined|POST|test agent|/call.page|domain=chayuan.example");
 }

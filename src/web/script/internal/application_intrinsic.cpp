@@ -52,7 +52,8 @@ duk_ret_t unlock(duk_context* context) {
 }  // namespace
 
 void installApplicationObject(duk_context* context) {
-  defineIntrinsic(context, "Application", value, {{"Value", value, DUK_VARARGS}, {"Lock", lock, 0}, {"Unlock", unlock, 0}});
+  defineIntrinsic(context, "Application", value,
+                  {{"Value", value, DUK_VARARGS}, {"Lock", lock, 0}, {"Unlock", unlock, 0}});
 }
 
 }  // namespace tevrak::web::script

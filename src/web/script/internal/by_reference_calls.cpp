@@ -32,7 +32,9 @@ class CallRewriter {
   }
 
  private:
-  std::string_view text(std::size_t i) const { return script_.substr(tokens_[i].begin, tokens_[i].end - tokens_[i].begin); }
+  std::string_view text(std::size_t i) const {
+    return script_.substr(tokens_[i].begin, tokens_[i].end - tokens_[i].begin);
+  }
   bool is(std::size_t i, std::string_view punctuation) const {
     return tokens_[i].kind == TokenKind::Punctuation && text(i) == punctuation;
   }

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "automation/error_info.h"
+#include "by_reference_calls.h"
 #include "engine_text.h"
 #include "owned_pointer.h"
-#include "by_reference_calls.h"
 #include "script_error.h"
 #include "value_conversion.h"
 
@@ -58,14 +58,20 @@ bool isMethodOnly(automation::HResult status) {
 bool sameValue(const Variant& before, const Variant& after) {
   if (before.ownKind() != after.ownKind()) return false;
   switch (after.ownKind()) {
-    case automation::VariantKind::String: return before.sharedString() == after.sharedString();
-    case automation::VariantKind::Bytes: return before.asBytes().data() == after.asBytes().data();
+    case automation::VariantKind::String:
+      return before.sharedString() == after.sharedString();
+    case automation::VariantKind::Bytes:
+      return before.asBytes().data() == after.asBytes().data();
     case automation::VariantKind::Int16:
     case automation::VariantKind::Int32:
-    case automation::VariantKind::Double: return before.asDouble() == after.asDouble();
-    case automation::VariantKind::Boolean: return before.asBoolean() == after.asBoolean();
-    case automation::VariantKind::Object: return before.asObject() == after.asObject();
-    default: return true;
+    case automation::VariantKind::Double:
+      return before.asDouble() == after.asDouble();
+    case automation::VariantKind::Boolean:
+      return before.asBoolean() == after.asBoolean();
+    case automation::VariantKind::Object:
+      return before.asObject() == after.asObject();
+    default:
+      return true;
   }
 }
 
@@ -148,7 +154,8 @@ void pushMember(duk_context* context, duk_idx_t target, DispId id, std::string_v
 
 bool knownMethod(duk_context* context, duk_idx_t target, std::string_view name) {
   bool known = false;
-  if (duk_get_prop_string(context, target, kMethods)) known = duk_has_prop_lstring(context, -1, name.data(), name.size());
+  if (duk_get_prop_string(context, target, kMethods))
+    known = duk_has_prop_lstring(context, -1, name.data(), name.size());
   duk_pop(context);
   return known;
 }

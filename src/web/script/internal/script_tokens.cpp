@@ -7,14 +7,16 @@ namespace tevrak::web::script {
 
 namespace {
 
-bool isNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80; }
+bool isNameStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
+}
 bool isNamePart(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Words after which a "/" starts a regular expression, not a division.
 bool isOperatorWord(std::string_view word) {
-  static constexpr std::array<std::string_view, 12> kWords = {"return", "typeof", "instanceof", "in", "of", "new",
-                                                              "delete", "void", "throw", "case", "do", "else"};
+  static constexpr std::array<std::string_view, 12> kWords = {"return", "typeof", "instanceof", "in",   "of", "new",
+                                                              "delete", "void",   "throw",      "case", "do", "else"};
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
 
@@ -109,9 +111,12 @@ class Scanner {
     const Token& last = tokens_.back();
     std::string_view text = text_.substr(last.begin, last.end - last.begin);
     switch (last.kind) {
-      case TokenKind::Literal: return false;
-      case TokenKind::Name: return isOperatorWord(text);
-      case TokenKind::Punctuation: return text != ")" && text != "]";
+      case TokenKind::Literal:
+        return false;
+      case TokenKind::Name:
+        return isOperatorWord(text);
+      case TokenKind::Punctuation:
+        return text != ")" && text != "]";
     }
     return true;
   }
@@ -127,12 +132,12 @@ std::vector<Token> scriptTokens(std::string_view text) { return Scanner(text).ru
 
 bool isReservedName(std::string_view name) noexcept {
   static constexpr std::array<std::string_view, 48> kReserved = {
-      "break",    "case",      "catch",   "class",  "const",     "continue", "debugger", "default",
-      "delete",   "do",        "else",    "enum",   "export",    "extends",  "false",    "finally",
-      "for",      "function",  "if",      "import", "in",        "instanceof", "new",    "null",
-      "return",   "super",     "switch",  "this",   "throw",     "true",     "try",      "typeof",
-      "var",      "void",      "while",   "with",   "let",       "static",   "yield",    "implements",
-      "interface", "package",  "private", "protected", "public", "undefined", "arguments", "eval"};
+      "break",     "case",     "catch",   "class",     "const",  "continue",   "debugger",  "default",
+      "delete",    "do",       "else",    "enum",      "export", "extends",    "false",     "finally",
+      "for",       "function", "if",      "import",    "in",     "instanceof", "new",       "null",
+      "return",    "super",    "switch",  "this",      "throw",  "true",       "try",       "typeof",
+      "var",       "void",     "while",   "with",      "let",    "static",     "yield",     "implements",
+      "interface", "package",  "private", "protected", "public", "undefined",  "arguments", "eval"};
   return std::find(kReserved.begin(), kReserved.end(), name) != kReserved.end();
 }
 

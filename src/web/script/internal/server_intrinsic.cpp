@@ -1,9 +1,9 @@
 // Server: CreateObject through the host's server object (the registry and
 // activation), and the encodings.
+#include "dispatch_proxy.h"
 #include "engine_text.h"
 #include "intrinsic_objects.h"
 #include "page_run.h"
-#include "dispatch_proxy.h"
 #include "script_error.h"
 #include "web/script/server_encoding.h"
 

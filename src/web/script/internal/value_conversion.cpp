@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine_text.h"
 #include "dispatch_proxy.h"
+#include "engine_text.h"
 #include "vb_array.h"
 
 namespace tevrak::web::script {
@@ -56,15 +56,19 @@ Variant fromValue(duk_context* context, duk_idx_t index, int depth) {
   switch (duk_get_type(context, index)) {
     case DUK_TYPE_NONE:
     case DUK_TYPE_UNDEFINED:
-    case DUK_TYPE_NULL: return Variant();
-    case DUK_TYPE_BOOLEAN: return Variant::boolean(duk_get_boolean(context, index) != 0);
-    case DUK_TYPE_NUMBER: return fromNumber(duk_get_number(context, index));
+    case DUK_TYPE_NULL:
+      return Variant();
+    case DUK_TYPE_BOOLEAN:
+      return Variant::boolean(duk_get_boolean(context, index) != 0);
+    case DUK_TYPE_NUMBER:
+      return fromNumber(duk_get_number(context, index));
     case DUK_TYPE_STRING: {
       duk_size_t length = 0;
       const char* data = duk_get_lstring(context, index, &length);
       return Variant(validUtf8(std::string_view(data, length)));
     }
-    default: break;
+    default:
+      break;
   }
   if (duk_is_buffer_data(context, index)) {
     duk_size_t size = 0;
@@ -82,14 +86,26 @@ Variant fromValue(duk_context* context, duk_idx_t index, int depth) {
 void pushVariant(duk_context* context, const Variant& value) {
   const Variant& target = value.target();
   switch (target.kind()) {
-    case VariantKind::Empty: duk_push_undefined(context); return;
+    case VariantKind::Empty:
+      duk_push_undefined(context);
+      return;
     case VariantKind::Int16:
     case VariantKind::Int32:
-    case VariantKind::Double: duk_push_number(context, target.asDouble()); return;
-    case VariantKind::Boolean: duk_push_boolean(context, target.asBoolean()); return;
-    case VariantKind::String: pushText(context, target.asString()); return;
-    case VariantKind::Bytes: pushBytes(context, target.asBytes()); return;
-    case VariantKind::Array: pushVbArray(context, target.asArray()); return;
+    case VariantKind::Double:
+      duk_push_number(context, target.asDouble());
+      return;
+    case VariantKind::Boolean:
+      duk_push_boolean(context, target.asBoolean());
+      return;
+    case VariantKind::String:
+      pushText(context, target.asString());
+      return;
+    case VariantKind::Bytes:
+      pushBytes(context, target.asBytes());
+      return;
+    case VariantKind::Array:
+      pushVbArray(context, target.asArray());
+      return;
     case VariantKind::Object: {
       automation::Ref<automation::IDispatch> object = target.asObject();
       if (object) {
@@ -99,7 +115,8 @@ void pushVariant(duk_context* context, const Variant& value) {
       }
       return;
     }
-    case VariantKind::Reference: break;
+    case VariantKind::Reference:
+      break;
   }
   throw AutomationError::typeMismatch("a reference to a reference");
 }

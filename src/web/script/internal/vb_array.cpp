@@ -70,7 +70,8 @@ duk_ret_t upperBound(duk_context* context) {
 duk_ret_t getItem(duk_context* context) {
   return nativeCall(context, [&] {
     const VariantArray& array = thisArray(context);
-    if (duk_get_top(context) != 1) throw AutomationError::badParamCount("getItem", 1, static_cast<std::size_t>(duk_get_top(context)));
+    if (duk_get_top(context) != 1)
+      throw AutomationError::badParamCount("getItem", 1, static_cast<std::size_t>(duk_get_top(context)));
     double index = duk_to_number(context, 0);
     if (!(index >= -2147483648.0 && index <= 2147483647.0)) throw AutomationError::subscriptOutOfRange();
     pushVariant(context, array.at(static_cast<long>(index)));
@@ -96,8 +97,8 @@ void installVbArray(duk_context* context) {
   duk_push_c_function(context, construct, 1);
   duk_push_object(context);
   const duk_function_list_entry methods[] = {
-      {"toArray", toArray, 0},     {"lbound", lowerBound, DUK_VARARGS}, {"ubound", upperBound, DUK_VARARGS},
-      {"getItem", getItem, DUK_VARARGS}, {"dimensions", dimensions, 0}, {nullptr, nullptr, 0}};
+      {"toArray", toArray, 0},           {"lbound", lowerBound, DUK_VARARGS}, {"ubound", upperBound, DUK_VARARGS},
+      {"getItem", getItem, DUK_VARARGS}, {"dimensions", dimensions, 0},       {nullptr, nullptr, 0}};
   duk_put_function_list(context, -1, methods);
   duk_dup(context, -1);
   duk_put_prop_string(context, -3, "prototype");
