@@ -29,7 +29,7 @@ demo() {
   env -u TEVRAK_REGISTRY -u TEVRAK_HISTORY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$scratch/home" LANG=C.UTF-8 \
     "$@" demo --html "" --width 100 --no-history
 }
-mask() { sed -E '/^ +after a retry$/d; s/\([0-9.]+ m?s\)/(TIME)/g; s/ at [0-9-]+ [0-9:]+ [+-][0-9]+/ at TIME/g'; }
+mask() { sed -E '/^ +after a retry$/d; s/; after a retry$//; s/ +[0-9.]+ m?s$/ TIME/; s/\([0-9.]+ m?s\)/(TIME)/g; s/ at [0-9-]+ [0-9:]+ [+-][0-9]+/ at TIME/g'; }
 demo build/bin/tevrak 2>/dev/null | mask > "$scratch/build-table.txt"
 
 # The checkout out of reach: an empty folder mounted over it, in a mount
