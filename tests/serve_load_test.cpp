@@ -91,8 +91,11 @@ TEST(ServeUnderLoad, GetLinksCallsForThirtySecondsWithoutErrorsOrGrowth) {
             << " kB at 10 s, " << atTheEnd << " kB at the end\n";
 #if !defined(__SANITIZE_ADDRESS__)
   ASSERT_GT(atTenSeconds, 0);
-  // Only growth is a fault; memory the allocator gives back is not.
-  EXPECT_LE(atTheEnd, atTenSeconds * 11 / 10) << "resident memory grew by more than 10%";
+  // Only growth is a fault; memory the allocator gives back is not. The
+  // 4 MiB allow for an arena more that a busy machine's scheduling may
+  // make the allocator open; a leak of a few hundred bytes a request over
+  // the last 20 s still shows, even at a slow machine's tens of thousands.
+  EXPECT_LE(atTheEnd, atTenSeconds * 11 / 10 + 4096) << "resident memory grew by more than 10% and 4 MiB";
 #endif
   serve.signal(SIGTERM);
   EXPECT_EQ(serve.finish(30s).exitCode, 0);
