@@ -9,48 +9,13 @@
 //
 //   node dashboard_test.mjs --tevrak PROGRAM --registry FILE --source DIR [--screenshots DIR]
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createRequire } from "node:module";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-const SKIP = 77;
-const argument = (name) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : undefined;
-};
-const tevrak = argument("--tevrak");
-const registry = argument("--registry");
-const source = argument("--source");
-const screenshots = argument("--screenshots") || process.env.TEVRAK_SCREENSHOTS;
-const chromium = process.env.TEVRAK_CHROMIUM || "/usr/bin/chromium";
-
-if (!existsSync(chromium)) {
-  console.log(`SKIP: no Chromium at ${chromium} (scripts/test installs Debian's chromium)`);
-  process.exit(SKIP);
-}
-const fontSet = process.env.TEVRAK_TEST_FONTS || "dejavu-wqy";
-const fontConfig = path.join(source, "tests", "browser", "fonts", `${fontSet}.conf`);
-const missingFonts = existsSync(fontConfig)
-  ? [...readFileSync(fontConfig, "utf8").matchAll(/<dir>([^<]+)<\/dir>/g)].map((m) => m[1]).filter((dir) => !existsSync(dir))
-  : [fontConfig];
-if (missingFonts.length) {
-  console.log(`SKIP: the browser tests' fonts are not installed (${missingFonts.join(", ")}; scripts/test installs them)`);
-  process.exit(SKIP);
-}
-let puppeteer;
-try {
-  puppeteer = createRequire(import.meta.url)("puppeteer-core");
-} catch {
-  console.log("SKIP: puppeteer-core is not installed (scripts/test runs npm ci in tests/browser)");
-  process.exit(SKIP);
-}
-
-const failures = [];
-const check = (condition, what) => {
-  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
-  if (!condition) failures.push(what);
-};
+import {
+  check, chromium, failures, fontConfig, puppeteer, registry, screenshots, source, tevrak,
+} from "./browser_harness.mjs";
 
 const SITE = "chayuan.example";
 const folder = mkdtempSync(path.join(tmpdir(), "tevrak-dashboard-"));
