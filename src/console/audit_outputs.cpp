@@ -1,4 +1,4 @@
-#include "tools/audit_outputs.h"
+#include "console/audit_outputs.h"
 
 #include <unistd.h>
 
@@ -10,6 +10,9 @@
 #include "audit/partner_verdict.h"
 #include "automation/json_text.h"
 #include "automation/visible_text.h"
+#include "console/interrupt_flag.h"
+#include "console/progress_display.h"
+#include "console/terminal_check.h"
 #include "interface/friend_link_identity.h"
 #include "report/audit_report_csv.h"
 #include "report/audit_report_html.h"
@@ -18,11 +21,8 @@
 #include "report/batch_reports.h"
 #include "report/home_page_words.h"
 #include "report/report_language.h"
-#include "tools/interrupt_flag.h"
-#include "tools/progress_display.h"
-#include "tools/terminal_check.h"
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 using audit::AuditResult;
 using audit::PartnerResult;
@@ -261,4 +261,4 @@ int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutpu
   return exitCode(status);
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

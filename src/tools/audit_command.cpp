@@ -9,12 +9,12 @@
 #include "audit/audit_run.h"
 #include "audit/partner_verdict.h"
 #include "automation/automation_error.h"
+#include "console/audit_outputs.h"
 #include "report/audit_cells.h"
 #include "report/report_language.h"
 #include "session/audit_config.h"
+#include "session/batch_input.h"
 #include "session/site_input.h"
-#include "tools/audit_outputs.h"
-#include "tools/batch_input.h"
 #include "tools/commands.h"
 #include "tools/history_options.h"
 
@@ -28,6 +28,9 @@ using audit::Verdict;
 using audit::verdictName;
 using audit::verdictNamed;
 using audit::VerdictRules;
+using console::AuditFormat;
+using console::AuditOutputs;
+using console::runAuditWithOutputs;
 using report::chooseLanguage;
 using report::languageNamed;
 using report::RowOrder;
@@ -129,7 +132,7 @@ bool readSites(const AuditOptions& options, std::vector<std::string>& domains) {
       }
       in = &file;
     }
-    for (std::string& line : readBatchLines(*in)) texts.push_back(std::move(line));
+    for (std::string& line : session::readBatchLines(*in)) texts.push_back(std::move(line));
   }
   if (texts.empty()) {
     std::cerr << "tevrak audit: no site to audit (give DOMAIN or --batch FILE)\n";

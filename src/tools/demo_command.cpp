@@ -3,11 +3,11 @@
 
 #include <iostream>
 
+#include "console/audit_outputs.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
 #include "report/report_language.h"
-#include "tools/audit_outputs.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
@@ -19,6 +19,9 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
+using console::AuditFormat;
+using console::AuditOutputs;
+using console::runAuditWithOutputs;
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
 using localweb::kPrCodeStandIn;

@@ -5,6 +5,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/json_text.h"
+#include "console/terminal_check.h"
 #include "report/chart_words.h"
 #include "report/history_page.h"
 #include "report/history_report.h"
@@ -13,7 +14,6 @@
 #include "report/sparkline.h"
 #include "tools/commands.h"
 #include "tools/history_command_support.h"
-#include "tools/terminal_check.h"
 
 namespace tevrak::tools {
 
@@ -65,7 +65,7 @@ int runHistory(const HistoryCommandOptions& options) {
         printJson(json);
       } else if (!timeline.empty()) {
         std::cout << timelineToTable(timeline);
-        if (isTerminal(1)) {
+        if (console::isTerminal(1)) {
           const auto words = report::chartWords(report::currentLanguage());
           std::cout << "\n" << report::partnerSparklines(series, words);
         }

@@ -19,9 +19,9 @@
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "tools/process_environment.h"
-#include "tools/schedule_config.h"
 #include "web/audit_routes.h"
 #include "web/dashboard_routes.h"
+#include "web/schedule_config.h"
 #include "web/scheduled_audits.h"
 #include "web/shutdown_signals.h"
 #include "web/web_server.h"
@@ -71,7 +71,7 @@ std::vector<web::ScheduleEntry> scheduleOf(const ServeCommandOptions& options) {
   } else if (const auto fallback = session::defaultConfigFile(); fallback && std::filesystem::exists(*fallback)) {
     file = fallback;
   }
-  if (file) entries = readScheduleConfig(*file);
+  if (file) entries = web::readScheduleConfig(*file);
   for (const std::string& text : options.schedule) entries.push_back(web::parseScheduleEntry(text));
   return web::distinctSites(std::move(entries));
 }
