@@ -1,30 +1,21 @@
 // tevrak serve: the web server for script pages, on this machine's
 // loopback address unless told otherwise.
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 
-#include "automation/mutex.h"
-#include "distributed/redis_application_values.h"
-#include "distributed/redis_url.h"
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "report/report_dates.h"
 #include "report/report_language.h"
-#include "session/audit_config.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "tools/process_environment.h"
-#include "web/audit_routes.h"
-#include "web/dashboard_routes.h"
-#include "web/schedule_config.h"
-#include "web/scheduled_audits.h"
-#include "web/shutdown_signals.h"
-#include "web/web_server.h"
+#include "web/audit_server.h"
+#include "web/stop_on_signals.h"
 
 namespace tevrak::tools {
 
@@ -61,34 +52,6 @@ struct ServeCommandOptions {
   std::string configFile;
 };
 
-// The schedule: the settings file's, then --schedule's (a site given in
-// both takes the command line's). Throws AutomationError.
-std::vector<web::ScheduleEntry> scheduleOf(const ServeCommandOptions& options) {
-  std::vector<web::ScheduleEntry> entries;
-  std::optional<std::filesystem::path> file;
-  if (!options.configFile.empty()) {
-    file = options.configFile;
-  } else if (const auto fallback = session::defaultConfigFile(); fallback && std::filesystem::exists(*fallback)) {
-    file = fallback;
-  }
-  if (file) entries = web::readScheduleConfig(*file);
-  for (const std::string& text : options.schedule) entries.push_back(web::parseScheduleEntry(text));
-  return web::distinctSites(std::move(entries));
-}
-
-// The application values: this process's own, or a Redis hash that other
-// servers share. Throws AutomationError for an address that cannot be used.
-std::shared_ptr<host::ApplicationValues> applicationValues(const ServeCommandOptions& options) {
-  if (options.store == "local") return nullptr;
-  distributed::ConnectionOptions connection;
-  connection.url = distributed::parseRedisUrl(options.store);
-  connection.wait = std::chrono::seconds(options.redisWaitSeconds);
-  connection.log = [](const std::string& text) { std::cerr << text << "\n"; };
-  std::cerr << "serve: the application values of " << options.application << " are kept in "
-            << connection.url.redacted() << "\n";
-  return std::make_shared<distributed::RedisApplicationValues>(std::move(connection), options.application);
-}
-
 // --db; else for a demo, a history of its own run in demoFolder (the
 // sample web's audits are not the user's); else the history that `tevrak
 // audit` uses; nullopt (nothing recorded) where there is none.
@@ -103,7 +66,8 @@ std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& op
 }
 
 int runServe(const ServeCommandOptions& options) {
-  web::ServeOptions serve;
+  web::AuditServerOptions setup;
+  web::ServeOptions& serve = setup.serve;
   try {
     serve.listen = web::parseListenAddress(options.listen);
   } catch (const automation::AutomationError& error) {
@@ -129,40 +93,23 @@ int runServe(const ServeCommandOptions& options) {
     std::cerr << "tevrak serve: --host: " << error.description() << "\n";
     return kExitUsage;
   }
-
-  // The signal's thread stops the server once it is there; a signal that
-  // comes before then keeps it from starting.
-  std::optional<web::WebServer> server;
-  automation::Mutex serverMutex;
-  web::WebServer* running = nullptr;
-  bool stopRequested = false;
-  // Before any thread starts, so that no worker takes the signals.
-  web::ShutdownSignals signals([&] {
-    automation::MutexLock guard(serverMutex);
-    stopRequested = true;
-    if (running) running->stop();
-  });
-  std::optional<SampleWebServer> sampleWeb;
-  std::optional<web::AuditRoutes> auditRoutes;
-  std::optional<web::ScheduledAudits> scheduledAudits;
-  std::optional<web::DashboardRoutes> dashboardRoutes;
-  web::AuditRouteOptions audits;
-  audits.pageFolder = bundledData("webpage");
-  // Each audit holds a request worker for as long as it streams: leave one
-  // for the page, the API and the 503 answers.
-  audits.maxAudits = std::max<std::size_t>(1, std::min<std::size_t>(options.maxAudits, options.jobs - 1));
-  if (audits.maxAudits < options.maxAudits) {
-    std::cerr << "serve: " << audits.maxAudits << " audits at once, since each holds one of the " << options.jobs
-              << " request workers (--jobs)\n";
-  }
+  setup.audits.pageFolder = bundledData("webpage");
+  setup.audits.maxAudits = options.maxAudits;
   std::optional<DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
-  audits.historyFile = historyFileOf(options, demoFolder);
-  audits.notifyUrl = options.notifyUrl;
-  std::shared_ptr<host::ApplicationValues> values;
+  setup.audits.historyFile = historyFileOf(options, demoFolder);
+  setup.audits.notifyUrl = options.notifyUrl;
+  setup.store = options.store;
+  setup.application = options.application;
+  setup.redisWait = std::chrono::seconds(options.redisWaitSeconds);
+  setup.log = [](const std::string& line) { std::cerr << line << "\n"; };
+
+  // Before any thread starts, so that no worker takes the signals.
+  web::StopOnSignals signals;
+  std::optional<web::AuditServer> served;
+  std::optional<SampleWebServer> sampleWeb;
   try {
-    const std::vector<web::ScheduleEntry> schedule = scheduleOf(options);
-    values = applicationValues(options);
+    setup.schedule = web::scheduleOf(options.configFile, options.schedule);
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(
           (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) /
@@ -171,50 +118,36 @@ int runServe(const ServeCommandOptions& options) {
       setForThisProcess(localweb::sampleWebEnvironment(*sampleWeb));
       setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
     }
-    server.emplace(serve);
-    if (values) server->application().application()->useValues(values);
-    auditRoutes.emplace(*server, audits);
-    if (!schedule.empty()) {
-      scheduledAudits.emplace(*server, auditRoutes->slots(), auditRoutes->runningSites(),
-                              web::ScheduledAuditOptions{schedule, audits.historyFile, options.notifyUrl});
-      for (const web::ScheduledSite& site : scheduledAudits->sites()) {
-        std::cerr << "serve: " << site.site << " is audited every " << site.every.count() << " s, next at "
-                  << report::dateTimeOf(site.nextRun) << "\n";
-      }
-    }
-    dashboardRoutes.emplace(*server,
-                            web::DashboardOptions{audits.historyFile, scheduledAudits ? &*scheduledAudits : nullptr,
-                                                  &auditRoutes->runningSites()});
+    served.emplace(std::move(setup));
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  std::cerr << "serve: the audit page at " << server->origin() << "/audit, the sites of the history at "
-            << server->origin() << "/ and the pages of " << pages.string() << " at " << server->origin() << "/pages/\n";
-  if (audits.historyFile) {
-    std::cerr << "serve: audits are recorded in " << audits.historyFile->string() << "\n";
+  web::WebServer& server = served->server();
+  if (const web::ScheduledAudits* scheduled = served->scheduled()) {
+    for (const web::ScheduledSite& site : scheduled->sites()) {
+      std::cerr << "serve: " << site.site << " is audited every " << site.every.count() << " s, next at "
+                << report::dateTimeOf(site.nextRun) << "\n";
+    }
+  }
+  std::cerr << "serve: the audit page at " << server.origin() << "/audit, the sites of the history at "
+            << server.origin() << "/ and the pages of " << pages.string() << " at " << server.origin() << "/pages/\n";
+  if (const auto& historyFile = served->options().audits.historyFile) {
+    std::cerr << "serve: audits are recorded in " << historyFile->string() << "\n";
   } else {
     std::cerr << "serve: no HOME, XDG_DATA_HOME or TEVRAK_HISTORY, and no --db: audits are not recorded\n";
   }
-  if (!server->onLoopback()) {
+  if (!server.onLoopback()) {
     std::cerr << "serve: every request needs the token; the pages' requests "
-              << (web::keepsToPublicAddresses(serve) ? "keep to public addresses" : "may reach private addresses")
+              << (web::keepsToPublicAddresses(served->options().serve) ? "keep to public addresses"
+                                                                       : "may reach private addresses")
               << "\n";
   }
   if (sampleWeb) {
     std::cerr << "serve: the bundled sample web answers every request of the pages; audit " << kSampleHome << " at "
-              << server->origin() << "/audit or try " << server->origin() << "/links.page?domain=" << kSampleHome
-              << "\n";
+              << server.origin() << "/audit or try " << server.origin() << "/links.page?domain=" << kSampleHome << "\n";
   }
-  {
-    automation::MutexLock guard(serverMutex);
-    if (!stopRequested) running = &*server;
-  }
-  if (running) server->run();
-  {
-    automation::MutexLock guard(serverMutex);
-    running = nullptr;
-  }
+  signals.run(server);
   std::cerr << "serve: stopped\n";
   return kExitSuccess;
 }
