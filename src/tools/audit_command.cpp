@@ -4,12 +4,12 @@
 #include <iostream>
 #include <map>
 
-#include "audit/audit_run.h"
-#include "audit/partner_verdict.h"
+#include "audit/audit_request.h"
 #include "automation/automation_error.h"
 #include "console/audit_outputs.h"
 #include "report/audit_cells.h"
 #include "report/report_language.h"
+#include "report/verdict_legend.h"
 #include "session/audit_config.h"
 #include "session/audit_options.h"
 #include "session/batch_input.h"
@@ -20,18 +20,12 @@
 namespace tevrak::tools {
 
 using audit::kMaxJobs;
-using audit::kVerdicts;
-using audit::Verdict;
-using audit::verdictName;
-using audit::VerdictRules;
 using console::AuditFormat;
 using console::AuditOutputs;
 using console::runAuditWithOutputs;
 using report::chooseLanguage;
 using report::RowOrder;
 using report::tr;
-using report::verdictLabel;
-using report::verdictMeaning;
 using session::readAuditConfig;
 using session::readSiteInput;
 using session::SiteInput;
@@ -142,16 +136,6 @@ int runAuditCommand(AuditCommandOptions options) {
 
 }  // namespace
 
-std::string verdictLegend() {
-  std::string text = std::string(tr("Verdicts, worst first (JSON and CSV give the name in brackets):")) + "\n";
-  const VerdictRules rules;
-  for (Verdict verdict : kVerdicts) {
-    text += "  " + verdictLabel(verdict) + " (" + verdictName(verdict) + "): " + verdictMeaning(verdict, rules) + "\n";
-  }
-  text += std::string("  ") + tr("In the Snapshot column, \"none\" means Baidu has no snapshot of the site.") + "\n";
-  return text;
-}
-
 CommandRunner addAuditCommand(CLI::App& app) {
   auto options = std::make_shared<AuditCommandOptions>();
   CLI::App* audit = app.add_subcommand("audit", tr("Audit every friend link of a site"));
@@ -161,7 +145,7 @@ CommandRunner addAuditCommand(CLI::App& app) {
                      "holds DOMAIN as wl judges it, nofollow, outbound links), and baidu, kz, guge and pr for its\n"
                      "host. Many sites share one run: a partner page is fetched, and a host looked up, once.\n"
                      "Progress goes to stderr; Ctrl-C stops after the calls in hand and prints what is done.\n")) +
-      "\n" + verdictLegend() + "\n" +
+      "\n" + report::verdictLegend() + "\n" +
       tr("Exit status: 0 when no partner needs attention, 3 when one does (--fail-on chooses the\n"
          "verdicts that count), 1 when a home page or getLinks fails, 2 for usage and set-up\n"
          "errors, 130 after Ctrl-C.\n"

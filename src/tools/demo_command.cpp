@@ -8,6 +8,7 @@
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
 #include "report/report_language.h"
+#include "report/verdict_legend.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
@@ -98,7 +99,7 @@ CommandRunner addDemoCommand(CLI::App& app) {
       "it the HTTP proxy of this process only, runs `tevrak audit chayuan.example` against it,\n"
       "prints the table, writes the HTML report and stops the server. It exits 0 when it ran,\n"
       "though the sample web has failing partners on purpose.\n\n" +
-      verdictLegend());
+      report::verdictLegend());
   demo->add_option("--sampleweb", options->sampleWeb,
                    "The sample web's folder (holding routes.txt; default: the bundled one)");
   demo->add_option("-j,--jobs", options->jobs, "Partners checked at the same time")
