@@ -1,27 +1,26 @@
-#include "tools/history_command_support.h"
-
-#include <iostream>
+#include "session/history_choice.h"
 
 #include "automation/automation_error.h"
-#include "tools/history_options.h"
+#include "history/history_location.h"
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
-std::optional<history::HistoryStore> openExistingHistory(const std::string& databaseFile) {
-  try {
-    HistoryOptions options;
-    options.databaseFile = databaseFile;
-    const std::filesystem::path file = historyFileOf(options).value();
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-      std::cerr << "tevrak: no audit history at " << file.string() << " (tevrak audit records one)\n";
-      return std::nullopt;
-    }
-    return history::HistoryStore::openForReading(file);
-  } catch (const automation::AutomationError& error) {
-    std::cerr << "tevrak: " << error.description() << "\n";
-    return std::nullopt;
-  }
+std::optional<std::filesystem::path> historyFileOf(const std::string& databaseFile, bool off) {
+  if (off) return std::nullopt;
+  if (!databaseFile.empty()) return std::filesystem::path(databaseFile);
+  if (auto file = history::defaultHistoryFile()) return file;
+  throw automation::AutomationError::invalidArgument(
+      "no place for the audit history: set HOME, XDG_DATA_HOME or TEVRAK_HISTORY, or give --db or --no-history");
 }
 
-}  // namespace tevrak::tools
+history::HistoryStore openExistingHistory(const std::string& databaseFile) {
+  const std::filesystem::path file = historyFileOf(databaseFile).value();
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    throw automation::AutomationError::invalidArgument("no audit history at " + file.string() +
+                                                       " (tevrak audit records one)");
+  }
+  return history::HistoryStore::openForReading(file);
+}
+
+}  // namespace tevrak::session

@@ -1,16 +1,23 @@
-// What `tevrak history` and `tevrak diff` share: opening a history that
-// must already exist, since reading one should not create it.
+// Which audit history a command uses: the file given (--db), else the
+// default one (history/history_location.h), or none at all; and opening
+// one that must already exist, since reading a history should not create
+// it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "history/history_store.h"
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
-// The history in databaseFile, or the default one when it is empty;
-// nullopt, after printing why, when there is none or it cannot be used.
-std::optional<history::HistoryStore> openExistingHistory(const std::string& databaseFile);
+// databaseFile, else the default history; nullopt when off. Throws
+// AutomationError (invalid argument) when there is no default (no HOME).
+std::optional<std::filesystem::path> historyFileOf(const std::string& databaseFile, bool off = false);
 
-}  // namespace tevrak::tools
+// The history of historyFileOf(databaseFile), for reading. Throws
+// AutomationError when there is none or it cannot be opened.
+history::HistoryStore openExistingHistory(const std::string& databaseFile);
+
+}  // namespace tevrak::session

@@ -6,8 +6,8 @@
 #include "history/since_choice.h"
 #include "report/history_report.h"
 #include "report/report_language.h"
+#include "session/history_choice.h"
 #include "tools/commands.h"
-#include "tools/history_command_support.h"
 
 namespace tevrak::tools {
 
@@ -26,10 +26,9 @@ struct DiffOptions {
 };
 
 int runDiff(const DiffOptions& options) {
-  std::optional<history::HistoryStore> store = openExistingHistory(options.databaseFile);
-  if (!store) return kExitUsage;
   try {
-    const auto [from, to] = history::auditsToCompare(*store, options.domain, options.audits);
+    history::HistoryStore store = session::openExistingHistory(options.databaseFile);
+    const auto [from, to] = history::auditsToCompare(store, options.domain, options.audits);
     const history::AuditChanges changes = history::computeChanges(&from, to);
     if (options.json) {
       std::cout << automation::jsonText(diffToJson(from, to, changes), 2) << "\n";

@@ -12,8 +12,8 @@
 #include "report/report_language.h"
 #include "report/series_json.h"
 #include "report/sparkline.h"
+#include "session/history_choice.h"
 #include "tools/commands.h"
-#include "tools/history_command_support.h"
 
 namespace tevrak::tools {
 
@@ -50,15 +50,14 @@ bool writePage(const std::string& file, const std::string& html) {
 void printJson(const nlohmann::json& json) { std::cout << automation::jsonText(json, 2) << "\n"; }
 
 int runHistory(const HistoryCommandOptions& options) {
-  std::optional<history::HistoryStore> store = openExistingHistory(options.databaseFile);
-  if (!store) return kExitUsage;
   try {
+    history::HistoryStore store = session::openExistingHistory(options.databaseFile);
     if (!options.partner.empty()) {
-      const auto timeline = store->timeline(options.domain, options.partner);
+      const auto timeline = store.timeline(options.domain, options.partner);
       if (timeline.empty()) {
         std::cerr << "tevrak history: no audit of " << options.domain << " lists " << options.partner << "\n";
       }
-      const history::PartnerSeries series = store->partnerSeries(options.domain, options.partner);
+      const history::PartnerSeries series = store.partnerSeries(options.domain, options.partner);
       if (options.json) {
         nlohmann::json json = timelineToJson(options.domain, options.partner, timeline);
         json["series"] = report::partnerSeriesToJson(series);
@@ -75,10 +74,10 @@ int runHistory(const HistoryCommandOptions& options) {
       }
       return kExitSuccess;
     }
-    const auto audits = store->audits(options.domain);
+    const auto audits = store.audits(options.domain);
     if (audits.empty())
-      std::cerr << "tevrak history: no audit of " << options.domain << " in " << store->file().string() << "\n";
-    const history::SiteSeries series = store->siteSeries(options.domain, options.last);
+      std::cerr << "tevrak history: no audit of " << options.domain << " in " << store.file().string() << "\n";
+    const history::SiteSeries series = store.siteSeries(options.domain, options.last);
     if (options.json) {
       nlohmann::json json = auditsToJson(options.domain, audits);
       json["series"] = report::siteSeriesToJson(series, options.last);
