@@ -106,8 +106,9 @@ int runServe(const ServeCommandOptions& options) {
 
   // Before any thread starts, so that no worker takes the signals.
   web::StopOnSignals signals;
-  std::optional<web::AuditServer> served;
+  // The sample web outlives the server, whose last audits still reach it.
   std::optional<SampleWebServer> sampleWeb;
+  std::optional<web::AuditServer> served;
   try {
     setup.schedule = web::scheduleOf(options.configFile, options.schedule);
     if (options.demo) {
