@@ -1,10 +1,10 @@
 // tevrak history DOMAIN: the audits of a site in the history, or one
 // partner's timeline through them.
-#include <fstream>
 #include <iostream>
 
 #include "automation/automation_error.h"
 #include "automation/json_text.h"
+#include "console/output_file.h"
 #include "console/terminal_check.h"
 #include "report/chart_words.h"
 #include "report/history_page.h"
@@ -35,18 +35,6 @@ struct HistoryCommandOptions {
   bool json = false;
 };
 
-bool writePage(const std::string& file, const std::string& html) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << html;
-  out.close();
-  if (!out) {
-    std::cerr << "tevrak history: cannot write " << file << "\n";
-    return false;
-  }
-  std::cerr << "wrote " << file << "\n";
-  return true;
-}
-
 void printJson(const nlohmann::json& json) { std::cout << automation::jsonText(json, 2) << "\n"; }
 
 int runHistory(const HistoryCommandOptions& options) {
@@ -69,7 +57,8 @@ int runHistory(const HistoryCommandOptions& options) {
           std::cout << "\n" << report::partnerSparklines(series, words);
         }
       }
-      if (!options.htmlFile.empty() && !writePage(options.htmlFile, report::partnerHistoryHtml(series))) {
+      if (!options.htmlFile.empty() &&
+          !console::writeOutputFile(options.htmlFile, report::partnerHistoryHtml(series))) {
         return kExitUsage;
       }
       return kExitSuccess;
@@ -85,7 +74,8 @@ int runHistory(const HistoryCommandOptions& options) {
     } else if (!audits.empty()) {
       std::cout << auditsToTable(audits);
     }
-    if (!options.htmlFile.empty() && !writePage(options.htmlFile, report::siteHistoryHtml(series, audits))) {
+    if (!options.htmlFile.empty() &&
+        !console::writeOutputFile(options.htmlFile, report::siteHistoryHtml(series, audits))) {
       return kExitUsage;
     }
     return kExitSuccess;
