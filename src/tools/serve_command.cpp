@@ -30,25 +30,18 @@ using localweb::SampleWebServer;
 
 namespace {
 
+// What the command line gives, beside the server's own options.
 struct ServeCommandOptions {
+  web::AuditServerOptions setup;
   std::string listen = "127.0.0.1:8080";
-  unsigned jobs = 16;
   std::string pages;  // empty for the bundled script pages
   double scriptTimeout = 60;
   bool demo = false;
-  std::string sampleWeb;  // the folder of --demo's web; empty for the bundled one
-  std::size_t maxAudits = web::kDefaultMaxAudits;
+  std::string sampleWeb;     // the folder of --demo's web; empty for the bundled one
   std::string databaseFile;  // empty for the default history
-  std::string token;
-  bool allowPrivate = false;
-  unsigned rate = 600;
   std::vector<std::string> hostNames;
-  std::optional<std::size_t> connectionsPerClient;
-  std::string store = "local";
-  std::string application = "default";
   unsigned redisWaitSeconds = 60;
   std::vector<std::string> schedule;  // SITE,EVERY[,AT]
-  std::string notifyUrl;
   std::string configFile;
 };
 
@@ -66,7 +59,7 @@ std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& op
 }
 
 int runServe(const ServeCommandOptions& options) {
-  web::AuditServerOptions setup;
+  web::AuditServerOptions setup = options.setup;
   web::ServeOptions& serve = setup.serve;
   try {
     serve.listen = web::parseListenAddress(options.listen);
@@ -74,19 +67,14 @@ int runServe(const ServeCommandOptions& options) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  serve.jobs = options.jobs;
   const std::filesystem::path pages =
       options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
   serve.pages = pages;
   serve.linkImages = bundledData("linkimg");
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
-  serve.token = options.token;
   if (serve.token.empty()) {
     if (const char* token = std::getenv("TEVRAK_SERVE_TOKEN")) serve.token = token;
   }
-  serve.allowPrivate = options.allowPrivate;
-  serve.ratePerMinute = options.rate;
-  serve.connectionsPerClient = options.connectionsPerClient;
   try {
     for (const std::string& name : options.hostNames) serve.hostNames.push_back(web::checkedHostName(name));
   } catch (const automation::AutomationError& error) {
@@ -94,13 +82,9 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   setup.audits.pageFolder = bundledData("webpage");
-  setup.audits.maxAudits = options.maxAudits;
   std::optional<DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
   setup.audits.historyFile = historyFileOf(options, demoFolder);
-  setup.audits.notifyUrl = options.notifyUrl;
-  setup.store = options.store;
-  setup.application = options.application;
   setup.redisWait = std::chrono::seconds(options.redisWaitSeconds);
   setup.log = [](const std::string& line) { std::cerr << line << "\n"; };
 
@@ -179,7 +163,7 @@ CommandRunner addServeCommand(CLI::App& app) {
       "are answered and running audits have finished the partners in hand.");
   serve->add_option("--listen", options->listen, "ADDR:PORT to listen on ([ADDR]:PORT for IPv6)")
       ->capture_default_str();
-  serve->add_option("-j,--jobs", options->jobs, "Requests answered at once")
+  serve->add_option("-j,--jobs", options->setup.serve.jobs, "Requests answered at once")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
   serve->add_option("--pages", options->pages, "The folder of script pages (default: the bundled ones)");
@@ -191,32 +175,32 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->needs(demo)
       ->type_name("DIR");
   serve
-      ->add_option("--store", options->store,
+      ->add_option("--store", options->setup.store,
                    "Where the Application values live: local, or\nredis://[:PASSWORD@]HOST[:PORT][/DB] to share them\n"
                    "with the other servers of the same --application")
       ->type_name("local|URL")
       ->capture_default_str();
-  serve->add_option("--application", options->application, "The web application whose values --store keeps")
+  serve->add_option("--application", options->setup.application, "The web application whose values --store keeps")
       ->capture_default_str();
   serve
       ->add_option("--redis-wait", options->redisWaitSeconds,
                    "Seconds to wait for Redis when it goes away\nbefore a page's get or put fails")
       ->check(CLI::Range(1u, 86400u))
       ->capture_default_str();
-  serve->add_option("--max-audits", options->maxAudits, "Audits at once over all clients (503 beyond)")
+  serve->add_option("--max-audits", options->setup.audits.maxAudits, "Audits at once over all clients (503 beyond)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{64}))
       ->capture_default_str();
   serve->add_option("--db", options->databaseFile, "The audit history (default: the one of tevrak audit)")
       ->type_name("FILE");
-  serve->add_option("--token", options->token, "Token for every request (or TEVRAK_SERVE_TOKEN)");
-  serve->add_flag("--allow-private", options->allowPrivate, "Let requests reach private addresses");
+  serve->add_option("--token", options->setup.serve.token, "Token for every request (or TEVRAK_SERVE_TOKEN)");
+  serve->add_flag("--allow-private", options->setup.serve.allowPrivate, "Let requests reach private addresses");
   serve
       ->add_option("--schedule", options->schedule,
                    "Audit SITE every EVERY (90s, 15m, 24h, 7d), from AT (HH:MM,\nlocal time) when given; repeatable. "
                    "The settings file's\n[[schedule]] tables (site, every, at) add to them")
       ->type_name("SITE,EVERY[,AT]");
   serve
-      ->add_option("--notify", options->notifyUrl,
+      ->add_option("--notify", options->setup.audits.notifyUrl,
                    "POST the changes an audit finds (scheduled, or asked\nfor on the page) to this web hook")
       ->type_name("URL");
   serve
@@ -224,7 +208,7 @@ CommandRunner addServeCommand(CLI::App& app) {
           "--config", options->configFile,
           "The settings file whose [[schedule]] tables to read\n(default: ~/.config/tevrak/config.toml when it exists)")
       ->type_name("FILE");
-  serve->add_option("--rate", options->rate, "Requests a minute per client (0: none)")
+  serve->add_option("--rate", options->setup.serve.ratePerMinute, "Requests a minute per client (0: none)")
       ->check(CLI::Range(0u, 1000000u))
       ->capture_default_str();
   serve
@@ -235,7 +219,7 @@ CommandRunner addServeCommand(CLI::App& app) {
       ->allow_extra_args(false);
   serve
       ->add_option(
-          "--connections-per-client", options->connectionsPerClient,
+          "--connections-per-client", options->setup.serve.connectionsPerClient,
           "Connections open at once from one client address\n(0: none; default 64 beyond loopback, none on it)")
       ->check(CLI::Range(std::size_t{0}, std::size_t{100000}));
   return [options]() -> int { return runServe(*options); };
