@@ -186,10 +186,12 @@ class ScaleOutTest : public ::testing::Test {
     RedisConnection connection(options);
     const auto deadline = Clock::now() + limit;
     do {
-      const auto pending = connection.command({"XPENDING", kTaskStream, kWorkerGroup});
-      const auto consumers = pending.view()[3];
-      for (std::size_t i = 0; i < consumers.size(); ++i) {
-        if (consumers[i][0].text().starts_with(worker + "/") && consumers[i][1].text() != "0") return true;
+      for (const char* lane : kLanes) {
+        const auto pending = connection.command({"XPENDING", taskStream(lane), kWorkerGroup});
+        const auto consumers = pending.view()[3];
+        for (std::size_t i = 0; i < consumers.size(); ++i) {
+          if (consumers[i][0].text().starts_with(worker + "/") && consumers[i][1].text() != "0") return true;
+        }
       }
       std::this_thread::sleep_for(5ms);
     } while (Clock::now() < deadline);
@@ -203,7 +205,7 @@ class ScaleOutTest : public ::testing::Test {
     options.wait = 5s;
     RedisConnection connection(options);
     EXPECT_EQ(connection.command({"KEYS", "tevrak:run:*"}).view().size(), 0u);
-    EXPECT_EQ(connection.command({"XLEN", kTaskStream}).view().integer(), 0);
+    for (const char* lane : kLanes) EXPECT_EQ(connection.command({"XLEN", taskStream(lane)}).view().integer(), 0) << lane;
   }
 
   static void expectEveryPartnerOnceAndOk(const Json& audit, int partners) {
