@@ -32,8 +32,7 @@ const char* laneOf(const CallTask& task) noexcept {
 }
 
 void ensureWorkerGroup(RedisConnection& connection, std::string_view lane) {
-  const RedisReply reply =
-      connection.tryCommand({"XGROUP", "CREATE", taskStream(lane), kWorkerGroup, "0", "MKSTREAM"});
+  const RedisReply reply = connection.tryCommand({"XGROUP", "CREATE", taskStream(lane), kWorkerGroup, "0", "MKSTREAM"});
   if (reply.isError() && !reply.view().text().starts_with("BUSYGROUP")) throwReplyError("XGROUP CREATE", reply);
 }
 

@@ -126,8 +126,8 @@ TEST(WorkerStreamTest, TheRunnerHandsEachAnswerOverOnceAndLeavesNothingBehind) {
   std::size_t answered = 0;
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (answered < 3 && std::chrono::steady_clock::now() < deadline) {
-    const RedisReply reply = redis.tryCommand(
-        {"XREADGROUP", "GROUP", kWorkerGroup, "hand", "COUNT", "10", "BLOCK", "200", "STREAMS", taskStream("baidu"), ">"});
+    const RedisReply reply = redis.tryCommand({"XREADGROUP", "GROUP", kWorkerGroup, "hand", "COUNT", "10", "BLOCK",
+                                               "200", "STREAMS", taskStream("baidu"), ">"});
     if (reply.isError() || reply.view().isNil()) continue;
     const ReplyView entries = reply.view()[0][1];
     for (std::size_t i = 0; i < entries.size(); ++i) {
