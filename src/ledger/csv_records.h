@@ -1,0 +1,27 @@
+// The records of a CSV text as spreadsheets save it: fields separated by
+// commas, records by CRLF or LF, a field in double quotes may hold commas,
+// line breaks and doubled quotes. Each record keeps the line it starts on,
+// so that a fault can be named by its line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tevrak::ledger {
+
+struct CsvRecord {
+  int line = 0;  // from 1
+  std::vector<std::string> fields;
+  // Why the record could not be read as written (a quote left open, text
+  // after a closing quote); nullopt for a sound record.
+  std::optional<std::string> fault;
+};
+
+// Records made of one empty field (blank lines) are left out. A quote left
+// open swallows the rest of the text, as a spreadsheet would read it: that
+// last record carries the fault.
+std::vector<CsvRecord> readCsvRecords(std::string_view text);
+
+}  // namespace tevrak::ledger

@@ -1,0 +1,116 @@
+#include "ledger/ledger_review.h"
+
+#include <set>
+#include <unordered_map>
+
+#include "automation/automation_error.h"
+#include "automation/variant_coerce.h"
+
+namespace tevrak::ledger {
+
+namespace {
+
+using audit::Agreement;
+using audit::LedgerFinding;
+
+std::string withoutWww(std::string host) {
+  if (host.starts_with("www.")) host.erase(0, 4);
+  return host;
+}
+
+std::string partnerKey(const std::string& host, const SiteRule& siteRule) {
+  try {
+    return withoutWww(siteRule(host));
+  } catch (const automation::AutomationError&) {
+    return withoutWww(automation::toLowerAscii(host));
+  }
+}
+
+std::string foldedText(std::string_view text) {
+  std::string folded;
+  bool space = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+      space = !folded.empty();
+      continue;
+    }
+    if (space) folded += ' ';
+    space = false;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded;
+}
+
+std::string pageKey(std::string_view path) {
+  std::string_view query;
+  if (const std::size_t mark = path.find('?'); mark != std::string_view::npos) {
+    query = path.substr(mark);
+    path = path.substr(0, mark);
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string last = automation::toLowerAscii(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  if (last.starts_with("index.") || last.starts_with("default.")) path = path.substr(0, slash + 1);
+  std::string key(path.empty() ? "/" : path);
+  key += query;
+  return key;
+}
+
+}  // namespace
+
+bool sameAnchorText(std::string_view agreed, std::string_view found) { return foldedText(agreed) == foldedText(found); }
+
+bool samePage(std::string_view agreed, std::string_view found) { return pageKey(agreed) == pageKey(found); }
+
+std::string pathOfAddress(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? address : address.substr(scheme + 3);
+  if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  const std::size_t start = rest.find_first_of("/?");
+  if (start == std::string_view::npos) return "/";
+  // A query straight after the host is the home page's.
+  return (rest[start] == '?' ? "/" : "") + std::string(rest.substr(start));
+}
+
+void reviewLedger(const Ledger& ledger, std::string source, audit::AuditResult& result, const SiteRule& siteRule) {
+  audit::LedgerReview review;
+  review.source = std::move(source);
+  review.rowErrors = ledger.rowErrors;
+  review.agreements = ledger.agreements.size();
+  if (result.homePageFailure) {
+    result.ledger = std::move(review);
+    return;
+  }
+  std::unordered_map<std::string, const Agreement*> bySite;
+  for (const Agreement& agreement : ledger.agreements) bySite.emplace(withoutWww(agreement.site), &agreement);
+
+  std::set<std::string> onOurPage;
+  const auto note = [&](const audit::PartnerLink& link) { onOurPage.insert(partnerKey(link.host, siteRule)); };
+  for (const audit::PartnerLink& link : result.ignored) note(link);
+  for (const audit::PartnerLink& link : result.notReached) note(link);
+  for (audit::PartnerResult& partner : result.partners) {
+    const std::string key = partnerKey(partner.link.host, siteRule);
+    onOurPage.insert(key);
+    partner.ledger = {};
+    const auto found = bySite.find(key);
+    if (found == bySite.end()) {
+      partner.ledger.findings.push_back(LedgerFinding::NotInLedger);
+      continue;
+    }
+    const Agreement& agreement = *found->second;
+    partner.ledger.agreement = agreement;
+    if (!agreement.theirAnchor.empty() && partner.backLinkText &&
+        !sameAnchorText(agreement.theirAnchor, *partner.backLinkText)) {
+      partner.ledger.findings.push_back(LedgerFinding::AnchorChanged);
+    }
+    if (partner.backLinkAnchor &&
+        !samePage(agreement.page, pathOfAddress(audit::finalAddressOf(partner.fetch, partner.link.address)))) {
+      partner.ledger.findings.push_back(LedgerFinding::NotOnAgreedPage);
+    }
+  }
+  for (const Agreement& agreement : ledger.agreements) {
+    if (!onOurPage.contains(withoutWww(agreement.site))) review.dropped.push_back(agreement);
+  }
+  result.ledger = std::move(review);
+}
+
+}  // namespace tevrak::ledger
