@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tevrak::audit {
@@ -33,6 +34,29 @@ enum class LedgerFinding {
 };
 inline constexpr LedgerFinding kLedgerFindings[] = {LedgerFinding::WeDropped, LedgerFinding::AnchorChanged,
                                                     LedgerFinding::NotOnAgreedPage, LedgerFinding::NotInLedger};
+
+// "we-dropped", "anchor-changed", "not-on-agreed-page", "not-in-ledger":
+// the names of the JSON and CSV fields and of --fail-on.
+inline const char* ledgerFindingName(LedgerFinding finding) {
+  switch (finding) {
+    case LedgerFinding::WeDropped:
+      return "we-dropped";
+    case LedgerFinding::AnchorChanged:
+      return "anchor-changed";
+    case LedgerFinding::NotOnAgreedPage:
+      return "not-on-agreed-page";
+    case LedgerFinding::NotInLedger:
+      break;
+  }
+  return "not-in-ledger";
+}
+
+inline std::optional<LedgerFinding> ledgerFindingNamed(std::string_view name) {
+  for (LedgerFinding finding : kLedgerFindings) {
+    if (name == ledgerFindingName(finding)) return finding;
+  }
+  return std::nullopt;
+}
 
 struct LedgerRowError {
   int line = 0;

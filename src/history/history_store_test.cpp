@@ -253,7 +253,7 @@ TEST(HistoryStoreTest, MigratesAHistoryOfTheFirstSchema) {
     internal::SqliteDatabase database(file, internal::OpenMode::ReadOnly);
     internal::SqliteStatement version(database, "PRAGMA user_version");
     ASSERT_TRUE(version.step());
-    EXPECT_EQ(version.integer(0), 3);
+    EXPECT_EQ(version.integer(0), 4);
   }
   // Opening again finds nothing to do.
   EXPECT_EQ(HistoryStore::open(file).audits("a.example").size(), 3u);
@@ -286,7 +286,7 @@ TEST(HistoryStoreTest, RefusesAFileItCannotUseAndLeavesItAlone) {
              "CREATE TABLE audits (id INTEGER PRIMARY KEY, later TEXT);"
              "PRAGMA application_id = 1414943307; PRAGMA user_version = 9");
        },
-       "written by a newer tevrak (history schema 9; this one knows up to 3)"},
+       "written by a newer tevrak (history schema 9; this one knows up to 4)"},
   };
   for (const Case& testCase : cases) {
     const TemporaryFolder folder("history");

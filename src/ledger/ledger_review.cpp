@@ -5,6 +5,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
+#include "report/anchor_text.h"
 
 namespace tevrak::ledger {
 
@@ -99,7 +100,7 @@ void reviewLedger(const Ledger& ledger, std::string source, audit::AuditResult& 
     const Agreement& agreement = *found->second;
     partner.ledger.agreement = agreement;
     if (!agreement.theirAnchor.empty() && partner.backLinkText &&
-        !sameAnchorText(agreement.theirAnchor, *partner.backLinkText)) {
+        !sameAnchorText(agreement.theirAnchor, report::decodedText(*partner.backLinkText))) {
       partner.ledger.findings.push_back(LedgerFinding::AnchorChanged);
     }
     if (partner.backLinkAnchor &&

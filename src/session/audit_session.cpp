@@ -7,9 +7,11 @@
 #include "automation/activation.h"
 #include "automation/json_text.h"
 #include "distributed/redis_task_runner.h"
+#include "ledger/ledger_review.h"
 #include "notify/webhook_post.h"
 #include "report/change_report.h"
 #include "report/home_page_words.h"
+#include "session/site_input.h"
 
 namespace tevrak::session {
 
@@ -26,6 +28,22 @@ bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failO
   }
   return false;
 }
+
+bool ledgerNeedsAttention(const AuditResult& result, const std::vector<audit::LedgerFinding>& failOn) {
+  if (!result.ledger) return false;
+  const auto named = [&](audit::LedgerFinding finding) {
+    return std::find(failOn.begin(), failOn.end(), finding) != failOn.end();
+  };
+  if (!result.ledger->dropped.empty() && named(audit::LedgerFinding::WeDropped)) return true;
+  for (const PartnerResult& partner : result.partners) {
+    for (audit::LedgerFinding finding : partner.ledger.findings) {
+      if (named(finding)) return true;
+    }
+  }
+  return false;
+}
+
+std::string siteRule(std::string_view text) { return readSiteInput(text).domain; }
 
 void tell(const std::function<void(const std::string&)>& to, const std::string& text) {
   if (to) to(text);
@@ -70,18 +88,24 @@ void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request
     for (std::string& name : history::ChangeFilter::namesOf(item)) names.push_back(std::move(name));
   }
   std::vector<Verdict> verdicts;
+  std::vector<audit::LedgerFinding> findings;
   for (const std::string& name : names) {
     if (name == "none") continue;
     const auto verdict = audit::verdictNamed(name);
     if (verdict) verdicts.push_back(*verdict);
-    if (!verdict && !history::ChangeFilter::isChangeName(name)) {
-      throw AutomationError::invalidArgument("--fail-on: no verdict or change is called " + name +
+    const auto finding = audit::ledgerFindingNamed(name);
+    if (finding) findings.push_back(*finding);
+    if (!verdict && !finding && !history::ChangeFilter::isChangeName(name)) {
+      throw AutomationError::invalidArgument("--fail-on: no verdict, ledger finding or change is called " + name +
                                              " (the changes are " + history::changeNamesList() + ")");
     }
   }
   request.failOn = std::move(verdicts);
+  request.failOnFindings = std::move(findings);
   request.failOnChanges = history::ChangeFilter::of(names);
 }
+
+ledger::Ledger readSiteLedger(const std::filesystem::path& file) { return ledger::readLedgerFile(file, siteRule); }
 
 AuditSession::AuditSession(SessionRequest request)
     : request_(std::move(request)), domains_(audit::distinctDomains(request_.domains)) {
@@ -127,6 +151,9 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
   for (std::size_t i = 0; i < sites.size(); ++i) {
     SiteOutcome& done = outcome.sites.emplace_back();
     done.site = std::move(sites[i]);
+    if (request_.ledger && !done.site.error) {
+      ledger::reviewLedger(*request_.ledger, request_.ledgerSource, done.site.audit, siteRule);
+    }
     const AuditResult& result = done.site.audit;
     if (done.site.error) {
       done.failure = done.site.error->description();
@@ -159,7 +186,7 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
       if (done.changes) notifyChanges(request_.notifyUrl, result, *done.changes, observer);
       if (result.interrupted) {
         done.status = worse(done.status, ExitStatus::Interrupted);
-      } else if (needsAttention(result, request_.failOn) ||
+      } else if (needsAttention(result, request_.failOn) || ledgerNeedsAttention(result, request_.failOnFindings) ||
                  (done.changes && request_.failOnChanges.matchesAny(*done.changes))) {
         done.status = worse(done.status, ExitStatus::Attention);
       }

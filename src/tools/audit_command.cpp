@@ -10,6 +10,7 @@
 #include "audit/partner_verdict.h"
 #include "automation/automation_error.h"
 #include "report/audit_cells.h"
+#include "report/display_width.h"
 #include "report/report_language.h"
 #include "session/audit_config.h"
 #include "session/site_input.h"
@@ -61,6 +62,7 @@ struct AuditOptions {
   std::vector<std::string> failOn;
   double timeoutSeconds = 0;
   std::string configFile;
+  std::string ledgerFile;
   HistoryOptions history;
   std::string notifyUrl;
   session::TaskPlace place;
@@ -90,6 +92,7 @@ void applyConfig(const AuditConfig& config, AuditOptions& options) {
   take("--user-agent", config.userAgent, options.request.retry.userAgent);
   take("--http-only", config.httpOnly, options.request.httpOnly);
   take("--fail-on", config.failOn, options.failOn);
+  if (config.ledger && !options.onCommandLine("--ledger")) options.ledgerFile = config.ledger->string();
   if (config.farm && !options.onCommandLine("--farm")) options.request.rules.farmLimit = *config.farm;
   options.request.ignoredHosts.insert(options.request.ignoredHosts.end(), config.ignore.begin(), config.ignore.end());
   if (config.lang && !options.onCommandLine("--lang")) chooseLanguage(*languageNamed(*config.lang));
@@ -148,6 +151,23 @@ bool readSites(const AuditOptions& options, std::vector<std::string>& domains) {
   return true;
 }
 
+// The ledger of --ledger or the settings file; false after saying why it
+// cannot be read. The rows it skips are told here and in the reports.
+bool loadLedger(const std::string& file, session::SessionRequest& request) {
+  try {
+    request.ledger = session::readSiteLedger(file);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak audit: --ledger: " << report::terminalSafe(error.description()) << "\n";
+    return false;
+  }
+  request.ledgerSource = std::filesystem::path(file).filename().string();
+  for (const audit::LedgerRowError& error : request.ledger->rowErrors) {
+    std::cerr << "audit: " << report::terminalSafe(request.ledgerSource) << " line " << error.line
+              << " skipped: " << report::terminalSafe(error.reason) << "\n";
+  }
+  return true;
+}
+
 int runAuditCommand(AuditOptions options) {
   if (!loadConfig(options)) return kExitUsage;
   session::SessionRequest request;
@@ -185,6 +205,7 @@ int runAuditCommand(AuditOptions options) {
     std::cerr << "tevrak audit: " << error.description() << "\n";
     return kExitUsage;
   }
+  if (!options.ledgerFile.empty() && !loadLedger(options.ledgerFile, request)) return kExitUsage;
   request.settings.pace = std::chrono::milliseconds(options.paceMilliseconds);
   if (options.timeoutSeconds > 0) {
     request.settings.longestTimeout =
@@ -273,8 +294,9 @@ CommandRunner addAuditCommand(CLI::App& app) {
   addHistoryOptions(*audit, options->history);
   audit
       ->add_option("--fail-on", options->failOn,
-                   tr("Verdicts and changes since the last audit (lost, nofollow, failed, gone, ...) that make "
-                      "the exit status 3, by name, separated by commas, or none (default: every verdict but ok)"))
+                   tr("Verdicts, ledger findings (we-dropped, anchor-changed, not-on-agreed-page, not-in-ledger) and "
+                      "changes since the last audit (lost, nofollow, failed, gone, ...) that make the exit status 3, "
+                      "by name, separated by commas, or none (default: every verdict but ok, every ledger finding)"))
       ->type_name("LIST")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -312,6 +334,11 @@ CommandRunner addAuditCommand(CLI::App& app) {
       ->capture_default_str();
   audit->add_flag("--pace-per-worker", options->place.pacePerWorker,
                   tr("With --redis: each worker keeps --pace on its\nown (workers on separate addresses)"));
+  audit
+      ->add_option("--ledger", options->ledgerFile,
+                   tr("The exchange ledger (CSV as a spreadsheet saves it, or TOML): each partner's agreed anchor "
+                      "texts, page, date and contact, checked against the audit"))
+      ->type_name("FILE");
   audit->add_option("--config", options->configFile,
                     tr("The settings file (default: ~/.config/tevrak/config.toml when it exists)"));
   for (CLI::Option* option : audit->get_options()) {
