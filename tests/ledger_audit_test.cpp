@@ -1,0 +1,179 @@
+// tevrak audit --ledger on the sample web, as a webmaster runs it: a ledger
+// saved by a spreadsheet (BOM, CRLF, a quoted note over two lines, a row
+// that cannot be used) for the demo's partners, with one of each finding
+// planted: www.shanshui.example's link must sit on /links.html, the ledger
+// agreed another text with www.huaniao.example than the one it links back
+// with, gone.example is not on our home page, manshenghuo.example is in no
+// agreement.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "localweb/sample_web_server.h"
+#include "testing/process_runner.h"
+#include "testing/temporary_folder.h"
+
+namespace tevrak::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using localweb::SampleWebRoutes;
+using localweb::SampleWebServer;
+using testing::ProcessOptions;
+using testing::runProcess;
+using testing::tevrakProgram;
+using testing::TemporaryFolder;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Each finding's name, and its label in the table in English and Chinese.
+struct FindingWords {
+  const char* name;
+  const char* english;
+  const char* chinese;
+};
+constexpr FindingWords kFindings[] = {{"we-dropped", "we dropped", "我方漏链"},
+                                      {"anchor-changed", "anchor changed", "锚文本不符"},
+                                      {"not-on-agreed-page", "off agreed page", "不在约定页"},
+                                      {"not-in-ledger", "not in ledger", "台账外"}};
+
+class LedgerAuditTest : public ::testing::Test {
+ protected:
+  LedgerAuditTest()
+      : folder_("ledger-audit"),
+        server_(SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt")),
+        ledger_((testing::sourceDirectory() / "tests" / "ledger" / "demo-ledger.csv").string()) {
+    options_.environment = {{"XDG_DATA_HOME", folder_.path().string()},
+                            {"TEVRAK_HISTORY", ""},
+                            {"http_proxy", server_.origin()},
+                            {"https_proxy", server_.origin()},
+                            {"TEVRAK_CA_PEM", server_.authorityPem()},
+                            {"no_proxy", ""},
+                            {"NO_PROXY", ""},
+                            {"TEVRAK_BAIDU_HOST", "baidu.sample.test"},
+                            {"TEVRAK_GOOGLE_HOST", "google.sample.test"},
+                            {"TEVRAK_PR_HOST", "prcode.sample.test"},
+                            {"LANGUAGE", ""},
+                            {"LC_ALL", ""},
+                            {"LC_MESSAGES", ""},
+                            {"LANG", "C.UTF-8"},
+                            {"XDG_CONFIG_HOME", "/nonexistent"}};
+  }
+
+  testing::ProcessResult audit(std::vector<std::string> more) {
+    std::vector<std::string> arguments{"audit", "chayuan.example", "--jobs", "8", "--no-history"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runProcess(tevrakProgram(), arguments, options_);
+  }
+
+  const TemporaryFolder folder_;
+  SampleWebServer server_;
+  ProcessOptions options_;
+  const std::string ledger_;
+};
+
+const nlohmann::json* partnerOf(const nlohmann::json& audit, const std::string& host) {
+  for (const nlohmann::json& partner : audit["partners"]) {
+    if (partner["host"] == host) return &partner;
+  }
+  return nullptr;
+}
+
+TEST_F(LedgerAuditTest, EveryFindingInJsonWithItsAgreementAndAdvice) {
+  const auto result = audit({"--ledger", ledger_, "--json", "--fail-on", "none"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  // The row that cannot be used is named by its line, and the rest is used.
+  EXPECT_NE(result.errors.find("demo-ledger.csv line 25 skipped"), std::string::npos) << result.errors;
+  const nlohmann::json json = nlohmann::json::parse(result.output);
+  const nlohmann::json& ledger = json["ledger"];
+  EXPECT_EQ(ledger["source"], "demo-ledger.csv");
+  EXPECT_EQ(ledger["agreements"], 22);
+  ASSERT_EQ(ledger["rowErrors"].size(), 1u);
+  EXPECT_EQ(ledger["rowErrors"][0]["line"], 25);
+  ASSERT_EQ(ledger["dropped"].size(), 1u);
+  EXPECT_EQ(ledger["dropped"][0]["site"], "gone.example");
+  EXPECT_EQ(ledger["dropped"][0]["line"], 24);
+  EXPECT_NE(ledger["dropped"][0]["advice"].get<std::string>().find("QQ 20002"), std::string::npos);
+  for (const FindingWords& finding : kFindings) EXPECT_EQ(ledger["findings"][finding.name], 1) << finding.name;
+
+  const nlohmann::json* huaniao = partnerOf(json, "www.huaniao.example");
+  ASSERT_TRUE(huaniao);
+  EXPECT_EQ((*huaniao)["foundAnchor"], "茶園網");
+  EXPECT_EQ((*huaniao)["ledger"]["findings"], nlohmann::json::array({"anchor-changed"}));
+  EXPECT_EQ((*huaniao)["ledger"]["agreement"]["theirAnchor"], "茶园网");
+  EXPECT_NE((*huaniao)["ledger"]["advice"][0].get<std::string>().find("huaniao@example.com"), std::string::npos);
+  const nlohmann::json* shanshui = partnerOf(json, "www.shanshui.example");
+  ASSERT_TRUE(shanshui);
+  EXPECT_EQ((*shanshui)["ledger"]["findings"], nlohmann::json::array({"not-on-agreed-page"}));
+  EXPECT_EQ((*shanshui)["ledger"]["agreement"]["note"], "约定放在友情链接页, 不放首页\n老朋友");
+  EXPECT_EQ((*shanshui)["ledger"]["agreement"]["agreedOn"], "2025-06-01");
+  EXPECT_TRUE((*shanshui)["ledger"]["agreement"]["ageDays"].is_number());
+  const nlohmann::json* manshenghuo = partnerOf(json, "manshenghuo.example");
+  ASSERT_TRUE(manshenghuo);
+  EXPECT_EQ((*manshenghuo)["ledger"]["findings"], nlohmann::json::array({"not-in-ledger"}));
+  EXPECT_TRUE((*manshenghuo)["ledger"]["agreement"].is_null());
+  // The home page links shufa.example/index.html: its home page, as agreed.
+  const nlohmann::json* shufa = partnerOf(json, "shufa.example");
+  ASSERT_TRUE(shufa);
+  EXPECT_TRUE((*shufa)["ledger"]["findings"].empty());
+}
+
+TEST_F(LedgerAuditTest, TheTableCsvAndHtmlShowEachFindingInBothLanguages) {
+  const fs::path html = folder_.path() / "audit.html";
+  const auto english = audit({"--ledger", ledger_, "--fail-on", "none", "--width", "80", "--html", html.string()});
+  ASSERT_EQ(english.exitCode, 0) << english.errors;
+  const std::string page = readFile(html);
+  const auto chinese = audit({"--ledger", ledger_, "--fail-on", "none", "--width", "80", "--lang", "zh"});
+  ASSERT_EQ(chinese.exitCode, 0) << chinese.errors;
+  const auto csv = audit({"--ledger", ledger_, "--fail-on", "none", "--csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.errors;
+  EXPECT_NE(csv.output.find(",back_link_text,ledger,agreed_anchor,agreement_age_days,contact,what_to_do\r\n"),
+            std::string::npos);
+  for (const FindingWords& finding : kFindings) {
+    SCOPED_TRACE(finding.name);
+    EXPECT_NE(english.output.find(finding.english), std::string::npos) << english.output;
+    EXPECT_NE(chinese.output.find(finding.chinese), std::string::npos) << chinese.output;
+    EXPECT_NE(csv.output.find(finding.name), std::string::npos);
+    EXPECT_NE(page.find(std::string("data-finding=\"") + finding.name + "\""), std::string::npos);
+  }
+  // The agreed and the found text side by side.
+  EXPECT_NE(page.find("<td class=\"agreed\" data-label=\"Agreed anchor\">茶园网</td>"
+                      "<td class=\"found\" data-label=\"Found anchor\">茶園網</td>"),
+            std::string::npos);
+  EXPECT_NE(chinese.output.find("huaniao@example.com"), std::string::npos);
+}
+
+TEST_F(LedgerAuditTest, FailOnPicksTheFindings) {
+  // Every finding needs attention unless --fail-on says otherwise.
+  EXPECT_EQ(audit({"--ledger", ledger_, "--json"}).exitCode, 3);
+  for (const FindingWords& finding : kFindings) {
+    EXPECT_EQ(audit({"--ledger", ledger_, "--json", "--fail-on", finding.name}).exitCode, 3) << finding.name;
+  }
+  EXPECT_EQ(audit({"--ledger", ledger_, "--json", "--fail-on", "lost"}).exitCode, 0);
+  const auto unknown = audit({"--ledger", ledger_, "--json", "--fail-on", "anchor-moved"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.errors.find("anchor-moved"), std::string::npos) << unknown.errors;
+}
+
+TEST_F(LedgerAuditTest, TheSettingsFileNamesTheLedgerBesideIt) {
+  fs::copy_file(ledger_, folder_.path() / "exchanges.csv");
+  const fs::path config = folder_.path() / "config.toml";
+  std::ofstream(config) << "ledger = \"exchanges.csv\"\nfail-on = \"we-dropped\"\n";
+  const auto result = audit({"--config", config.string(), "--json"});
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
+  const nlohmann::json json = nlohmann::json::parse(result.output);
+  EXPECT_EQ(json["ledger"]["source"], "exchanges.csv");
+  EXPECT_EQ(json["ledger"]["dropped"].size(), 1u);
+  const auto missing = audit({"--ledger", (folder_.path() / "none.csv").string(), "--json"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.errors.find("none.csv"), std::string::npos) << missing.errors;
+}
+
+}  // namespace
+}  // namespace tevrak::tools
