@@ -175,5 +175,37 @@ TEST_F(LedgerAuditTest, TheSettingsFileNamesTheLedgerBesideIt) {
   EXPECT_NE(missing.errors.find("none.csv"), std::string::npos) << missing.errors;
 }
 
+TEST_F(LedgerAuditTest, AFindingNewSinceTheLastAuditIsAChange) {
+  // The first audit's ledger has no row for gone.example, nor the wrong
+  // anchor text for www.huaniao.example.
+  const fs::path earlier = folder_.path() / "earlier.csv";
+  {
+    std::string text = readFile(ledger_);
+    const std::size_t gone = text.find("gone.example");
+    text.erase(gone, text.find('\n', gone) + 1 - gone);
+    const std::size_t huaniao = text.find("www.huaniao.example,茶园网");
+    text.replace(huaniao, std::string("www.huaniao.example,茶园网").size(), "www.huaniao.example,茶園網");
+    std::ofstream(earlier, std::ios::binary) << text;
+  }
+  const std::string history = (folder_.path() / "history.sqlite").string();
+  const auto run = [&](const std::string& ledger, std::vector<std::string> more) {
+    std::vector<std::string> arguments{"audit", "chayuan.example", "--jobs", "8", "--db", history, "--ledger", ledger,
+                                       "--json"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runProcess(tevrakProgram(), arguments, options_);
+  };
+  ASSERT_EQ(run(earlier.string(), {"--fail-on", "none"}).exitCode, 0);
+  const auto later = run(ledger_, {"--fail-on", "we-dropped"});
+  const nlohmann::json json = nlohmann::json::parse(later.output);
+  std::vector<std::pair<std::string, std::string>> changes;
+  for (const nlohmann::json& change : json["changes"]["list"]) changes.emplace_back(change["kind"], change["host"]);
+  EXPECT_EQ(changes, (std::vector<std::pair<std::string, std::string>>{{"anchor-changed", "www.huaniao.example"},
+                                                                       {"we-dropped", "gone.example"}}));
+  EXPECT_EQ(later.exitCode, 3) << later.errors;
+  // An unchanged third audit has no change of the ledger.
+  const auto third = run(ledger_, {"--fail-on", "none"});
+  EXPECT_TRUE(nlohmann::json::parse(third.output)["changes"]["list"].empty());
+}
+
 }  // namespace
 }  // namespace tevrak::tools

@@ -50,7 +50,7 @@ table { border-collapse: collapse; font-size: .9em; width: 100%; }
 /* Web text (anchors, addresses, notes) breaks anywhere it must, so the
    table fits its frame whatever the fonts make of it. */
 th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-align: top; }
-td.anchor, td.partner, td.note, td.found, td.agreed, td.ledger { overflow-wrap: anywhere; }
+td.anchor, td.partner, td.note, td.found, td.agreed { overflow-wrap: anywhere; }
 th { background: #f6f8fa; cursor: pointer; }
 td.snapshot, td.back { white-space: nowrap; }
 
@@ -66,7 +66,9 @@ td.back img { vertical-align: middle; margin-right: .3em; }
 dl.legend { display: grid; grid-template-columns: max-content 1fr; gap: .2em 1em; }
 dl.legend dt { font-weight: bold; }
 dl.legend dd { margin: 0; }
+td.ledger { white-space: nowrap; }
 td.ledger .finding { color: #9a6700; font-weight: bold; }
+td.found, td.agreed { min-width: 4em; }
 #ledger .advice li { margin: .2em 0; }
 #ledger table { margin-top: .5em; }
 @media (max-width: 700px) {
