@@ -207,5 +207,36 @@ TEST_F(LedgerAuditTest, AFindingNewSinceTheLastAuditIsAChange) {
   EXPECT_TRUE(nlohmann::json::parse(third.output)["changes"]["list"].empty());
 }
 
+TEST_F(LedgerAuditTest, LedgerInitAndCheckWorkFromTheHistory) {
+  const std::string history = (folder_.path() / "history.sqlite").string();
+  const auto tevrak = [&](std::vector<std::string> arguments) {
+    return runProcess(tevrakProgram(), arguments, options_);
+  };
+  ASSERT_EQ(tevrak({"audit", "chayuan.example", "--jobs", "8", "--db", history, "--json", "--fail-on", "none"}).exitCode,
+            0);
+  // A first ledger of the partners, which the audit reads as one agreement each.
+  const fs::path first = folder_.path() / "first.csv";
+  const auto init = tevrak({"ledger", "init", "chayuan.example", "--db", history, "-o", first.string()});
+  ASSERT_EQ(init.exitCode, 0) << init.errors;
+  const auto checked = tevrak({"ledger", "check", first.string()});
+  EXPECT_EQ(checked.exitCode, 0) << checked.output << checked.errors;
+  EXPECT_NE(checked.output.find("first.csv: 22 agreements"), std::string::npos) << checked.output;
+  EXPECT_NE(readFile(first).find("www.huaniao.example,茶園網,"), std::string::npos);
+  // The webmaster's ledger: its skipped row named, and with --csv its rows
+  // back with the findings beside them.
+  const auto mine = tevrak({"ledger", "check", ledger_});
+  EXPECT_EQ(mine.exitCode, 3);
+  EXPECT_NE(mine.output.find("line 25 skipped"), std::string::npos) << mine.output;
+  const auto csv = tevrak({"ledger", "check", ledger_, "--csv", "chayuan.example", "--db", history});
+  EXPECT_EQ(csv.exitCode, 3) << csv.errors;
+  EXPECT_NE(csv.output.find("www.huaniao.example,茶园网,花鸟,/,2025-08-01,huaniao@example.com,,anchor-changed,茶園網,"),
+            std::string::npos)
+      << csv.output;
+  EXPECT_NE(csv.output.find("gone.example,茶园网,旧友网,/,2024-03-05,QQ 20002,对方还链着我们,we-dropped,"),
+            std::string::npos);
+  EXPECT_NE(csv.output.find("manshenghuo.example,,慢生活,,,,,not-in-ledger,茶园网,ok,"), std::string::npos);
+  EXPECT_EQ(tevrak({"ledger", "init", "nowhere.example", "--db", history}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace tevrak::tools

@@ -19,14 +19,6 @@ std::string withoutWww(std::string host) {
   return host;
 }
 
-std::string partnerKey(const std::string& host, const SiteRule& siteRule) {
-  try {
-    return withoutWww(siteRule(host));
-  } catch (const automation::AutomationError&) {
-    return withoutWww(automation::toLowerAscii(host));
-  }
-}
-
 std::string foldedText(std::string_view text) {
   std::string folded;
   bool space = false;
@@ -58,6 +50,27 @@ std::string pageKey(std::string_view path) {
 
 }  // namespace
 
+std::string partnerKey(const std::string& host, const SiteRule& siteRule) {
+  try {
+    return withoutWww(siteRule(host));
+  } catch (const automation::AutomationError&) {
+    return withoutWww(automation::toLowerAscii(host));
+  }
+}
+
+std::string agreementKey(const Agreement& agreement) { return withoutWww(agreement.site); }
+
+std::vector<LedgerFinding> agreementFindings(const Agreement& agreement, const std::optional<std::string>& backLinkText,
+                                             std::string_view checkedAddress) {
+  std::vector<LedgerFinding> findings;
+  if (!backLinkText) return findings;
+  if (!agreement.theirAnchor.empty() && !sameAnchorText(agreement.theirAnchor, report::decodedText(*backLinkText))) {
+    findings.push_back(LedgerFinding::AnchorChanged);
+  }
+  if (!samePage(agreement.page, pathOfAddress(checkedAddress))) findings.push_back(LedgerFinding::NotOnAgreedPage);
+  return findings;
+}
+
 bool sameAnchorText(std::string_view agreed, std::string_view found) { return foldedText(agreed) == foldedText(found); }
 
 bool samePage(std::string_view agreed, std::string_view found) { return pageKey(agreed) == pageKey(found); }
@@ -82,7 +95,7 @@ void reviewLedger(const Ledger& ledger, std::string source, audit::AuditResult& 
     return;
   }
   std::unordered_map<std::string, const Agreement*> bySite;
-  for (const Agreement& agreement : ledger.agreements) bySite.emplace(withoutWww(agreement.site), &agreement);
+  for (const Agreement& agreement : ledger.agreements) bySite.emplace(agreementKey(agreement), &agreement);
 
   std::set<std::string> onOurPage;
   const auto note = [&](const audit::PartnerLink& link) { onOurPage.insert(partnerKey(link.host, siteRule)); };
@@ -99,17 +112,11 @@ void reviewLedger(const Ledger& ledger, std::string source, audit::AuditResult& 
     }
     const Agreement& agreement = *found->second;
     partner.ledger.agreement = agreement;
-    if (!agreement.theirAnchor.empty() && partner.backLinkText &&
-        !sameAnchorText(agreement.theirAnchor, report::decodedText(*partner.backLinkText))) {
-      partner.ledger.findings.push_back(LedgerFinding::AnchorChanged);
-    }
-    if (partner.backLinkAnchor &&
-        !samePage(agreement.page, pathOfAddress(audit::finalAddressOf(partner.fetch, partner.link.address)))) {
-      partner.ledger.findings.push_back(LedgerFinding::NotOnAgreedPage);
-    }
+    partner.ledger.findings = agreementFindings(agreement, partner.backLinkAnchor ? partner.backLinkText : std::nullopt,
+                                                audit::finalAddressOf(partner.fetch, partner.link.address));
   }
   for (const Agreement& agreement : ledger.agreements) {
-    if (!onOurPage.contains(withoutWww(agreement.site))) review.dropped.push_back(agreement);
+    if (!onOurPage.contains(agreementKey(agreement))) review.dropped.push_back(agreement);
   }
   result.ledger = std::move(review);
 }

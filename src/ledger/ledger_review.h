@@ -2,7 +2,10 @@
 // and for each checked partner its agreement and what differs from it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "audit/audit_result.h"
 #include "ledger/ledger_file.h"
@@ -13,6 +16,18 @@ namespace tevrak::ledger {
 // agreements by host, a leading "www." ignored on both sides. A home page
 // that gave no page yields no findings: nothing can be told of it.
 void reviewLedger(const Ledger& ledger, std::string source, audit::AuditResult& result, const SiteRule& siteRule);
+
+// What differs from the agreement on a partner that the audit checked:
+// backLinkText as the page writes it (nullopt without an anchor back),
+// checkedAddress the page it was read on (after redirects).
+std::vector<audit::LedgerFinding> agreementFindings(const audit::Agreement& agreement,
+                                                    const std::optional<std::string>& backLinkText,
+                                                    std::string_view checkedAddress);
+
+// The key by which partners match agreements: the host under the domain
+// rule, a leading "www." dropped.
+std::string partnerKey(const std::string& host, const SiteRule& siteRule);
+std::string agreementKey(const audit::Agreement& agreement);
 
 // Two anchor texts count as the same with runs of white space as one space,
 // white space at the ends and ASCII case ignored.
