@@ -1,5 +1,6 @@
 #include "ledger/ledger_review.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -85,6 +86,25 @@ std::string pathOfAddress(std::string_view address) {
   return (rest[start] == '?' ? "/" : "") + std::string(rest.substr(start));
 }
 
+void reviewPartner(const Ledger& ledger, audit::PartnerResult& partner, const SiteRule& siteRule) {
+  partner.ledger = {};
+  const std::string key = partnerKey(partner.link.host, siteRule);
+  // A ledger holds some hundreds of rows (kMostAgreements at most): a look
+  // along them, without a copy, costs less than a map built for every row.
+  const auto found = std::find_if(ledger.agreements.begin(), ledger.agreements.end(), [&](const Agreement& agreement) {
+    std::string_view site = agreement.site;
+    if (site.starts_with("www.")) site.remove_prefix(4);
+    return site == key;
+  });
+  if (found == ledger.agreements.end()) {
+    partner.ledger.findings.push_back(LedgerFinding::NotInLedger);
+    return;
+  }
+  partner.ledger.agreement = *found;
+  partner.ledger.findings = agreementFindings(*found, partner.backLinkAnchor ? partner.backLinkText : std::nullopt,
+                                              audit::finalAddressOf(partner.fetch, partner.link.address));
+}
+
 void reviewLedger(const Ledger& ledger, std::string source, audit::AuditResult& result, const SiteRule& siteRule) {
   audit::LedgerReview review;
   review.source = std::move(source);
@@ -94,26 +114,13 @@ void reviewLedger(const Ledger& ledger, std::string source, audit::AuditResult& 
     result.ledger = std::move(review);
     return;
   }
-  std::unordered_map<std::string, const Agreement*> bySite;
-  for (const Agreement& agreement : ledger.agreements) bySite.emplace(agreementKey(agreement), &agreement);
-
   std::set<std::string> onOurPage;
   const auto note = [&](const audit::PartnerLink& link) { onOurPage.insert(partnerKey(link.host, siteRule)); };
   for (const audit::PartnerLink& link : result.ignored) note(link);
   for (const audit::PartnerLink& link : result.notReached) note(link);
   for (audit::PartnerResult& partner : result.partners) {
-    const std::string key = partnerKey(partner.link.host, siteRule);
-    onOurPage.insert(key);
-    partner.ledger = {};
-    const auto found = bySite.find(key);
-    if (found == bySite.end()) {
-      partner.ledger.findings.push_back(LedgerFinding::NotInLedger);
-      continue;
-    }
-    const Agreement& agreement = *found->second;
-    partner.ledger.agreement = agreement;
-    partner.ledger.findings = agreementFindings(agreement, partner.backLinkAnchor ? partner.backLinkText : std::nullopt,
-                                                audit::finalAddressOf(partner.fetch, partner.link.address));
+    onOurPage.insert(partnerKey(partner.link.host, siteRule));
+    reviewPartner(ledger, partner, siteRule);
   }
   for (const Agreement& agreement : ledger.agreements) {
     if (!onOurPage.contains(agreementKey(agreement))) review.dropped.push_back(agreement);

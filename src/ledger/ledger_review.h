@@ -29,6 +29,10 @@ std::vector<audit::LedgerFinding> agreementFindings(const audit::Agreement& agre
 std::string partnerKey(const std::string& host, const SiteRule& siteRule);
 std::string agreementKey(const audit::Agreement& agreement);
 
+// One checked partner against the ledger: its agreement and findings, as
+// reviewLedger gives them (rows shown while the audit runs).
+void reviewPartner(const Ledger& ledger, audit::PartnerResult& partner, const SiteRule& siteRule);
+
 // Two anchor texts count as the same with runs of white space as one space,
 // white space at the ends and ASCII case ignored.
 bool sameAnchorText(std::string_view agreed, std::string_view found);

@@ -107,6 +107,14 @@ void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request
 
 ledger::Ledger readSiteLedger(const std::filesystem::path& file) { return ledger::readLedgerFile(file, siteRule); }
 
+std::pair<std::string, std::filesystem::path> readSiteLedgerChoice(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
+    throw AutomationError::invalidArgument("not SITE=FILE: " + std::string(text));
+  }
+  return {siteRule(text.substr(0, equals)), std::filesystem::path(text.substr(equals + 1))};
+}
+
 AuditSession::AuditSession(SessionRequest request)
     : request_(std::move(request)), domains_(audit::distinctDomains(request_.domains)) {
   histories_.resize(domains_.size());
@@ -136,7 +144,17 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
     }
   }
   audit::RunRequest run{domains_, request_.settings};
-  std::vector<audit::SiteAudit> sites = audit::runAudits(application, run, observer.run, remote ? &*remote : nullptr);
+  audit::RunObserver runObserver = observer.run;
+  if (request_.ledger && runObserver.partnerDone) {
+    // The rows shown while the audit runs carry their agreement too.
+    runObserver.partnerDone = [this, &observer](std::size_t site, const PartnerResult& partner,
+                                                const audit::RunProgress& at) {
+      PartnerResult reviewed = partner;
+      ledger::reviewPartner(*request_.ledger, reviewed, siteRule);
+      observer.run.partnerDone(site, reviewed, at);
+    };
+  }
+  std::vector<audit::SiteAudit> sites = audit::runAudits(application, run, runObserver, remote ? &*remote : nullptr);
   if (remote && remote->failure()) {
     // Not recorded: the partners without answers would look gone.
     outcome.runnerFailure = *remote->failure();

@@ -76,6 +76,10 @@ void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request
 // ledger::readLedgerFile does.
 ledger::Ledger readSiteLedger(const std::filesystem::path& file);
 
+// "SITE=FILE": a site's domain (by the domain rule) and its ledger's file.
+// Throws AutomationError (invalid argument) for a text without both.
+std::pair<std::string, std::filesystem::path> readSiteLedgerChoice(std::string_view text);
+
 struct SessionObserver {
   // The run's progress and rows; a site is its index in domains().
   audit::RunObserver run;

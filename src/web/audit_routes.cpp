@@ -16,6 +16,7 @@
 #include "report/cause_sentence.h"
 #include "report/change_words.h"
 #include "report/history_report.h"
+#include "report/ledger_cells.h"
 #include "report/report_language.h"
 #include "session/audit_session.h"
 #include "web/api_error.h"
@@ -34,6 +35,16 @@ namespace {
 
 // What a client waits before it asks again when every slot is taken.
 constexpr const char* kRetryAfterSeconds = "10";
+
+// What to do about each of a row's ledger findings, in the page's language.
+Json ledgerAdviceWords(const audit::PartnerResult& partner) {
+  Json advice = Json::array();
+  const audit::Agreement* agreement = partner.ledger.agreement ? &*partner.ledger.agreement : nullptr;
+  for (audit::LedgerFinding finding : partner.ledger.findings) {
+    advice.push_back(report::ledgerAdvice(finding, agreement, &partner, partner.link.host));
+  }
+  return advice;
+}
 
 void answerJson(httplib::Response& response, const std::string& text) {
   response.set_header("Cache-Control", "no-store");
@@ -112,6 +123,10 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   sessionRequest.historyFile = options_.historyFile;
   sessionRequest.notifyUrl = options_.notifyUrl;
   try {
+    if (const auto ledger = options_.ledgers.find(audit->request.domain); ledger != options_.ledgers.end()) {
+      sessionRequest.ledger = session::readSiteLedger(ledger->second);
+      sessionRequest.ledgerSource = ledger->second.filename().string();
+    }
     audit->session.emplace(std::move(sessionRequest));
   } catch (const AutomationError& error) {
     logLine("serve: " + error.description());
@@ -139,7 +154,8 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
     if (streamed.chinese) {
       const report::LanguageScope chinese(report::ReportLanguage::Chinese);
       const std::string cause = report::causeSentence(partner.fetch, partner.link.address);
-      if (!cause.empty()) row["words"] = {{"failure", cause}};
+      if (!cause.empty()) row["words"]["failure"] = cause;
+      if (row["ledger"].is_object()) row["words"]["ledger"] = ledgerAdviceWords(partner);
     }
     events.send("row", row);
   };
@@ -183,6 +199,10 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
     const std::string base = "/api/audits/" + std::to_string(id);
     summary["downloads"] = {{"json", base + ".json"}, {"csv", base + ".csv"}};
     recent_.keep({id, jsonText(document, 2) + "\n", report::auditToCsv(result, report::RowOrder::Verdict, &*changes)});
+  }
+  if (streamed.chinese && result.ledger) {
+    const report::LanguageScope chinese(report::ReportLanguage::Chinese);
+    summary["words"]["ledger"] = report::ledgerLines(result);
   }
   events.send("summary", summary);
   return events.finish();

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,9 @@ struct AuditRouteOptions {
   std::string notifyUrl;
   // Finished audits whose CSV is kept in memory.
   std::size_t keptAudits = 32;
+  // The exchange ledger of each site that has one, by its domain; read
+  // afresh at each audit, so that the webmaster's edits count at once.
+  std::map<std::string, std::filesystem::path> ledgers;
 };
 
 class AuditRoutes {
