@@ -204,6 +204,33 @@ TEST_F(ServedAudits, ASitesLedgerGivesEachRowItsFindings) {
   }
 }
 
+// The page's upload: the ledger is read and kept under an id that the
+// audit then names; an id the server does not keep is refused.
+TEST_F(ServedAudits, AnUploadedLedgerIsTheAuditsLedger) {
+  useSampleWeb();
+  start();
+  const std::string bytes = testing::readWholeFile(testing::sourceDirectory() / "tests" / "ledger" / "demo-ledger.csv");
+  auto upload = client().Post("/api/ledger?name=..%2Fmine%2Fdemo-ledger.csv", bytes, "text/csv");
+  ASSERT_TRUE(upload);
+  ASSERT_EQ(upload->status, 200) << upload->body;
+  const Json answer = Json::parse(upload->body);
+  EXPECT_EQ(answer.at("source"), "demo-ledger.csv");
+  EXPECT_EQ(answer.at("agreements"), 22);
+  EXPECT_EQ(answer.at("rowErrors").at(0).at("line"), 25);
+  const std::string id = answer.at("id");
+  EXPECT_EQ(id.size(), 32u);
+  const std::vector<Event> events = audit("domain=chayuan.example&jobs=8&ledger=" + id);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().data.at("ledger").at("source"), "demo-ledger.csv");
+  EXPECT_EQ(events.back().data.at("ledger").at("dropped").size(), 1u);
+  auto gone = client().Get("/api/audit?domain=chayuan.example&ledger=0123456789abcdef0123456789abcdef");
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status, 400);
+  auto broken = client().Post("/api/ledger?name=x.toml", "[[partner]\n", "application/toml");
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->status, 400);
+}
+
 TEST_F(ServedAudits, AnAuditNoLongerInMemoryIsReadFromTheHistory) {
   useSampleWeb();
   web::AuditRouteOptions options;

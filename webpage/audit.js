@@ -507,7 +507,8 @@
     byId("start").disabled = true;
     document.body.dataset.audit = "running";
     setStatus(fill(tr("Listing the partners of %1…"), domain));
-    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain) + (chinese ? "&lang=zh" : ""));
+    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain) + (chinese ? "&lang=zh" : "") +
+                             (ledgerId ? "&ledger=" + encodeURIComponent(ledgerId) : ""));
     source.addEventListener("started", (event) => {
       total = JSON.parse(event.data).partners;
       setStatus(fill(tr("%1 of %2 partners checked…"), done, total));
@@ -533,6 +534,28 @@
                              : tr("The connection to the server was lost; the rows above are what was checked."));
     };
   };
+
+  // The ledger goes to the server once chosen; the audits then name it.
+  let ledgerId = "";
+  byId("ledger").addEventListener("change", async (event) => {
+    ledgerId = "";
+    const status = byId("ledger-status");
+    const file = event.target.files[0];
+    status.hidden = !file;
+    if (!file) return;
+    status.textContent = "";
+    try {
+      const answer = await fetch("/api/ledger?name=" + encodeURIComponent(file.name), { method: "POST", body: file });
+      const json = await answer.json();
+      if (!answer.ok) throw new Error(json.error ? json.error.description : String(answer.status));
+      ledgerId = json.id;
+      const lines = [fill(tr("%1: %2 agreements"), json.source, json.agreements),
+                     ...json.rowErrors.map((error) => fill(tr("line %1 skipped: %2"), error.line, error.reason))];
+      status.textContent = lines.join("; ");
+    } catch (error) {
+      status.textContent = tr("The ledger could not be read: ") + error.message;
+    }
+  });
 
   byId("problems-only").addEventListener("change", (event) => table.classList.toggle("problems-only", event.target.checked));
   byId("audit-form").addEventListener("submit", (event) => {

@@ -107,6 +107,10 @@ void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request
 
 ledger::Ledger readSiteLedger(const std::filesystem::path& file) { return ledger::readLedgerFile(file, siteRule); }
 
+ledger::Ledger readSiteLedgerBytes(std::string_view bytes, const std::filesystem::path& name) {
+  return ledger::readLedger(bytes, ledger::ledgerFormatOf(name), siteRule);
+}
+
 std::pair<std::string, std::filesystem::path> readSiteLedgerChoice(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {

@@ -75,6 +75,8 @@ void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request
 // The ledger read by the audit's domain rule (site_input.h); throws as
 // ledger::readLedgerFile does.
 ledger::Ledger readSiteLedger(const std::filesystem::path& file);
+// The same for a ledger's bytes, in the format its file name says.
+ledger::Ledger readSiteLedgerBytes(std::string_view bytes, const std::filesystem::path& name);
 
 // "SITE=FILE": a site's domain (by the domain rule) and its ledger's file.
 // Throws AutomationError (invalid argument) for a text without both.

@@ -92,6 +92,9 @@ AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
   });
   http.Get("/api/audit",
            [this](const httplib::Request& request, httplib::Response& response) { answerAudit(request, response); });
+  http.Post("/api/ledger", [this](const httplib::Request& request, httplib::Response& response) {
+    answerLedgerUpload(request, response);
+  });
   http.Get(R"(/api/audits/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
     answerRecordedAudit(request, response);
   });
@@ -123,7 +126,17 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   sessionRequest.historyFile = options_.historyFile;
   sessionRequest.notifyUrl = options_.notifyUrl;
   try {
-    if (const auto ledger = options_.ledgers.find(audit->request.domain); ledger != options_.ledgers.end()) {
+    // A ledger uploaded for this audit, else the server's for the site.
+    if (const std::string upload = request.get_param_value("ledger"); !upload.empty()) {
+      const auto kept = uploads_.find(upload);
+      if (!kept) {
+        answerApiError(response, 400, automation::code::kInvalidArgument,
+                       "the uploaded ledger is no longer kept: upload it again");
+        return;
+      }
+      sessionRequest.ledger = kept->ledger;
+      sessionRequest.ledgerSource = kept->source;
+    } else if (const auto ledger = options_.ledgers.find(audit->request.domain); ledger != options_.ledgers.end()) {
       sessionRequest.ledger = session::readSiteLedger(ledger->second);
       sessionRequest.ledgerSource = ledger->second.filename().string();
     }
@@ -206,6 +219,27 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
   }
   events.send("summary", summary);
   return events.finish();
+}
+
+// The body is the file as the page read it; ?name= its file name, whose
+// ending says CSV or TOML. The answer names it for the audit to ask for,
+// with the rows it skipped.
+void AuditRoutes::answerLedgerUpload(const httplib::Request& request, httplib::Response& response) {
+  std::string name = std::filesystem::path(request.get_param_value("name")).filename().string();
+  if (name.empty()) name = "ledger.csv";
+  try {
+    ledger::Ledger ledger = session::readSiteLedgerBytes(request.body, name);
+    Json rowErrors = Json::array();
+    for (const audit::LedgerRowError& error : ledger.rowErrors) {
+      rowErrors.push_back({{"line", error.line}, {"reason", error.reason}});
+    }
+    const std::size_t agreements = ledger.agreements.size();
+    const std::string id = uploads_.keep(name, std::move(ledger));
+    answerJson(response, jsonText(Json{{"id", id}, {"source", name}, {"agreements", agreements},
+                                       {"rowErrors", std::move(rowErrors)}}));
+  } catch (const AutomationError& error) {
+    answerApiError(response, 400, error);
+  }
 }
 
 void AuditRoutes::answerRecordedAudit(const httplib::Request& request, httplib::Response& response) {

@@ -26,6 +26,7 @@
 #include "web/audit_slots.h"
 #include "web/page_folder.h"
 #include "web/recent_audits.h"
+#include "web/uploaded_ledgers.h"
 #include "web/running_sites.h"
 #include "web/web_server.h"
 
@@ -66,6 +67,7 @@ class AuditRoutes {
   struct StreamedAudit;
 
   void answerAudit(const httplib::Request& request, httplib::Response& response);
+  void answerLedgerUpload(const httplib::Request& request, httplib::Response& response);
   bool streamAudit(StreamedAudit& audit, httplib::DataSink& sink);
   void answerRecordedAudit(const httplib::Request& request, httplib::Response& response);
   void answerHistory(const httplib::Request& request, httplib::Response& response);
@@ -76,6 +78,7 @@ class AuditRoutes {
   AuditSlots slots_;
   RunningSites running_;
   RecentAudits recent_;
+  UploadedLedgers uploads_{32};
 };
 
 }  // namespace tevrak::web
