@@ -187,7 +187,7 @@ int runServe(const ServeCommandOptions& options) {
     auditRoutes.emplace(*server, audits);
     if (!schedule.empty()) {
       scheduledAudits.emplace(*server, auditRoutes->slots(), auditRoutes->runningSites(),
-                              web::ScheduledAuditOptions{schedule, audits.historyFile, options.notifyUrl});
+                              web::ScheduledAuditOptions{schedule, audits.historyFile, options.notifyUrl, audits.ledgers});
       for (const web::ScheduledSite& site : scheduledAudits->sites()) {
         std::cerr << "serve: " << site.site << " is audited every " << site.every.count() << " s, next at "
                   << report::dateTimeOf(site.nextRun) << "\n";
