@@ -1,8 +1,10 @@
 #include "ledger/csv_records.h"
 
+#include <string>
+
 namespace tevrak::ledger {
 
-std::vector<CsvRecord> readCsvRecords(std::string_view text) {
+std::vector<CsvRecord> readCsvRecords(std::string_view text, std::size_t mostRecords) {
   std::vector<CsvRecord> records;
   CsvRecord record;
   std::string field;
@@ -12,7 +14,11 @@ std::vector<CsvRecord> readCsvRecords(std::string_view text) {
   bool quoted = false;       // inside a quoted field
   bool afterQuote = false;   // a quoted field has closed, and its comma has not come yet
   const auto endField = [&] {
-    record.fields.push_back(std::move(field));
+    if (record.fields.size() < kMostCells) {
+      record.fields.push_back(std::move(field));
+    } else if (!record.fault) {
+      record.fault = "more than " + std::to_string(kMostCells) + " cells";
+    }
     field.clear();
     afterQuote = false;
   };
@@ -23,7 +29,7 @@ std::vector<CsvRecord> readCsvRecords(std::string_view text) {
     record = CsvRecord{};
     record.line = line;
   };
-  while (i < text.size()) {
+  while (i < text.size() && records.size() < mostRecords) {
     const char c = text[i];
     if (quoted) {
       if (c == '"') {
@@ -57,7 +63,7 @@ std::vector<CsvRecord> readCsvRecords(std::string_view text) {
     ++i;
   }
   if (quoted) record.fault = "a quote opened here is never closed";
-  if (quoted || !field.empty() || !record.fields.empty()) endRecord();
+  if (records.size() < mostRecords && (quoted || !field.empty() || !record.fields.empty())) endRecord();
   return records;
 }
 

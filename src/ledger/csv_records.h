@@ -4,6 +4,8 @@
 // so that a fault can be named by its line.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,13 @@ struct CsvRecord {
   std::optional<std::string> fault;
 };
 
+// The most cells a record keeps; a longer record carries a fault.
+inline constexpr std::size_t kMostCells = 64;
+
 // Records made of one empty field (blank lines) are left out. A quote left
 // open swallows the rest of the text, as a spreadsheet would read it: that
-// last record carries the fault.
-std::vector<CsvRecord> readCsvRecords(std::string_view text);
+// last record carries the fault. At most mostRecords records are read; the
+// text after them is left unread.
+std::vector<CsvRecord> readCsvRecords(std::string_view text, std::size_t mostRecords = SIZE_MAX);
 
 }  // namespace tevrak::ledger

@@ -30,6 +30,17 @@ TEST(CsvRecordsTest, FaultsNameTheRecordTheyAreIn) {
   EXPECT_EQ(records[3].line, 4);
 }
 
+TEST(CsvRecordsTest, HostileTextIsBounded) {
+  const auto wide = readCsvRecords(std::string(100000, ',') + "\nnext\n");
+  ASSERT_EQ(wide.size(), 2u);
+  EXPECT_EQ(wide[0].fields.size(), kMostCells);
+  EXPECT_TRUE(wide[0].fault);
+  EXPECT_EQ(wide[1].line, 2);
+  std::string tall;
+  for (int i = 0; i < 100; ++i) tall += "row\n";
+  EXPECT_EQ(readCsvRecords(tall, 10).size(), 10u);
+}
+
 TEST(CsvRecordsTest, EmptyTextHasNoRecords) {
   EXPECT_TRUE(readCsvRecords("").empty());
   EXPECT_TRUE(readCsvRecords("\r\n\n").empty());

@@ -58,7 +58,9 @@ bool isComment(const CsvRecord& record) {
 
 Ledger readCsv(std::string_view text, const SiteRule& siteRule) {
   LedgerBuilder builder(siteRule);
-  std::vector<CsvRecord> records = readCsvRecords(text);
+  // Room for the header, comments and the rows that fail beside the most
+  // agreements used; the builder says when the file holds more.
+  std::vector<CsvRecord> records = readCsvRecords(text, 2 * kMostAgreements + 2);
   std::vector<std::optional<Column>> columns(std::begin(kColumns), std::end(kColumns));
   std::size_t first = 0;
   while (first < records.size() && isComment(records[first])) ++first;
