@@ -89,7 +89,7 @@ TEST_F(LedgerAuditTest, EveryFindingInJsonWithItsAgreementAndAdvice) {
   const auto result = audit({"--ledger", ledger_, "--json", "--fail-on", "none"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   // The row that cannot be used is named by its line, and the rest is used.
-  EXPECT_NE(result.errors.find("demo-ledger.csv line 25 skipped"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("demo-ledger.csv: line 25 skipped"), std::string::npos) << result.errors;
   const nlohmann::json json = nlohmann::json::parse(result.output);
   const nlohmann::json& ledger = json["ledger"];
   EXPECT_EQ(ledger["source"], "demo-ledger.csv");
@@ -147,6 +147,7 @@ TEST_F(LedgerAuditTest, TheTableCsvAndHtmlShowEachFindingInBothLanguages) {
                       "<td class=\"found\" data-label=\"Found anchor\">茶園網</td>"),
             std::string::npos);
   EXPECT_NE(chinese.output.find("huaniao@example.com"), std::string::npos);
+  EXPECT_NE(chinese.output.find("第 25 行已跳过：日期 2025-02-30 无效"), std::string::npos) << chinese.output;
 }
 
 TEST_F(LedgerAuditTest, FailOnPicksTheFindings) {

@@ -60,7 +60,11 @@ inline std::optional<LedgerFinding> ledgerFindingNamed(std::string_view name) {
 
 struct LedgerRowError {
   int line = 0;
-  std::string reason;
+  std::string reason;  // in English, for JSON and logs
+  // The same as a message of the catalogue with "%1", "%2" for the values,
+  // so that a report can word it in its language.
+  const char* message = "%1";
+  std::vector<std::string> values;
 };
 
 // A checked partner against the ledger.

@@ -5,6 +5,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/variant_coerce.h"
+#include "report/report_language.h"
 
 namespace tevrak::ledger {
 
@@ -100,24 +101,40 @@ std::optional<std::string> agreedDate(std::string_view text) {
   return std::string(formatted);
 }
 
-std::variant<audit::Agreement, std::string> agreementOf(const AgreementFields& fields, const SiteRule& siteRule) {
+audit::LedgerRowError rowError(int line, RowFault fault) {
+  audit::LedgerRowError error;
+  error.line = line;
+  error.message = fault.message;
+  std::string reason = fault.message;
+  for (std::size_t i = fault.values.size(); i-- > 0;) {
+    const std::string mark = "%" + std::to_string(i + 1);
+    for (std::size_t at = reason.find(mark); at != std::string::npos; at = reason.find(mark, at + fault.values[i].size())) {
+      reason.replace(at, mark.size(), fault.values[i]);
+    }
+  }
+  error.reason = std::move(reason);
+  error.values = std::move(fault.values);
+  return error;
+}
+
+std::variant<audit::Agreement, RowFault> agreementOf(const AgreementFields& fields, const SiteRule& siteRule) {
   const auto cell = [&](Column column) {
     const auto& value = fields.cells[static_cast<std::size_t>(column)];
     return value ? std::string(trimmed(*value)) : std::string();
   };
   for (const auto& value : fields.cells) {
     if (value && value->size() > kLongestField) {
-      return "a cell longer than " + std::to_string(kLongestField) + " bytes";
+      return RowFault{report::trLater("a cell longer than %1 bytes"), {std::to_string(kLongestField)}};
     }
   }
   audit::Agreement agreement;
   agreement.line = fields.line;
   const std::string site = cell(Column::Site);
-  if (site.empty()) return std::string("no site");
+  if (site.empty()) return RowFault{report::trLater("no site"), {}};
   try {
     agreement.site = siteRule(site);
-  } catch (const automation::AutomationError& error) {
-    return "the site " + site + " is not a host name";
+  } catch (const automation::AutomationError&) {
+    return RowFault{report::trLater("the site %1 is not a host name"), {site}};
   }
   agreement.theirAnchor = cell(Column::TheirAnchor);
   agreement.ourAnchor = cell(Column::OurAnchor);
@@ -137,15 +154,17 @@ std::variant<audit::Agreement, std::string> agreementOf(const AgreementFields& f
       try {
         host = siteRule(rest.substr(0, slash));
       } catch (const automation::AutomationError&) {
-        return "the page " + page + " is not an address";
+        return RowFault{report::trLater("the page %1 is not an address"), {page}};
       }
-      if (host != agreement.site) return "the page " + page + " is not on the site " + agreement.site;
+      if (host != agreement.site) {
+        return RowFault{report::trLater("the page %1 is not on the site %2"), {page, agreement.site}};
+      }
       agreement.page = pathOf(slash == std::string_view::npos ? std::string_view() : rest.substr(slash));
     }
   }
   if (const std::string date = cell(Column::Date); !date.empty()) {
     agreement.agreedOn = agreedDate(date);
-    if (!agreement.agreedOn) return "the date " + date + " is not a date (write 2026-03-05)";
+    if (!agreement.agreedOn) return RowFault{report::trLater("the date %1 is not a date (write 2026-03-05)"), {date}};
   }
   agreement.contact = cell(Column::Contact);
   agreement.note = cell(Column::Note);

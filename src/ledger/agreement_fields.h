@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "audit/agreement.h"
 #include "ledger/ledger_file.h"
@@ -25,8 +26,17 @@ struct AgreementFields {
   std::optional<std::string> cells[kColumnCount];
 };
 
-// The agreement, or the reason the row cannot be used.
-std::variant<audit::Agreement, std::string> agreementOf(const AgreementFields& fields, const SiteRule& siteRule);
+// Why a row cannot be used: a message of the catalogue and its values.
+struct RowFault {
+  const char* message;
+  std::vector<std::string> values;
+};
+
+// The row's error at line.
+audit::LedgerRowError rowError(int line, RowFault fault);
+
+// The agreement, or why the row cannot be used.
+std::variant<audit::Agreement, RowFault> agreementOf(const AgreementFields& fields, const SiteRule& siteRule);
 
 // "2026-03-05", "2026/3/5", "2026.3.5", "2026年3月5日", with a time after a
 // space ignored ("2026/3/5 0:00"), as "2026-03-05"; nullopt for any other

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "report/report_language.h"
+
 namespace tevrak::ledger {
 
 std::vector<CsvRecord> readCsvRecords(std::string_view text, std::size_t mostRecords) {
@@ -17,7 +19,7 @@ std::vector<CsvRecord> readCsvRecords(std::string_view text, std::size_t mostRec
     if (record.fields.size() < kMostCells) {
       record.fields.push_back(std::move(field));
     } else if (!record.fault) {
-      record.fault = "more than " + std::to_string(kMostCells) + " cells";
+      record.fault = report::trLater("more than 64 cells");
     }
     field.clear();
     afterQuote = false;
@@ -57,12 +59,12 @@ std::vector<CsvRecord> readCsvRecords(std::string_view text, std::size_t mostRec
     } else if (c == '"' && field.empty() && !afterQuote) {
       quoted = true;
     } else {
-      if (afterQuote && !record.fault) record.fault = "text after a closing quote";
+      if (afterQuote && !record.fault) record.fault = report::trLater("text after a closing quote");
       field += c;
     }
     ++i;
   }
-  if (quoted) record.fault = "a quote opened here is never closed";
+  if (quoted) record.fault = report::trLater("a quote opened here is never closed");
   if (records.size() < mostRecords && (quoted || !field.empty() || !record.fields.empty())) endRecord();
   return records;
 }

@@ -17,12 +17,14 @@ struct CsvRecord {
   int line = 0;  // from 1
   std::vector<std::string> fields;
   // Why the record could not be read as written (a quote left open, text
-  // after a closing quote); nullopt for a sound record.
-  std::optional<std::string> fault;
+  // after a closing quote), as a message of the catalogue; nullptr for a
+  // sound record.
+  const char* fault = nullptr;
 };
 
-// The most cells a record keeps; a longer record carries a fault.
-inline constexpr std::size_t kMostCells = 64;
+// The most cells a record keeps; a longer record carries a fault (whose
+// words name the number).
+inline constexpr std::size_t kMostCells = 64;  // as the fault's words say
 
 // Records made of one empty field (blank lines) are left out. A quote left
 // open swallows the rest of the text, as a spreadsheet would read it: that

@@ -12,6 +12,7 @@
 #include "ledger/agreement_fields.h"
 #include "ledger/csv_records.h"
 #include "ledger/ledger_text.h"
+#include "report/report_language.h"
 
 namespace tevrak::ledger {
 
@@ -27,21 +28,25 @@ class LedgerBuilder {
 
   void add(const AgreementFields& fields) {
     if (ledger_.agreements.size() >= kMostAgreements) {
-      if (!full_) fail(fields.line, "more than " + std::to_string(kMostAgreements) + " partners; the rest is left out");
+      if (!full_) {
+        fail(fields.line, {report::trLater("more than %1 partners; the rest is left out"),
+                           {std::to_string(kMostAgreements)}});
+      }
       full_ = true;
       return;
     }
     auto made = agreementOf(fields, siteRule_);
-    if (auto* reason = std::get_if<std::string>(&made)) return fail(fields.line, std::move(*reason));
+    if (auto* fault = std::get_if<RowFault>(&made)) return fail(fields.line, std::move(*fault));
     auto& agreement = std::get<audit::Agreement>(made);
     const auto [at, fresh] = lines_.emplace(agreement.site, agreement.line);
     if (!fresh) {
-      return fail(fields.line, "the site " + agreement.site + " is agreed already on line " + std::to_string(at->second));
+      return fail(fields.line, {report::trLater("the site %1 is agreed already on line %2"),
+                                {agreement.site, std::to_string(at->second)}});
     }
     ledger_.agreements.push_back(std::move(agreement));
   }
 
-  void fail(int line, std::string reason) { ledger_.rowErrors.push_back({line, std::move(reason)}); }
+  void fail(int line, RowFault fault) { ledger_.rowErrors.push_back(rowError(line, std::move(fault))); }
 
   Ledger take() { return std::move(ledger_); }
 
@@ -81,7 +86,7 @@ Ledger readCsv(std::string_view text, const SiteRule& siteRule) {
     const CsvRecord& record = records[i];
     if (isComment(record)) continue;
     if (record.fault) {
-      builder.fail(record.line, *record.fault);
+      builder.fail(record.line, {record.fault, {}});
       continue;
     }
     AgreementFields fields;
@@ -95,7 +100,7 @@ Ledger readCsv(std::string_view text, const SiteRule& siteRule) {
       if (columns[f]) fields.cells[static_cast<std::size_t>(*columns[f])] = record.fields[f];
     }
     if (extra) {
-      builder.fail(record.line, "more cells than the " + std::to_string(columns.size()) + " columns");
+      builder.fail(record.line, {report::trLater("more cells than the %1 columns"), {std::to_string(columns.size())}});
       continue;
     }
     builder.add(fields);
@@ -126,28 +131,29 @@ Ledger readToml(std::string_view text, const SiteRule& siteRule) {
   LedgerBuilder builder(siteRule);
   for (const auto& [name, node] : table) {
     if (name.str() != "partner") {
-      builder.fail(static_cast<int>(node.source().begin.line), "no table is called " + std::string(name.str()));
+      builder.fail(static_cast<int>(node.source().begin.line),
+                   {report::trLater("no table is called %1"), {std::string(name.str())}});
     }
   }
   const toml::array* partners = table["partner"].as_array();
   if (!partners) {
-    if (table.contains("partner")) builder.fail(1, "partner must be [[partner]] tables");
+    if (table.contains("partner")) builder.fail(1, {report::trLater("partner must be [[partner]] tables"), {}});
     return builder.take();
   }
   for (const toml::node& item : *partners) {
     const int line = static_cast<int>(item.source().begin.line);
     const toml::table* partner = item.as_table();
     if (!partner) {
-      builder.fail(line, "partner must be [[partner]] tables");
+      builder.fail(line, {report::trLater("partner must be [[partner]] tables"), {}});
       continue;
     }
     AgreementFields fields;
     fields.line = line;
-    std::optional<std::string> fault;
+    std::optional<RowFault> fault;
     for (const auto& [key, value] : *partner) {
       const auto column = keyColumn(key.str());
       if (!column) {
-        fault = "no key is called " + std::string(key.str());
+        fault = RowFault{report::trLater("no key is called %1"), {std::string(key.str())}};
         break;
       }
       if (const auto* date = value.as_date()) {
@@ -157,7 +163,7 @@ Ledger readToml(std::string_view text, const SiteRule& siteRule) {
       } else if (const auto* string = value.as_string()) {
         fields.cells[static_cast<std::size_t>(*column)] = string->get();
       } else {
-        fault = std::string(key.str()) + " must be a text";
+        fault = RowFault{report::trLater("%1 must be a text"), {std::string(key.str())}};
         break;
       }
     }

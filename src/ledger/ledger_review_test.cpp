@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ledger/agreement_fields.h"
 #include "ledger/ledger_test_rule.h"
 
 namespace tevrak::ledger {
@@ -72,7 +73,7 @@ TEST(LedgerReviewTest, EachFindingFromLedgerAndAudit) {
 TEST(LedgerReviewTest, AHomePageThatFailedTellsNothing) {
   Ledger ledger;
   ledger.agreements = {agreement("gone.example", "茶园网")};
-  ledger.rowErrors = {{3, "no site"}};
+  ledger.rowErrors = {rowError(3, {"no site", {}})};
   audit::AuditResult result;
   result.homePageFailure = audit::HomePageFailure{};
   reviewLedger(ledger, "ledger.csv", result, testSiteRule);

@@ -342,8 +342,7 @@ std::string ledgerSectionHtml(const AuditResult& result) {
   if (!review.rowErrors.empty()) {
     html += "<ul class=\"row-errors\">";
     for (const audit::LedgerRowError& error : review.rowErrors) {
-      html += "<li>" +
-              escapeHtml(fill(tr("line %1 skipped: %2"), {std::to_string(error.line), error.reason})) + "</li>";
+      html += "<li>" + escapeHtml(ledgerRowErrorText(error)) + "</li>";
     }
     html += "</ul>\n";
   }

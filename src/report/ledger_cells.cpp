@@ -118,6 +118,17 @@ std::string ledgerAdvice(LedgerFinding finding, const Agreement* agreement, cons
   return fill(tr("add %1 to the ledger, or take its link off our home page"), {host});
 }
 
+std::string ledgerRowErrorText(const audit::LedgerRowError& error) {
+  std::string reason = tr(error.message);
+  for (std::size_t i = error.values.size(); i-- > 0;) {
+    const std::string mark = "%" + std::to_string(i + 1);
+    for (std::size_t at = reason.find(mark); at != std::string::npos; at = reason.find(mark, at + error.values[i].size())) {
+      reason.replace(at, mark.size(), error.values[i]);
+    }
+  }
+  return fill(tr("line %1 skipped: %2"), {std::to_string(error.line), reason});
+}
+
 std::size_t ledgerFindingCount(const audit::AuditResult& audit, LedgerFinding finding) {
   if (!audit.ledger) return 0;
   if (finding == LedgerFinding::WeDropped) return audit.ledger->dropped.size();
@@ -135,7 +146,7 @@ std::vector<std::string> ledgerLines(const audit::AuditResult& audit) {
   lines.push_back(fill(trn("%1: %2 agreement", "%1: %2 agreements", review.agreements),
                        {review.source, std::to_string(review.agreements)}));
   for (const audit::LedgerRowError& error : review.rowErrors) {
-    lines.push_back(fill(tr("line %1 skipped: %2"), {std::to_string(error.line), error.reason}));
+    lines.push_back(ledgerRowErrorText(error));
   }
   const auto line = [&](LedgerFinding finding, const std::string& advice) {
     lines.push_back(ledgerFindingLabel(finding) + tr(": ") + advice);

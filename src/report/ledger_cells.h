@@ -33,6 +33,10 @@ std::string agreementAgeCell(const audit::Agreement& agreement, std::chrono::sys
 std::string ledgerAdvice(audit::LedgerFinding finding, const audit::Agreement* agreement,
                          const audit::PartnerResult* partner, const std::string& host);
 
+// A skipped row as the reports word it: "line 25 skipped: the date
+// 2025-02-30 is not a date (write 2026-03-05)".
+std::string ledgerRowErrorText(const audit::LedgerRowError& error);
+
 // How many of the audit's partners have the finding (the dropped ones for
 // WeDropped).
 std::size_t ledgerFindingCount(const audit::AuditResult& audit, audit::LedgerFinding finding);

@@ -11,6 +11,7 @@
 #include "automation/automation_error.h"
 #include "report/audit_cells.h"
 #include "report/display_width.h"
+#include "report/ledger_cells.h"
 #include "report/report_language.h"
 #include "session/audit_config.h"
 #include "session/site_input.h"
@@ -162,8 +163,8 @@ bool loadLedger(const std::string& file, session::SessionRequest& request) {
   }
   request.ledgerSource = std::filesystem::path(file).filename().string();
   for (const audit::LedgerRowError& error : request.ledger->rowErrors) {
-    std::cerr << "audit: " << report::terminalSafe(request.ledgerSource) << " line " << error.line
-              << " skipped: " << report::terminalSafe(error.reason) << "\n";
+    std::cerr << "audit: " << report::terminalSafe(request.ledgerSource) << ": "
+              << report::terminalSafe(report::ledgerRowErrorText(error)) << "\n";
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "automation/automation_error.h"
 #include "ledger/ledger_export.h"
 #include "report/display_width.h"
+#include "report/ledger_cells.h"
 #include "report/report_language.h"
 #include "session/audit_session.h"
 #include "session/site_input.h"
@@ -70,8 +71,7 @@ int runCheck(const LedgerOptions& options) {
                                {name, std::to_string(ledger.agreements.size())}))
           << "\n";
     for (const audit::LedgerRowError& error : ledger.rowErrors) {
-      words << "  " << terminalSafe(fill(tr("line %1 skipped: %2"), {std::to_string(error.line), error.reason}))
-            << "\n";
+      words << "  " << terminalSafe(report::ledgerRowErrorText(error)) << "\n";
     }
     if (!options.csvSite.empty()) {
       const auto audit = lastAudit(options.csvSite, options.databaseFile);
