@@ -31,7 +31,8 @@ RowMark markOf(Verdict verdict) {
 // webmaster go first: Google, the snapshot, Baidu, the time, the outbound
 // count, the status. The verdict, the partner, the anchor and the back-link
 // mark stay at every width. The change column, when there is an earlier
-// audit, takes the place of a metric column, never of the back-link mark.
+// audit, takes the place of a metric column, never of the back-link mark;
+// so does the ledger's column, when the audit had a ledger.
 std::vector<TerminalTable::Column> tableColumns(bool changeColumn, bool ledgerColumn) {
   std::vector<TerminalTable::Column> columns{{"#", Align::Right},
                                              {tr("Verdict"), Align::Left, 14, false, 0, 2},
