@@ -48,7 +48,7 @@ class LedgerAuditTest : public ::testing::Test {
   LedgerAuditTest()
       : folder_("ledger-audit"),
         server_(SampleWebRoutes::load(testing::sourceDirectory() / "sampleweb" / "routes.txt")),
-        ledger_((testing::sourceDirectory() / "tests" / "ledger" / "demo-ledger.csv").string()) {
+        ledger_((testing::sourceDirectory() / "sampleweb" / "ledger.csv").string()) {
     options_.environment = {{"XDG_DATA_HOME", folder_.path().string()},
                             {"TEVRAK_HISTORY", ""},
                             {"http_proxy", server_.origin()},
@@ -89,10 +89,10 @@ TEST_F(LedgerAuditTest, EveryFindingInJsonWithItsAgreementAndAdvice) {
   const auto result = audit({"--ledger", ledger_, "--json", "--fail-on", "none"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   // The row that cannot be used is named by its line, and the rest is used.
-  EXPECT_NE(result.errors.find("demo-ledger.csv: line 25 skipped"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("ledger.csv: line 25 skipped"), std::string::npos) << result.errors;
   const nlohmann::json json = nlohmann::json::parse(result.output);
   const nlohmann::json& ledger = json["ledger"];
-  EXPECT_EQ(ledger["source"], "demo-ledger.csv");
+  EXPECT_EQ(ledger["source"], "ledger.csv");
   EXPECT_EQ(ledger["agreements"], 22);
   ASSERT_EQ(ledger["rowErrors"].size(), 1u);
   EXPECT_EQ(ledger["rowErrors"][0]["line"], 25);
@@ -148,6 +148,15 @@ TEST_F(LedgerAuditTest, TheTableCsvAndHtmlShowEachFindingInBothLanguages) {
             std::string::npos);
   EXPECT_NE(chinese.output.find("huaniao@example.com"), std::string::npos);
   EXPECT_NE(chinese.output.find("第 25 行已跳过：日期 2025-02-30 无效"), std::string::npos) << chinese.output;
+  // A partner whose page failed has no anchor to hold to the agreement: it
+  // is in the ledger, not "as agreed".
+  const auto rowOf = [](const std::string& table, const std::string& host) {
+    const std::size_t at = table.find(host);
+    return at == std::string::npos ? std::string() : table.substr(at, table.find('\n', at) - at);
+  };
+  EXPECT_NE(rowOf(english.output, "yuanyi.example").find("in ledger"), std::string::npos) << english.output;
+  EXPECT_NE(rowOf(english.output, "meishi.example").find("as agreed"), std::string::npos) << english.output;
+  EXPECT_NE(rowOf(chinese.output, "yuanyi.example").find("台账内"), std::string::npos) << chinese.output;
 }
 
 TEST_F(LedgerAuditTest, FailOnPicksTheFindings) {

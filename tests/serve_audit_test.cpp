@@ -176,7 +176,7 @@ TEST_F(ServedAudits, StreamsEachRowThenASummaryAndRecordsTheAudit) {
 TEST_F(ServedAudits, ASitesLedgerGivesEachRowItsFindings) {
   useSampleWeb();
   web::AuditRouteOptions options;
-  options.ledgers["chayuan.example"] = testing::sourceDirectory() / "tests" / "ledger" / "demo-ledger.csv";
+  options.ledgers["chayuan.example"] = testing::sourceDirectory() / "sampleweb" / "ledger.csv";
   start(options);
   for (const bool chinese : {false, true}) {
     SCOPED_TRACE(chinese ? "zh" : "en");
@@ -209,7 +209,7 @@ TEST_F(ServedAudits, ASitesLedgerGivesEachRowItsFindings) {
 TEST_F(ServedAudits, AnUploadedLedgerIsTheAuditsLedger) {
   useSampleWeb();
   start();
-  const std::string bytes = testing::readWholeFile(testing::sourceDirectory() / "tests" / "ledger" / "demo-ledger.csv");
+  const std::string bytes = testing::readWholeFile(testing::sourceDirectory() / "sampleweb" / "ledger.csv");
   auto upload = client().Post("/api/ledger?name=..%2Fmine%2Fdemo-ledger.csv", bytes, "text/csv");
   ASSERT_TRUE(upload);
   ASSERT_EQ(upload->status, 200) << upload->body;

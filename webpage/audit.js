@@ -198,7 +198,8 @@
     ["Found anchor", "found", (row) => (row.foundAnchor === null || row.foundAnchor === undefined ? "-" : row.foundAnchor || tr("(image)"))],
     ["Ledger", "ledger ledger-only", (row) => {
       if (!row.ledger) return "";
-      if (!row.ledger.findings.length) return tr("as agreed", "ledger");
+      // Without a link back there is no anchor to hold to the agreement.
+      if (!row.ledger.findings.length) return tr(row.foundAnchor === null || row.foundAnchor === undefined ? "in ledger" : "as agreed", "ledger");
       const cell = element("span", "");
       row.ledger.findings.forEach((name, at) => {
         if (at > 0) cell.append(tr(", "));

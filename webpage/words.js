@@ -99,6 +99,7 @@ const CHINESE_WORDS = {
   "ledger|off agreed page": "不在约定页",
   "ledger|not in ledger": "台账外",
   "ledger|as agreed": "符合约定",
+  "ledger|in ledger": "台账内",
   "back link|text": "文字",
   "the domain is only written in the page's text, with no link to it": "页面文字中只写了域名，没有指向它的链接",
   "the link back is written by a script, which spiders do not run": "反链由脚本写出，蜘蛛不会执行脚本",

@@ -86,7 +86,9 @@ std::vector<std::string> ledgerFields(const PartnerResult& partner, std::chrono:
   if (agreement) {
     if (const auto days = agreementAgeDays(*agreement, auditDay)) age = std::to_string(*days);
   }
-  return {ledger.findings.empty() ? "as-agreed" : findingNames(ledger.findings),
+  // As the table says: without a link back no anchor was held to the agreement.
+  const char* unremarked = partner.backLinkText ? "as-agreed" : "in-ledger";
+  return {ledger.findings.empty() ? unremarked : findingNames(ledger.findings),
           agreement ? inert(agreement->theirAnchor) : "",
           age,
           agreement ? inert(agreement->contact) : "",
@@ -103,6 +105,12 @@ std::vector<std::string> headerOf(bool siteColumn, bool changes, bool ledger = f
   if (siteColumn) header.insert(header.begin(), "site");
   if (changes) header.push_back("changes");
   return header;
+}
+
+// The position of a column of the partners' own, by its name in the header.
+std::size_t columnOf(std::string_view name) {
+  static const std::vector<std::string> header = headerOf(false, false);
+  return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
 }
 
 // One line per partner of the site; the site column first when asked, the
@@ -151,10 +159,10 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
     // The ledger's partners that our home page lacks: rows of their own.
     for (const audit::Agreement& agreement : result.ledger->dropped) {
       std::vector<std::string> fields(headerOf(false, false).size());
-      fields[3] = inert("http://" + agreement.site + "/");
-      fields[4] = inert(agreement.site);
-      fields[5] = "ledger";
-      fields[22] = auditedAt;
+      fields[columnOf("address")] = inert("http://" + agreement.site + "/");
+      fields[columnOf("host")] = inert(agreement.site);
+      fields[columnOf("source")] = "ledger";
+      fields[columnOf("audited_at")] = auditedAt;
       const auto age = agreementAgeDays(agreement, auditDay);
       for (std::string field : {std::string(ledgerFindingName(audit::LedgerFinding::WeDropped)),
                                 inert(agreement.theirAnchor), age ? std::to_string(*age) : std::string(),
@@ -172,15 +180,15 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
     // site that could not be read among the others.
     const HomePageFailure& failure = *result.homePageFailure;
     std::vector<std::string> fields(headerOf(false, false).size());
-    fields[3] = homePageAddress(result.domain);
-    fields[4] = inert(result.domain);
-    fields[5] = "home";
-    fields[6] = verdictName(Verdict::Failed);
-    fields[7] = homePageCauseName(failure);
-    fields[12] = failure.httpStatus ? std::to_string(*failure.httpStatus) : "";
-    fields[14] = inert(failure.detail);
-    fields[19] = inert(homePageFailureLine(result.domain, failure));
-    fields[21] = auditedAt;
+    fields[columnOf("address")] = homePageAddress(result.domain);
+    fields[columnOf("host")] = inert(result.domain);
+    fields[columnOf("source")] = "home";
+    fields[columnOf("verdict")] = verdictName(Verdict::Failed);
+    fields[columnOf("cause")] = homePageCauseName(failure);
+    fields[columnOf("http_status")] = failure.httpStatus ? std::to_string(*failure.httpStatus) : "";
+    fields[columnOf("fetch_failure")] = inert(failure.detail);
+    fields[columnOf("note")] = inert(homePageFailureLine(result.domain, failure));
+    fields[columnOf("audited_at")] = auditedAt;
     if (ledgerColumns) fields.resize(fields.size() + std::size(kLedgerColumns));
     if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
     if (changesColumn) fields.push_back("");

@@ -9,6 +9,7 @@
 #include "automation/base64.h"
 #include "report/audit_cells.h"
 #include "report/audit_report_csv.h"
+#include "report/home_page_words.h"
 #include "report/audit_report_html.h"
 #include "report/audit_report_json.h"
 #include "report/audit_report_table.h"
@@ -314,6 +315,43 @@ TEST(AuditReportCsvTest, ByteOrderMarkQuotingAndInertFormulas) {
   EXPECT_EQ(lines, 6u);
   // By default the rows come in the table's order.
   EXPECT_LT(auditToCsv(sampleResult()).find("taoci.example"), auditToCsv(sampleResult()).find("shanshui"));
+}
+
+// A home page that failed is the site's own row, each word in its column:
+// the failure's line is the note and the audit's time stays audited_at.
+TEST(AuditReportCsvTest, AFailedHomePageFillsItsOwnColumns) {
+  AuditResult missing;
+  missing.domain = "gone.example";
+  missing.startedAt = sampleResult().startedAt;
+  missing.homePageFailure = HomePageFailure{HomePageFault::HttpStatus, 404, std::nullopt, ""};
+  const std::string csv = auditToCsv(missing);
+  const auto cellsOf = [](std::string_view line) {
+    std::vector<std::string> cells(1);
+    for (char c : line) {
+      if (c == ',') {
+        cells.emplace_back();
+      } else {
+        cells.back().push_back(c);
+      }
+    }
+    return cells;
+  };
+  const std::size_t headerEnd = csv.find("\r\n");
+  const std::vector<std::string> header = cellsOf(std::string_view(csv).substr(3, headerEnd - 3));
+  const std::string row = csv.substr(headerEnd + 2, csv.find("\r\n", headerEnd + 2) - headerEnd - 2);
+  ASSERT_EQ(row.find('"'), std::string::npos) << row;
+  const std::vector<std::string> cells = cellsOf(row);
+  ASSERT_EQ(cells.size(), header.size()) << row;
+  const auto cell = [&](std::string_view name) {
+    return cells[static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin())];
+  };
+  EXPECT_EQ(cell("source"), "home");
+  EXPECT_EQ(cell("verdict"), "failed");
+  EXPECT_EQ(cell("http_status"), "404");
+  EXPECT_EQ(cell("note"), homePageFailureLine("gone.example", *missing.homePageFailure));
+  EXPECT_TRUE(cell("audited_at").starts_with("2024-05-20T")) << row;
+  EXPECT_EQ(cell("pr"), "");
+  EXPECT_EQ(cell("robots_forbids"), "");
 }
 
 // A page's anchor text and a failure's words reach every report; none of

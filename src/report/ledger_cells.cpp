@@ -70,7 +70,10 @@ std::string ledgerCell(const PartnerResult& partner) {
     if (!cell.empty()) cell += tr(", ");
     cell += ledgerFindingLabel(finding);
   }
-  if (cell.empty() && partner.ledger.agreement) return trIn("ledger", "as agreed");
+  // Without a link back there is no anchor to hold to the agreement.
+  if (cell.empty() && partner.ledger.agreement) {
+    return partner.backLinkText ? trIn("ledger", "as agreed") : trIn("ledger", "in ledger");
+  }
   return cell;
 }
 

@@ -7,6 +7,7 @@
 #include "audit/audit_request.h"
 #include "automation/automation_error.h"
 #include "console/audit_outputs.h"
+#include "console/ledger_input.h"
 #include "report/audit_cells.h"
 #include "report/display_width.h"
 #include "report/ledger_cells.h"
@@ -106,23 +107,6 @@ bool readSites(const AuditCommandOptions& options, std::vector<std::string>& dom
   return true;
 }
 
-// The ledger of --ledger or the settings file; false after saying why it
-// cannot be read. The rows it skips are told here and in the reports.
-bool loadLedger(const std::string& file, session::SessionRequest& request) {
-  try {
-    request.ledger = session::readSiteLedger(file);
-  } catch (const automation::AutomationError& error) {
-    std::cerr << "tevrak audit: --ledger: " << report::terminalSafe(error.description()) << "\n";
-    return false;
-  }
-  request.ledgerSource = std::filesystem::path(file).filename().string();
-  for (const audit::LedgerRowError& error : request.ledger->rowErrors) {
-    std::cerr << "audit: " << report::terminalSafe(request.ledgerSource) << ": "
-              << report::terminalSafe(report::ledgerRowErrorText(error)) << "\n";
-  }
-  return true;
-}
-
 int runAuditCommand(AuditCommandOptions options) {
   if (!loadConfig(options)) return kExitUsage;
   std::vector<std::string> domains;
@@ -150,7 +134,7 @@ int runAuditCommand(AuditCommandOptions options) {
   if (!useHistory(options.history, request)) return kExitUsage;
   request.notifyUrl = options.notifyUrl;
   request.wantTrend = outputs.htmlFile.has_value();
-  if (!options.audit.ledgerFile.empty() && !loadLedger(options.audit.ledgerFile, request)) return kExitUsage;
+  if (!options.audit.ledgerFile.empty() && !console::loadLedger("audit", options.audit.ledgerFile, request)) return kExitUsage;
   return runAuditWithOutputs(request, outputs);
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "console/audit_outputs.h"
+#include "console/ledger_input.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
@@ -43,6 +44,8 @@ struct DemoOptions {
   HistoryOptions history;
   bool wide = false;
   std::size_t width = 0;
+  CLI::Option* ledger = nullptr;
+  std::string ledgerFile;  // empty with --ledger: the sample web's own
 };
 
 int runDemo(const DemoOptions& options) {
@@ -82,8 +85,13 @@ int runDemo(const DemoOptions& options) {
   if (!useHistory(history, request)) return kExitUsage;
   outputs.wide = options.wide;
   if (options.width > 0) outputs.width = options.width;
+  if (options.ledger->count() > 0) {
+    const std::string file = options.ledgerFile.empty() ? (sampleWeb / "ledger.csv").string() : options.ledgerFile;
+    if (!console::loadLedger("demo", file, request)) return kExitUsage;
+  }
   // The sample web fails on purpose: the demo succeeds when it ran.
   request.failOn.clear();
+  request.failOnFindings.clear();
   request.wantTrend = outputs.htmlFile.has_value();
   return runAuditWithOutputs(request, outputs);
 }
@@ -111,6 +119,11 @@ CommandRunner addDemoCommand(CLI::App& app) {
   demo->add_flag("--wide", options->wide, tr("Print every cell whole, each row on one line"));
   demo->add_option("--width", options->width, tr("Fit the table to this many columns (default: the terminal's)"))
       ->check(CLI::Range(std::size_t{20}, std::size_t{1000}));
+  options->ledger = demo->add_option("--ledger", options->ledgerFile,
+                                     tr("Check the partners against this exchange ledger (alone: the sample web's "
+                                        "ledger.csv, one of each finding planted)"))
+                        ->type_name("[FILE]")
+                        ->expected(0, 1);
   addHistoryOptions(*demo, options->history);
   // The sample web a week later, for showing and testing the changes.
   demo->add_option("--sampleweb-state", options->state, "The sample web's state (1 or 2)")
