@@ -29,6 +29,7 @@ namespace {
 
 using namespace tevrak::audit;
 using namespace tevrak::localweb;
+using namespace tevrak::testing;
 
 double laneSeconds(std::size_t calls, unsigned bound, double answerSeconds) {
   return static_cast<double>((calls + bound - 1) / bound) * answerSeconds;

@@ -323,7 +323,11 @@ def http_cases(bench, nginx, client_cpu):
 
 API_DOMAIN = "www.hao-portal.cn"  # nginx answers it with the 100 KB UTF-8 page
 API_SECONDS = 8
-API_RUNS = 3
+API_RUNS = 5
+API_CONNECTIONS = 64
+API_SERVER_CPUS = 5  # the CPUs that both servers get, one Node.js process for each
+API_P99_LIMIT_MS = 15
+API_PER_CPU_GOAL = 1.5  # times the Node.js cluster's requests per CPU-second
 
 
 def wait_for_port(port, process, what):
@@ -349,17 +353,64 @@ def stop(process):
             process.wait()
 
 
-def wrk_requests_per_second(port, script, cpu):
-    result = subprocess.run(pinned(cpu, ["wrk", "-t", "2", "-c", "64", "-d", f"{API_SECONDS}s", "--timeout", "30s",
-                                         "-s", script, f"http://127.0.0.1:{port}/api/call"]),
+def process_tree_cpu_seconds(pid):
+    """User and system time of a process and of its children now alive."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    total = 0
+    pending = [pid]
+    while pending:
+        current = pending.pop()
+        try:
+            fields = Path(f"/proc/{current}/stat").read_text().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime and stime
+            pending += [int(child) for child in Path(f"/proc/{current}/task/{current}/children").read_text().split()]
+        except (OSError, ValueError):
+            continue  # gone meanwhile
+    return total / ticks
+
+
+def wrk_milliseconds(text):
+    number, unit = re.fullmatch(r"([\d.]+)(us|ms|s|m)", text).groups()
+    return float(number) * {"us": 1e-3, "ms": 1.0, "s": 1e3, "m": 6e4}[unit]
+
+
+def wrk_run(port, script, cpu, server):
+    """Requests per second, requests per CPU-second of the server (its
+    processes together) and the 99th percentile of the latency in ms."""
+    before = process_tree_cpu_seconds(server.pid)
+    result = subprocess.run(pinned(cpu, ["wrk", "-t", "2", "-c", str(API_CONNECTIONS), "-d", f"{API_SECONDS}s",
+                                         "--timeout", "30s", "--latency", "-s", script,
+                                         f"http://127.0.0.1:{port}/api/call"]),
                             capture_output=True, text=True, timeout=API_SECONDS + 60)
+    cpu_seconds = process_tree_cpu_seconds(server.pid) - before
     if result.returncode != 0 or "Non-2xx" in result.stdout or "Socket errors" in result.stdout:
         raise RuntimeError("wrk failed or saw errors:\n" + result.stdout + result.stderr)
-    return float(re.search(r"Requests/sec:\s+([\d.]+)", result.stdout).group(1))
+    requests = int(re.search(r"(\d+) requests in", result.stdout).group(1))
+    per_second = float(re.search(r"Requests/sec:\s+([\d.]+)", result.stdout).group(1))
+    p99 = wrk_milliseconds(re.search(r"^\s+99%\s+(\S+)", result.stdout, re.MULTILINE).group(1))
+    return per_second, requests / cpu_seconds if cpu_seconds > 0 else None, p99
+
+
+def api_cpus(server_cpu, client_cpu):
+    """The CPUs both API servers run on: up to API_SERVER_CPUS of those
+    that nginx and wrk do not use."""
+    free = [c for c in sorted(os.sched_getaffinity(0)) if c not in (server_cpu, client_cpu)]
+    return free[-API_SERVER_CPUS:]
+
+
+def cpu_list(cpus):
+    """"8-12" for 8, 9, 10, 11 and 12; "1,3" for 1 and 3."""
+    runs = []
+    for cpu in cpus:
+        if runs and cpu == runs[-1][1] + 1:
+            runs[-1][1] = cpu
+        else:
+            runs.append([cpu, cpu])
+    return ",".join(str(a) if a == b else f"{a}-{b}" for a, b in runs)
 
 
 def api_case(bench, nginx, server_cpu, client_cpu):
-    print("bench: POST /api/call getLinks, tevrak serve beside a Node.js server", file=sys.stderr)
+    print("bench: POST /api/call getLinks, tevrak serve beside a Node.js cluster", file=sys.stderr)
     if shutil.which("wrk") is None:
         bench.note("wrk is not installed; the API case is left out")
         return
@@ -369,17 +420,18 @@ def api_case(bench, nginx, server_cpu, client_cpu):
     script.write_text(f"wrk.method = \"POST\"\nwrk.body = '{body}'\nwrk.headers[\"Content-Type\"] = \"application/json\"\n")
     env = dict(bench.env, http_proxy=nginx.origin)
     ours_port, node_port = free_port(), free_port()
-    # The two servers share the CPUs that nginx does not use, wrk the last one.
-    cpus = sorted(os.sched_getaffinity(0))
-    server_cpus = ",".join(str(c) for c in cpus if c not in (server_cpu, client_cpu)) or None
-    pin = (lambda command: ["taskset", "-c", server_cpus, *map(str, command)]) if server_cpus else (lambda c: c)
-    # cpp-httplib keeps a worker for each kept-alive connection: one per
-    # connection of wrk, as a server for 64 clients would be run.
+    # Both servers get the same CPUs, apart from nginx's and wrk's; Node.js
+    # runs one process for each of them, and ours its default workers,
+    # which hold a connection only while they answer one of its requests.
+    cpus = api_cpus(server_cpu, client_cpu)
+    listed = cpu_list(cpus)
+    pin = (lambda command: ["taskset", "-c", listed, *map(str, command)]) if server_cpu is not None else (lambda c: c)
+    processes = max(len(cpus), 1)
     ours = subprocess.Popen(pin([bench.bin / "tevrak", "serve", "--listen", f"127.0.0.1:{ours_port}", "--rate", "0",
-                                 "--jobs", "64", "--pages", ROOT / "samplepages"]),
+                                 "--pages", ROOT / "samplepages"]),
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    node = subprocess.Popen(pin(["node", ROOT / "bench/peers/api_server.js", node_port, nginx.origin]), env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    node = subprocess.Popen(pin(["node", ROOT / "bench/peers/api_server.js", node_port, nginx.origin, processes]),
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_for_port(ours_port, ours, "tevrak serve")
         wait_for_port(node_port, node, "the Node.js API server")
@@ -391,16 +443,30 @@ def api_case(bench, nginx, server_cpu, client_cpu):
                 answers.append(json.loads(response.read()))
         if answers[0] != answers[1]:
             raise RuntimeError("tevrak serve and the Node.js server answer getLinks differently")
+        # Paired runs, one after the other, each server once warmed up.
+        for port, server in ((ours_port, ours), (node_port, node)):
+            wrk_run(port, script, client_cpu, server)
         mine, theirs = [], []
         for _ in range(API_RUNS):
-            mine.append(wrk_requests_per_second(ours_port, script, client_cpu))
-            theirs.append(wrk_requests_per_second(node_port, script, client_cpu))
+            mine.append(wrk_run(ours_port, script, client_cpu, ours))
+            theirs.append(wrk_run(node_port, script, client_cpu, node))
     finally:
         stop(ours)
         stop(node)
         shutil.rmtree(folder, ignore_errors=True)
-    bench.row("issue 15", "POST /api/call getLinks, 100 KB page, wrk 64 connections", statistics.median(mine),
-              statistics.median(theirs), "Node.js http server", "requests/s", higher_is_better=True)
+
+    def median(runs, index):
+        values = [run[index] for run in runs if run[index] is not None]
+        return statistics.median(values) if values else None
+
+    where = f"CPUs {listed}, as ours" if server_cpu is not None else "unpinned, as ours"
+    peer = f"Node.js cluster ({processes} processes, {where})"
+    what = f"POST /api/call getLinks, 100 KB page, wrk {API_CONNECTIONS} connections"
+    bench.row("issue 27", f"{what}, per CPU-second (goal {API_PER_CPU_GOAL:g}x)", median(mine, 1), median(theirs, 1),
+              peer, "requests", higher_is_better=True)
+    bench.row("issue 15", what, median(mine, 0), median(theirs, 0), peer, "requests/s", higher_is_better=True)
+    bench.row("issue 27", f"{what}, p99 latency", median(mine, 2), median(theirs, 2), peer, "ms")
+    bench.row("issue 27", f"{what}, p99 latency", median(mine, 2), API_P99_LIMIT_MS, "limit", "ms")
 
 
 CPU_PER_PARTNER_LIMIT_MS = 0.5

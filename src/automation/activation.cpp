@@ -11,7 +11,7 @@
 #include "automation/class_factory.h"
 #include "automation/error_info.h"
 #include "automation/file_change_watch.h"
-#include "automation/mutex.h"
+#include "automation/shared_mutex.h"
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
 #include "automation/text_compare.h"
@@ -53,22 +53,29 @@ class ActivationState {
 
   // The registration of a class named by class id, or by programmatic id
   // (ASCII case ignored) or its "{...}" text when classId is null; the
-  // registry file is checked for changes once per question.
+  // registry file is checked for changes once per question. While no file
+  // has changed, questions are answered side by side: a server creates
+  // several objects for each request, on many threads at once.
   std::shared_ptr<const ClassRegistration> findClass(const Guid* classId, std::string_view name = {}) {
-    MutexLock lock(mutex_);
+    {
+      ReaderLock shared(mutex_);
+      if (snapshotCurrent()) return lookup(classId, name);
+    }
+    WriterLock exclusive(mutex_);
     refreshSnapshot();
-    const std::optional<Guid> named = classId ? std::nullopt : findProgId(name);
-    if (!classId && !named) return nullptr;
-    auto found = classes_.find(classId ? *classId : *named);
-    if (found == classes_.end()) return nullptr;
-    return found->second;
+    return lookup(classId, name);
   }
 
   // The class-object entry point of a registered server library, loaded on
   // first use. A library already loaded stays in use even if its file has
   // gone from the disk since.
   GetClassObjectFunction classObjectEntry(const Guid& classId, const std::filesystem::path& file) {
-    MutexLock lock(mutex_);
+    {
+      ReaderLock shared(mutex_);
+      auto found = libraries_.find(file.native());
+      if (found != libraries_.end() && found->second.library) return found->second.getClassObject;
+    }
+    WriterLock lock(mutex_);
     LoadedLibrary& loaded = libraries_[file.native()];
     if (!loaded.library) {
       if (!std::filesystem::exists(file)) {
@@ -88,7 +95,7 @@ class ActivationState {
   }
 
   void freeUnused() {
-    MutexLock lock(mutex_);
+    WriterLock lock(mutex_);
     for (auto it = libraries_.begin(); it != libraries_.end();) {
       auto canUnload = reinterpret_cast<CanUnloadNowFunction>(trySymbol(*it->second.library, kCanUnloadNowName));
       it = canUnload && canUnload() == code::kOk ? libraries_.erase(it) : std::next(it);
@@ -101,8 +108,55 @@ class ActivationState {
     GetClassObjectFunction getClassObject = nullptr;
   };
 
-  // Called with the lock held, after refreshSnapshot.
-  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const REQUIRES(mutex_) {
+  // The variables that the registries' paths come from, as they are now:
+  // the first that is set decides, and the rest are not read.
+  static constexpr const char* kNames[] = {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"};
+  struct Variables {
+    const char* values[std::size(kNames)] = {};
+    std::size_t decided = std::size(kNames);
+  };
+
+  static Variables readVariables() {
+    Variables now;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      now.values[i] = std::getenv(kNames[i]);
+      if (now.values[i] && *now.values[i]) {
+        now.decided = i;
+        break;
+      }
+    }
+    return now;
+  }
+
+  bool pathsBuiltFrom(const Variables& now) const REQUIRES_SHARED(mutex_) {
+    if (registryPaths_.empty()) return false;
+    for (std::size_t i = 0; i < std::size(kNames) && i <= now.decided; ++i) {
+      if (registryVariables_[i] != (now.values[i] ? now.values[i] : "")) return false;
+    }
+    return true;
+  }
+
+  // Whether refreshSnapshot() would leave everything as it is: the same
+  // search path, each registry read once, and no news from its watch.
+  bool snapshotCurrent() const REQUIRES_SHARED(mutex_) {
+    if (!pathsBuiltFrom(readVariables()) || registries_.size() != registryPaths_.size()) return false;
+    for (const auto& registry : registries_) {
+      if (registry->snapshot.path.empty() || !registry->watch.quiet()) return false;
+    }
+    return true;
+  }
+
+  std::shared_ptr<const ClassRegistration> lookup(const Guid* classId, std::string_view name) const
+      REQUIRES_SHARED(mutex_) {
+    const std::optional<Guid> named = classId ? std::nullopt : findProgId(name);
+    if (!classId && !named) return nullptr;
+    auto found = classes_.find(classId ? *classId : *named);
+    if (found == classes_.end()) return nullptr;
+    return found->second;
+  }
+
+  // Called with the lock held (shared or not), after refreshSnapshot.
+  std::optional<Guid> findProgId(std::string_view progIdOrClassId) const REQUIRES_SHARED(mutex_) {
     if (!progIdOrClassId.empty() && progIdOrClassId.front() == '{') {
       if (auto guid = parseGuid(progIdOrClassId)) return *guid;
     }
@@ -176,29 +230,17 @@ class ActivationState {
 
   // The registries' paths, made anew only when a variable they come from has
   // changed: comparing the variables is cheap, building the paths is not.
-  // The first variable that is set decides; the rest are not read.
   const std::vector<std::filesystem::path>& registryPaths() REQUIRES(mutex_) {
-    static constexpr const char* kNames[] = {"TEVRAK_REGISTRY", "XDG_DATA_HOME", "HOME"};
-    bool same = !registryPaths_.empty();
-    std::size_t decided = std::size(kNames);
-    const char* values[std::size(kNames)] = {};
-    for (std::size_t i = 0; i < std::size(kNames); ++i) {
-      values[i] = std::getenv(kNames[i]);
-      same = same && registryVariables_[i] == (values[i] ? values[i] : "");
-      if (values[i] && *values[i]) {
-        decided = i;
-        break;
-      }
-    }
-    if (!same) {
+    const Variables now = readVariables();
+    if (!pathsBuiltFrom(now)) {
       for (std::size_t i = 0; i < std::size(kNames); ++i)
-        registryVariables_[i] = i <= decided && values[i] ? values[i] : "";
+        registryVariables_[i] = i <= now.decided && now.values[i] ? now.values[i] : "";
       registryPaths_ = RegistryFile::searchPath();
     }
     return registryPaths_;
   }
 
-  Mutex mutex_;
+  SharedMutex mutex_;
   std::string registryVariables_[3] GUARDED_BY(mutex_);
   std::vector<std::filesystem::path> registryPaths_ GUARDED_BY(mutex_);
   std::vector<std::unique_ptr<WatchedRegistry>> registries_ GUARDED_BY(mutex_);

@@ -1,5 +1,6 @@
 #include "automation/file_change_watch.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -95,6 +96,16 @@ bool FileChangeWatch::mayHaveChanged() {
     return true;
   }
   return drainEvents();
+}
+
+bool FileChangeWatch::quiet() const {
+  if (unwatchable_ || !inotify_ || generation_ != currentForkGeneration()) return false;
+  pollfd entry{inotify_.get(), POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&entry, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 0;
 }
 
 }  // namespace tevrak::automation

@@ -31,6 +31,10 @@ class TEVRAK_EXPORT FileChangeWatch {
   // events may have been lost, or when there is no watch. The first call
   // after a watch is set up answers true.
   bool mayHaveChanged();
+  // True when mayHaveChanged() would answer false: the watch is set up in
+  // this process and no event waits. It reads nothing, so threads that
+  // share the watch may ask at once, while none calls mayHaveChanged().
+  bool quiet() const;
 
  private:
   void startWatching();

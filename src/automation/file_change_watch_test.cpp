@@ -50,6 +50,34 @@ TEST_F(FileChangeWatchTest, SeesWritesAndReplacementsOfItsFileOnly) {
   EXPECT_TRUE(watch.mayHaveChanged()) << "made anew";
 }
 
+// quiet() is what threads ask side by side: it must never call a change
+// unseen, and must not take the events that mayHaveChanged() reads.
+TEST_F(FileChangeWatchTest, IsQuietOnlyWhileNoEventWaits) {
+  const fs::path file = folder_ / "registry.json";
+  write(file, "{}");
+  FileChangeWatch watch(file);
+  EXPECT_FALSE(watch.quiet()) << "a new watch knows nothing yet";
+  EXPECT_TRUE(watch.mayHaveChanged());
+  EXPECT_TRUE(watch.quiet());
+  EXPECT_TRUE(watch.quiet()) << "asking reads nothing";
+
+  write(folder_ / "other.json", "{}");
+  EXPECT_FALSE(watch.quiet()) << "an event waits, even of another file";
+  EXPECT_FALSE(watch.mayHaveChanged());
+  EXPECT_TRUE(watch.quiet());
+
+  write(file, "{\"classes\":{}}");
+  EXPECT_FALSE(watch.quiet());
+  EXPECT_FALSE(watch.quiet()) << "the event is still there for mayHaveChanged";
+  EXPECT_TRUE(watch.mayHaveChanged());
+  EXPECT_TRUE(watch.quiet());
+
+  fs::create_symlink(file, folder_ / "link.json");
+  FileChangeWatch linked(folder_ / "link.json");
+  EXPECT_TRUE(linked.mayHaveChanged());
+  EXPECT_FALSE(linked.quiet()) << "where it cannot watch, never quiet";
+}
+
 TEST_F(FileChangeWatchTest, AnswersYesWhereItCannotWatch) {
   const fs::path target = folder_ / "target.json";
   write(target, "{}");
@@ -74,11 +102,12 @@ TEST_F(FileChangeWatchTest, AForkedChildDoesNotTrustItsParentsWatch) {
   EXPECT_FALSE(watch.mayHaveChanged());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(watch.mayHaveChanged() && !watch.mayHaveChanged() ? 0 : 1);
+  if (child == 0) ::_exit(!watch.quiet() && watch.mayHaveChanged() && !watch.mayHaveChanged() ? 0 : 1);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_FALSE(watch.mayHaveChanged()) << "the parent's own watch is still good";
+  EXPECT_TRUE(watch.quiet()) << "the parent's own watch is still good";
+  EXPECT_FALSE(watch.mayHaveChanged());
 }
 
 TEST_F(FileChangeWatchTest, TheFolderGoingAwayEndsTheWatch) {

@@ -7,6 +7,7 @@
 //   REQUIRES(m)           the caller holds m
 //   EXCLUDES(m)           the caller does not hold m (the function takes it)
 //   ACQUIRE/RELEASE       the function takes or releases the capability
+//   REQUIRES_SHARED(m), ACQUIRE_SHARED/RELEASE_SHARED  the same, held shared
 //   TRY_ACQUIRE(r, m)     takes it when the function returns r
 //   CAPABILITY(name)      the class is a lock
 //   SCOPED_CAPABILITY     the class holds a lock for its lifetime
@@ -27,6 +28,9 @@
 #define EXCLUDES(...) TEVRAK_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 #define ACQUIRE(...) TEVRAK_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) TEVRAK_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define REQUIRES_SHARED(...) TEVRAK_THREAD_ANNOTATION(requires_shared_capability(__VA_ARGS__))
+#define ACQUIRE_SHARED(...) TEVRAK_THREAD_ANNOTATION(acquire_shared_capability(__VA_ARGS__))
+#define RELEASE_SHARED(...) TEVRAK_THREAD_ANNOTATION(release_shared_capability(__VA_ARGS__))
 #define TRY_ACQUIRE(...) TEVRAK_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 #define CAPABILITY(x) TEVRAK_THREAD_ANNOTATION(capability(x))
 #define SCOPED_CAPABILITY TEVRAK_THREAD_ANNOTATION(scoped_lockable)
