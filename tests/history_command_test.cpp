@@ -260,7 +260,8 @@ TEST_F(HistoryCommandTest, FailOnChoosesWhichChangesExitThree) {
   EXPECT_EQ(audit({"--fail-on", "none"}).exitCode, 0);
   const auto unknown = audit({"--fail-on", "lost,vanished"});
   EXPECT_EQ(unknown.exitCode, 2);
-  EXPECT_NE(unknown.errors.find("no verdict, ledger finding or change is called vanished"), std::string::npos) << unknown.errors;
+  EXPECT_NE(unknown.errors.find("no verdict, ledger finding or change is called vanished"), std::string::npos)
+      << unknown.errors;
   const auto badSince = audit({"--since", "99"});
   EXPECT_EQ(badSince.exitCode, 2);
   EXPECT_NE(badSince.errors.find("no audit 99 in " + database_.string()), std::string::npos) << badSince.errors;

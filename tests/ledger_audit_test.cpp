@@ -24,8 +24,8 @@ using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
 using testing::ProcessOptions;
 using testing::runProcess;
-using testing::tevrakProgram;
 using testing::TemporaryFolder;
+using testing::tevrakProgram;
 
 std::string readFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -199,8 +199,8 @@ TEST_F(LedgerAuditTest, AFindingNewSinceTheLastAuditIsAChange) {
   }
   const std::string history = (folder_.path() / "history.sqlite").string();
   const auto run = [&](const std::string& ledger, std::vector<std::string> more) {
-    std::vector<std::string> arguments{"audit", "chayuan.example", "--jobs", "8", "--db", history, "--ledger", ledger,
-                                       "--json"};
+    std::vector<std::string> arguments{"audit", "chayuan.example", "--jobs", "8",     "--db",
+                                       history, "--ledger",        ledger,   "--json"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return runProcess(tevrakProgram(), arguments, options_);
   };
@@ -222,8 +222,8 @@ TEST_F(LedgerAuditTest, LedgerInitAndCheckWorkFromTheHistory) {
   const auto tevrak = [&](std::vector<std::string> arguments) {
     return runProcess(tevrakProgram(), arguments, options_);
   };
-  ASSERT_EQ(tevrak({"audit", "chayuan.example", "--jobs", "8", "--db", history, "--json", "--fail-on", "none"}).exitCode,
-            0);
+  ASSERT_EQ(
+      tevrak({"audit", "chayuan.example", "--jobs", "8", "--db", history, "--json", "--fail-on", "none"}).exitCode, 0);
   // A first ledger of the partners, which the audit reads as one agreement each.
   const fs::path first = folder_.path() / "first.csv";
   const auto init = tevrak({"ledger", "init", "chayuan.example", "--db", history, "-o", first.string()});

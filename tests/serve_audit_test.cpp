@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 

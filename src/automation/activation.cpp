@@ -11,9 +11,9 @@
 #include "automation/class_factory.h"
 #include "automation/error_info.h"
 #include "automation/file_change_watch.h"
-#include "automation/shared_mutex.h"
 #include "automation/registry_file.h"
 #include "automation/shared_library.h"
+#include "automation/shared_mutex.h"
 #include "automation/text_compare.h"
 
 namespace tevrak::automation {

@@ -16,12 +16,22 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {ChangeKind::New, "new"},           {ChangeKind::Gone, "gone"},           {ChangeKind::Lost, "lost"},
-    {ChangeKind::Regained, "regained"}, {ChangeKind::Nofollow, "nofollow"},   {ChangeKind::Followed, "followed"},
-    {ChangeKind::Failed, "failed"},     {ChangeKind::Recovered, "recovered"}, {ChangeKind::Outbound, "outbound"},
-    {ChangeKind::Baidu, "baidu"},       {ChangeKind::Google, "google"},       {ChangeKind::Stale, "stale"},
-    {ChangeKind::WeDropped, "we-dropped"}, {ChangeKind::AnchorChanged, "anchor-changed"},
-    {ChangeKind::NotOnAgreedPage, "not-on-agreed-page"}, {ChangeKind::NotInLedger, "not-in-ledger"},
+    {ChangeKind::New, "new"},
+    {ChangeKind::Gone, "gone"},
+    {ChangeKind::Lost, "lost"},
+    {ChangeKind::Regained, "regained"},
+    {ChangeKind::Nofollow, "nofollow"},
+    {ChangeKind::Followed, "followed"},
+    {ChangeKind::Failed, "failed"},
+    {ChangeKind::Recovered, "recovered"},
+    {ChangeKind::Outbound, "outbound"},
+    {ChangeKind::Baidu, "baidu"},
+    {ChangeKind::Google, "google"},
+    {ChangeKind::Stale, "stale"},
+    {ChangeKind::WeDropped, "we-dropped"},
+    {ChangeKind::AnchorChanged, "anchor-changed"},
+    {ChangeKind::NotOnAgreedPage, "not-on-agreed-page"},
+    {ChangeKind::NotInLedger, "not-in-ledger"},
 };
 
 bool holds(const std::vector<std::string>& names, const char* name) {

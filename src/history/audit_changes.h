@@ -34,10 +34,12 @@ enum class ChangeKind {
 };
 
 inline constexpr ChangeKind kAllChangeKinds[] = {
-    ChangeKind::New,      ChangeKind::Gone,     ChangeKind::Lost,   ChangeKind::Regained,
-    ChangeKind::Nofollow, ChangeKind::Followed, ChangeKind::Failed, ChangeKind::Recovered,
-    ChangeKind::Outbound, ChangeKind::Baidu,    ChangeKind::Google, ChangeKind::Stale,
-    ChangeKind::WeDropped, ChangeKind::AnchorChanged, ChangeKind::NotOnAgreedPage, ChangeKind::NotInLedger,
+    ChangeKind::New,         ChangeKind::Gone,          ChangeKind::Lost,
+    ChangeKind::Regained,    ChangeKind::Nofollow,      ChangeKind::Followed,
+    ChangeKind::Failed,      ChangeKind::Recovered,     ChangeKind::Outbound,
+    ChangeKind::Baidu,       ChangeKind::Google,        ChangeKind::Stale,
+    ChangeKind::WeDropped,   ChangeKind::AnchorChanged, ChangeKind::NotOnAgreedPage,
+    ChangeKind::NotInLedger,
 };
 
 // "new", "gone", "lost", "regained", "nofollow", "followed", "failed",

@@ -58,14 +58,29 @@ std::optional<Column> columnNamed(std::string_view header) {
     Column column;
   };
   static constexpr Name kNames[] = {
-      {"site", Column::Site},           {"partner", Column::Site},           {"网站", Column::Site},
-      {"站点", Column::Site},           {"网址", Column::Site},              {"对方网站", Column::Site},
-      {"their anchor", Column::TheirAnchor}, {"对方锚文本", Column::TheirAnchor}, {"对方链接文字", Column::TheirAnchor},
-      {"our anchor", Column::OurAnchor},     {"我方锚文本", Column::OurAnchor},   {"我方链接文字", Column::OurAnchor},
-      {"page", Column::Page},           {"链接页面", Column::Page},          {"页面", Column::Page},
-      {"date", Column::Date},           {"交换日期", Column::Date},          {"日期", Column::Date},
-      {"contact", Column::Contact},     {"联系方式", Column::Contact},       {"联系人", Column::Contact},
-      {"note", Column::Note},           {"备注", Column::Note},
+      {"site", Column::Site},
+      {"partner", Column::Site},
+      {"网站", Column::Site},
+      {"站点", Column::Site},
+      {"网址", Column::Site},
+      {"对方网站", Column::Site},
+      {"their anchor", Column::TheirAnchor},
+      {"对方锚文本", Column::TheirAnchor},
+      {"对方链接文字", Column::TheirAnchor},
+      {"our anchor", Column::OurAnchor},
+      {"我方锚文本", Column::OurAnchor},
+      {"我方链接文字", Column::OurAnchor},
+      {"page", Column::Page},
+      {"链接页面", Column::Page},
+      {"页面", Column::Page},
+      {"date", Column::Date},
+      {"交换日期", Column::Date},
+      {"日期", Column::Date},
+      {"contact", Column::Contact},
+      {"联系方式", Column::Contact},
+      {"联系人", Column::Contact},
+      {"note", Column::Note},
+      {"备注", Column::Note},
   };
   for (const Name& known : kNames) {
     if (name == known.text) return known.column;
@@ -108,7 +123,8 @@ audit::LedgerRowError rowError(int line, RowFault fault) {
   std::string reason = fault.message;
   for (std::size_t i = fault.values.size(); i-- > 0;) {
     const std::string mark = "%" + std::to_string(i + 1);
-    for (std::size_t at = reason.find(mark); at != std::string::npos; at = reason.find(mark, at + fault.values[i].size())) {
+    for (std::size_t at = reason.find(mark); at != std::string::npos;
+         at = reason.find(mark, at + fault.values[i].size())) {
       reason.replace(at, mark.size(), fault.values[i]);
     }
   }

@@ -13,8 +13,8 @@
 namespace tevrak::ledger {
 
 enum class Column { Site, TheirAnchor, OurAnchor, Page, Date, Contact, Note };
-inline constexpr Column kColumns[] = {Column::Site,    Column::TheirAnchor, Column::OurAnchor, Column::Page,
-                                      Column::Date,    Column::Contact,     Column::Note};
+inline constexpr Column kColumns[] = {Column::Site, Column::TheirAnchor, Column::OurAnchor, Column::Page,
+                                      Column::Date, Column::Contact,     Column::Note};
 inline constexpr std::size_t kColumnCount = std::size(kColumns);
 
 // The column a header cell names, in English ("their anchor", "their_anchor",

@@ -13,8 +13,8 @@ std::vector<CsvRecord> readCsvRecords(std::string_view text, std::size_t mostRec
   int line = 1;
   record.line = line;
   std::size_t i = 0;
-  bool quoted = false;       // inside a quoted field
-  bool afterQuote = false;   // a quoted field has closed, and its comma has not come yet
+  bool quoted = false;      // inside a quoted field
+  bool afterQuote = false;  // a quoted field has closed, and its comma has not come yet
   const auto endField = [&] {
     if (record.fields.size() < kMostCells) {
       record.fields.push_back(std::move(field));

@@ -48,7 +48,8 @@ std::string checkedAddressOf(const PartnerRecord& partner) {
 std::string findingNames(const std::vector<audit::LedgerFinding>& findings) {
   if (findings.empty()) return "as-agreed";
   std::string names;
-  for (audit::LedgerFinding finding : findings) names += (names.empty() ? "" : " ") + std::string(ledgerFindingName(finding));
+  for (audit::LedgerFinding finding : findings)
+    names += (names.empty() ? "" : " ") + std::string(ledgerFindingName(finding));
   return names;
 }
 
@@ -78,21 +79,22 @@ std::string ledgerWithFindingsCsv(const Ledger& ledger, const AuditRecord& audit
   std::set<std::string> agreed;
   for (const Agreement& agreement : ledger.agreements) {
     agreed.insert(agreementKey(agreement));
-    std::vector<std::string> row{agreement.site,  agreement.theirAnchor,        agreement.ourAnchor, agreement.page,
-                                 agreement.agreedOn.value_or(""), agreement.contact, agreement.note};
+    std::vector<std::string> row{agreement.site, agreement.theirAnchor,           agreement.ourAnchor,
+                                 agreement.page, agreement.agreedOn.value_or(""), agreement.contact,
+                                 agreement.note};
     const auto found = byKey.find(agreementKey(agreement));
     if (found == byKey.end()) {
-      for (std::string more : {std::string(ledgerFindingName(audit::LedgerFinding::WeDropped)), std::string(),
-                               std::string(), audited}) {
+      for (std::string more :
+           {std::string(ledgerFindingName(audit::LedgerFinding::WeDropped)), std::string(), std::string(), audited}) {
         row.push_back(std::move(more));
       }
     } else {
       const PartnerRecord& partner = *found->second;
       const bool checked = partner.coverage == Coverage::Checked;
-      const auto findings = checked ? agreementFindings(agreement, partner.backLinkAnchor ? partner.backLinkText
-                                                                                           : std::nullopt,
-                                                        checkedAddressOf(partner))
-                                    : std::vector<audit::LedgerFinding>{};
+      const auto findings =
+          checked ? agreementFindings(agreement, partner.backLinkAnchor ? partner.backLinkText : std::nullopt,
+                                      checkedAddressOf(partner))
+                  : std::vector<audit::LedgerFinding>{};
       row.push_back(findingNames(findings));
       row.push_back(foundText(partner));
       row.push_back(checked ? partner.verdict : std::string());

@@ -63,9 +63,9 @@ TEST(LedgerExportTest, TheLedgerComesBackWithTheFindingsBesideEachRow) {
   const Rows rows = rowsOf(ledgerWithFindingsCsv(ledger, sampleAudit(), testSiteRule));
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].back(), "audited");
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"shanshui.example", "茶园网", "山水", "/links.html", "2026-01-05",
-                                               "QQ 1", "两行\n备注", "not-on-agreed-page", "茶园网", "ok",
-                                               "2026-12-11"}));
+  EXPECT_EQ(rows[1],
+            (std::vector<std::string>{"shanshui.example", "茶园网", "山水", "/links.html", "2026-01-05", "QQ 1",
+                                      "两行\n备注", "not-on-agreed-page", "茶园网", "ok", "2026-12-11"}));
   EXPECT_EQ(rows[2][7], "anchor-changed");
   EXPECT_EQ(rows[3][0], "gone.example");
   EXPECT_EQ(rows[3][7], "we-dropped");

@@ -29,8 +29,8 @@ class LedgerBuilder {
   void add(const AgreementFields& fields) {
     if (ledger_.agreements.size() >= kMostAgreements) {
       if (!full_) {
-        fail(fields.line, {report::trLater("more than %1 partners; the rest is left out"),
-                           {std::to_string(kMostAgreements)}});
+        fail(fields.line,
+             {report::trLater("more than %1 partners; the rest is left out"), {std::to_string(kMostAgreements)}});
       }
       full_ = true;
       return;
@@ -57,9 +57,7 @@ class LedgerBuilder {
   bool full_ = false;
 };
 
-bool isComment(const CsvRecord& record) {
-  return !record.fields.empty() && record.fields.front().starts_with("#");
-}
+bool isComment(const CsvRecord& record) { return !record.fields.empty() && record.fields.front().starts_with("#"); }
 
 Ledger readCsv(std::string_view text, const SiteRule& siteRule) {
   LedgerBuilder builder(siteRule);
@@ -109,10 +107,13 @@ Ledger readCsv(std::string_view text, const SiteRule& siteRule) {
 }
 
 std::optional<Column> keyColumn(std::string_view key) {
-  static constexpr std::pair<const char*, Column> kKeys[] = {
-      {"site", Column::Site}, {"their-anchor", Column::TheirAnchor}, {"our-anchor", Column::OurAnchor},
-      {"page", Column::Page}, {"date", Column::Date},                {"contact", Column::Contact},
-      {"note", Column::Note}};
+  static constexpr std::pair<const char*, Column> kKeys[] = {{"site", Column::Site},
+                                                             {"their-anchor", Column::TheirAnchor},
+                                                             {"our-anchor", Column::OurAnchor},
+                                                             {"page", Column::Page},
+                                                             {"date", Column::Date},
+                                                             {"contact", Column::Contact},
+                                                             {"note", Column::Note}};
   for (const auto& [name, column] : kKeys) {
     if (key == name) return column;
   }

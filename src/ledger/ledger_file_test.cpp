@@ -65,8 +65,8 @@ TEST(LedgerFileTest, BadRowsAreNamedByLineAndTheRestIsUsed) {
 }
 
 TEST(LedgerFileTest, ASecondRowForASiteIsRefused) {
-  const Ledger ledger =
-      readLedger("site,date\nshanshui.example,2026-01-01\nSHANSHUI.example.,2026-02-01\n", LedgerFormat::Csv, testSiteRule);
+  const Ledger ledger = readLedger("site,date\nshanshui.example,2026-01-01\nSHANSHUI.example.,2026-02-01\n",
+                                   LedgerFormat::Csv, testSiteRule);
   ASSERT_EQ(ledger.agreements.size(), 1u);
   ASSERT_EQ(ledger.rowErrors.size(), 1u);
   EXPECT_EQ(ledger.rowErrors[0].line, 3);
@@ -74,14 +74,14 @@ TEST(LedgerFileTest, ASecondRowForASiteIsRefused) {
 }
 
 TEST(LedgerFileTest, WithoutAHeaderTheColumnsStandInOrder) {
-  const Ledger ledger = readLedger("guqin.example,茶园网,古琴社,http://guqin.example/links.html#top,2026年2月3日,QQ 1,备注\n",
-                                   LedgerFormat::Csv, testSiteRule);
+  const Ledger ledger =
+      readLedger("guqin.example,茶园网,古琴社,http://guqin.example/links.html#top,2026年2月3日,QQ 1,备注\n",
+                 LedgerFormat::Csv, testSiteRule);
   ASSERT_EQ(ledger.agreements.size(), 1u);
   EXPECT_EQ(ledger.agreements[0].page, "/links.html");
   EXPECT_EQ(ledger.agreements[0].agreedOn, "2026-02-03");
   EXPECT_EQ(ledger.agreements[0].note, "备注");
-  const Ledger elsewhere =
-      readLedger("guqin.example,,,http://other.example/,,,\n", LedgerFormat::Csv, testSiteRule);
+  const Ledger elsewhere = readLedger("guqin.example,,,http://other.example/,,,\n", LedgerFormat::Csv, testSiteRule);
   EXPECT_TRUE(elsewhere.agreements.empty());
   ASSERT_EQ(elsewhere.rowErrors.size(), 1u);
 }
@@ -107,10 +107,10 @@ TEST(LedgerFileTest, TomlTablesAreRowsToo) {
 
 TEST(LedgerFileTest, DatesAsSpreadsheetsWriteThem) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"2026-03-05", "2026-03-05"}, {"2026/3/5", "2026-03-05"},   {"2026.03.05", "2026-03-05"},
+      {"2026-03-05", "2026-03-05"},   {"2026/3/5", "2026-03-05"},      {"2026.03.05", "2026-03-05"},
       {"2026年3月5日", "2026-03-05"}, {"2026/3/5 0:00", "2026-03-05"}, {"2024-02-29", "2024-02-29"},
-      {"2025-02-29", std::nullopt}, {"2026-13-01", std::nullopt}, {"5/3/2026", std::nullopt},
-      {"2026-03", std::nullopt},    {"2026-3/5", std::nullopt},   {"yesterday", std::nullopt},
+      {"2025-02-29", std::nullopt},   {"2026-13-01", std::nullopt},    {"5/3/2026", std::nullopt},
+      {"2026-03", std::nullopt},      {"2026-3/5", std::nullopt},      {"yesterday", std::nullopt},
   };
   for (const auto& [text, date] : cases) EXPECT_EQ(agreedDate(text), date) << text;
 }

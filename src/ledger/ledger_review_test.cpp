@@ -32,13 +32,13 @@ audit::Agreement agreement(std::string site, std::string theirAnchor, std::strin
 
 TEST(LedgerReviewTest, EachFindingFromLedgerAndAudit) {
   Ledger ledger;
-  ledger.agreements = {agreement("shanshui.example", "茶园网"),          // www. on our page: the same partner
-                       agreement("meishi.example", "茶园网"),            // we link its inner page, its link sits there
-                       agreement("guqin.example", "茶园网"),             // links back with another text
+  ledger.agreements = {agreement("shanshui.example", "茶园网"),  // www. on our page: the same partner
+                       agreement("meishi.example", "茶园网"),    // we link its inner page, its link sits there
+                       agreement("guqin.example", "茶园网"),     // links back with another text
                        agreement("shufa.example", "茶园网", "/index.html"),  // links back from its home page
-                       agreement("taoci.example", "茶园网"),             // gives no link back at all
-                       agreement("gone.example", "茶园网"),              // we dropped it
-                       agreement("ignored.example", "")};               // left out of this audit, not dropped
+                       agreement("taoci.example", "茶园网"),                 // gives no link back at all
+                       agreement("gone.example", "茶园网"),                  // we dropped it
+                       agreement("ignored.example", "")};                    // left out of this audit, not dropped
   audit::AuditResult result;
   result.partners = {partner("http://www.shanshui.example/", " 茶园网 "),
                      partner("http://meishi.example/caipu/", "茶园网"),
@@ -52,12 +52,8 @@ TEST(LedgerReviewTest, EachFindingFromLedgerAndAudit) {
 
   reviewLedger(ledger, "ledger.csv", result, testSiteRule);
 
-  const Findings expected[] = {{},
-                               {LedgerFinding::NotOnAgreedPage},
-                               {LedgerFinding::AnchorChanged},
-                               {},
-                               {},
-                               {LedgerFinding::NotInLedger}};
+  const Findings expected[] = {{}, {LedgerFinding::NotOnAgreedPage}, {LedgerFinding::AnchorChanged}, {},
+                               {}, {LedgerFinding::NotInLedger}};
   for (std::size_t i = 0; i < result.partners.size(); ++i) {
     SCOPED_TRACE(result.partners[i].link.address);
     EXPECT_EQ(result.partners[i].ledger.findings, expected[i]);

@@ -69,7 +69,8 @@ constexpr const char* kLedgerColumns[] = {"ledger", "agreed_anchor", "agreement_
 
 std::string findingNames(const std::vector<audit::LedgerFinding>& findings) {
   std::string names;
-  for (audit::LedgerFinding finding : findings) names += (names.empty() ? "" : " ") + std::string(ledgerFindingName(finding));
+  for (audit::LedgerFinding finding : findings)
+    names += (names.empty() ? "" : " ") + std::string(ledgerFindingName(finding));
   return names;
 }
 
@@ -89,17 +90,15 @@ std::vector<std::string> ledgerFields(const PartnerResult& partner, std::chrono:
   // As the table says: without a link back no anchor was held to the agreement.
   const char* unremarked = partner.backLinkText ? "as-agreed" : "in-ledger";
   return {ledger.findings.empty() ? unremarked : findingNames(ledger.findings),
-          agreement ? inert(agreement->theirAnchor) : "",
-          age,
-          agreement ? inert(agreement->contact) : "",
+          agreement ? inert(agreement->theirAnchor) : "", age, agreement ? inert(agreement->contact) : "",
           inert(advice)};
 }
 
 std::vector<std::string> headerOf(bool siteColumn, bool changes, bool ledger = false) {
-  std::vector<std::string> header{"index",         "group",          "anchor_text", "address",   "host",
-                                  "source",        "verdict",        "cause",       "back_link", "back_link_anchor",
-                                  "nofollow",      "outbound_links", "http_status", "fetch_ms",  "fetch_failure",
-                                  "final_address", "baidu",          "kz",          "guge",      "pr",
+  std::vector<std::string> header{"index",         "group",          "anchor_text", "address",       "host",
+                                  "source",        "verdict",        "cause",       "back_link",     "back_link_anchor",
+                                  "nofollow",      "outbound_links", "http_status", "fetch_ms",      "fetch_failure",
+                                  "final_address", "baidu",          "kz",          "guge",          "pr",
                                   "note",          "robots_forbids", "audited_at",  "back_link_text"};
   if (ledger) header.insert(header.end(), std::begin(kLedgerColumns), std::end(kLedgerColumns));
   if (siteColumn) header.insert(header.begin(), "site");
@@ -164,10 +163,10 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
       fields[columnOf("source")] = "ledger";
       fields[columnOf("audited_at")] = auditedAt;
       const auto age = agreementAgeDays(agreement, auditDay);
-      for (std::string field : {std::string(ledgerFindingName(audit::LedgerFinding::WeDropped)),
-                                inert(agreement.theirAnchor), age ? std::to_string(*age) : std::string(),
-                                inert(agreement.contact),
-                                inert(ledgerAdvice(audit::LedgerFinding::WeDropped, &agreement, nullptr, agreement.site))}) {
+      for (std::string field :
+           {std::string(ledgerFindingName(audit::LedgerFinding::WeDropped)), inert(agreement.theirAnchor),
+            age ? std::to_string(*age) : std::string(), inert(agreement.contact),
+            inert(ledgerAdvice(audit::LedgerFinding::WeDropped, &agreement, nullptr, agreement.site))}) {
         fields.push_back(std::move(field));
       }
       if (siteColumn) fields.insert(fields.begin(), inert(result.domain));

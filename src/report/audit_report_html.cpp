@@ -250,8 +250,8 @@ std::string rowHtml(const PartnerResult& partner, const AuditResult& result) {
 }
 
 std::string blockHead(const std::string& label, const char* id, std::size_t columns) {
-  return std::string("<tr class=\"block-head\" id=\"") + id + "\"><th colspan=\"" + std::to_string(columns) +
-         "\">" + escapeHtml(label) + "</th></tr>\n";
+  return std::string("<tr class=\"block-head\" id=\"") + id + "\"><th colspan=\"" + std::to_string(columns) + "\">" +
+         escapeHtml(label) + "</th></tr>\n";
 }
 
 std::string tableHtml(const AuditResult& result, RowOrder order) {
@@ -348,14 +348,14 @@ std::string ledgerSectionHtml(const AuditResult& result) {
   }
   std::vector<std::string> advice;
   if (!review.dropped.empty()) {
-    html += "<div class=\"frame\"><table id=\"dropped\">\n<thead><tr><th>" + escapeHtml(tr("Partner")) +
-            "</th><th>" + escapeHtml(tr("Our anchor")) + "</th><th>" + escapeHtml(tr("Agreed for")) + "</th><th>" +
+    html += "<div class=\"frame\"><table id=\"dropped\">\n<thead><tr><th>" + escapeHtml(tr("Partner")) + "</th><th>" +
+            escapeHtml(tr("Our anchor")) + "</th><th>" + escapeHtml(tr("Agreed for")) + "</th><th>" +
             escapeHtml(tr("Contact")) + "</th></tr></thead>\n<tbody>\n";
     for (const audit::Agreement& agreement : review.dropped) {
       html += "<tr class=\"row warn\" data-finding=\"we-dropped\"><td class=\"partner\" data-label=\"" +
               escapeHtml(tr("Partner")) + "\">" + escapeHtml(agreement.site) + " <span class=\"finding\">" +
-              escapeHtml(ledgerFindingLabel(audit::LedgerFinding::WeDropped)) + "</span></td><td class=\"agreed\" data-label=\"" +
-              escapeHtml(tr("Our anchor")) + "\">" +
+              escapeHtml(ledgerFindingLabel(audit::LedgerFinding::WeDropped)) +
+              "</span></td><td class=\"agreed\" data-label=\"" + escapeHtml(tr("Our anchor")) + "\">" +
               escapeHtml(agreement.ourAnchor.empty() ? std::string("-") : agreement.ourAnchor) +
               "</td><td class=\"number\" data-label=\"" + escapeHtml(tr("Agreed for")) + "\">" +
               escapeHtml(agreementAgeCell(agreement, auditDay)) + "</td><td class=\"note\" data-label=\"" +

@@ -118,7 +118,8 @@ Json partnerLedgerJson(const PartnerResult& partner, std::chrono::sys_days audit
   Json advice = Json::array();
   for (audit::LedgerFinding finding : ledger.findings) {
     findings.push_back(audit::ledgerFindingName(finding));
-    advice.push_back(ledgerAdvice(finding, ledger.agreement ? &*ledger.agreement : nullptr, &partner, partner.link.host));
+    advice.push_back(
+        ledgerAdvice(finding, ledger.agreement ? &*ledger.agreement : nullptr, &partner, partner.link.host));
   }
   return {{"agreement", ledger.agreement ? agreementJson(*ledger.agreement, auditDay) : Json(nullptr)},
           {"findings", std::move(findings)},

@@ -9,13 +9,13 @@
 #include "automation/base64.h"
 #include "report/audit_cells.h"
 #include "report/audit_report_csv.h"
-#include "report/home_page_words.h"
 #include "report/audit_report_html.h"
 #include "report/audit_report_json.h"
 #include "report/audit_report_table.h"
 #include "report/audit_summary_lines.h"
 #include "report/batch_reports.h"
 #include "report/display_width.h"
+#include "report/home_page_words.h"
 #include "report/link_images.h"
 
 namespace tevrak::report {

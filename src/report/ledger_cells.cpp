@@ -22,7 +22,8 @@ std::optional<std::chrono::sys_days> dayOf(const std::string& date) {
     const auto [stop, error] = std::from_chars(start, end, parts[i]);
     if (error != std::errc() || stop != end) return std::nullopt;
   }
-  const std::chrono::year_month_day day{std::chrono::year(parts[0]), std::chrono::month(static_cast<unsigned>(parts[1])),
+  const std::chrono::year_month_day day{std::chrono::year(parts[0]),
+                                        std::chrono::month(static_cast<unsigned>(parts[1])),
                                         std::chrono::day(static_cast<unsigned>(parts[2]))};
   if (!day.ok()) return std::nullopt;
   return std::chrono::sys_days(day);
@@ -125,7 +126,8 @@ std::string ledgerRowErrorText(const audit::LedgerRowError& error) {
   std::string reason = tr(error.message);
   for (std::size_t i = error.values.size(); i-- > 0;) {
     const std::string mark = "%" + std::to_string(i + 1);
-    for (std::size_t at = reason.find(mark); at != std::string::npos; at = reason.find(mark, at + error.values[i].size())) {
+    for (std::size_t at = reason.find(mark); at != std::string::npos;
+         at = reason.find(mark, at + error.values[i].size())) {
       reason.replace(at, mark.size(), error.values[i]);
     }
   }

@@ -57,7 +57,8 @@ struct SessionRequest {
   std::string ledgerSource;
   // The ledger's findings that make the status Attention: all of them
   // unless --fail-on says otherwise.
-  std::vector<audit::LedgerFinding> failOnFindings{std::begin(audit::kLedgerFindings), std::end(audit::kLedgerFindings)};
+  std::vector<audit::LedgerFinding> failOnFindings{std::begin(audit::kLedgerFindings),
+                                                   std::end(audit::kLedgerFindings)};
   std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
   // Each recorded site's recent audits too, for the HTML report's chart.
   bool wantTrend = false;

@@ -134,7 +134,8 @@ int runAuditCommand(AuditCommandOptions options) {
   if (!useHistory(options.history, request)) return kExitUsage;
   request.notifyUrl = options.notifyUrl;
   request.wantTrend = outputs.htmlFile.has_value();
-  if (!options.audit.ledgerFile.empty() && !console::loadLedger("audit", options.audit.ledgerFile, request)) return kExitUsage;
+  if (!options.audit.ledgerFile.empty() && !console::loadLedger("audit", options.audit.ledgerFile, request))
+    return kExitUsage;
   return runAuditWithOutputs(request, outputs);
 }
 

@@ -25,7 +25,7 @@ namespace {
 struct LedgerOptions {
   std::string domain;
   std::string file;
-  std::string output;  // init: the file to write; empty for standard output
+  std::string output;   // init: the file to write; empty for standard output
   std::string csvSite;  // check --csv: the audited site whose findings go beside the rows
   std::string databaseFile;
 };
@@ -102,8 +102,8 @@ CommandRunner addLedgerCommand(CLI::App& app) {
       ->type_name("FILE");
   init->add_option("--db", options->databaseFile, tr("The history file (default as for tevrak audit)"))
       ->type_name("FILE");
-  CLI::App* check = command->add_subcommand(
-      "check", tr("Check a ledger row by row (exit status 3 when a row cannot be used)"));
+  CLI::App* check =
+      command->add_subcommand("check", tr("Check a ledger row by row (exit status 3 when a row cannot be used)"));
   check->add_option("FILE", options->file, tr("The ledger"))->required();
   check
       ->add_option("--csv", options->csvSite,

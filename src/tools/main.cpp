@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
   app.fallthrough();
   app.footer(tr("Run 'tevrak COMMAND --help' for the details of each command."));
   const std::vector<std::pair<std::string, CommandRunner>> commands = {
-      {"call", addCallCommand(app)},   {"page", addPageCommand(app)},   {"regsvr", addRegsvrCommand(app)},
-      {"audit", addAuditCommand(app)}, {"demo", addDemoCommand(app)},   {"history", addHistoryCommand(app)},
-      {"diff", addDiffCommand(app)},   {"serve", addServeCommand(app)}, {"worker", addWorkerCommand(app)},
+      {"call", addCallCommand(app)},     {"page", addPageCommand(app)},   {"regsvr", addRegsvrCommand(app)},
+      {"audit", addAuditCommand(app)},   {"demo", addDemoCommand(app)},   {"history", addHistoryCommand(app)},
+      {"diff", addDiffCommand(app)},     {"serve", addServeCommand(app)}, {"worker", addWorkerCommand(app)},
       {"ledger", addLedgerCommand(app)},
   };
   for (CLI::App* command : app.get_subcommands({})) {

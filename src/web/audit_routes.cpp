@@ -235,8 +235,9 @@ void AuditRoutes::answerLedgerUpload(const httplib::Request& request, httplib::R
     }
     const std::size_t agreements = ledger.agreements.size();
     const std::string id = uploads_.keep(name, std::move(ledger));
-    answerJson(response, jsonText(Json{{"id", id}, {"source", name}, {"agreements", agreements},
-                                       {"rowErrors", std::move(rowErrors)}}));
+    answerJson(
+        response,
+        jsonText(Json{{"id", id}, {"source", name}, {"agreements", agreements}, {"rowErrors", std::move(rowErrors)}}));
   } catch (const AutomationError& error) {
     answerApiError(response, 400, error);
   }

@@ -26,8 +26,8 @@
 #include "web/audit_slots.h"
 #include "web/page_folder.h"
 #include "web/recent_audits.h"
-#include "web/uploaded_ledgers.h"
 #include "web/running_sites.h"
+#include "web/uploaded_ledgers.h"
 #include "web/web_server.h"
 
 namespace tevrak::web {
