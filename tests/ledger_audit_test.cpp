@@ -143,8 +143,8 @@ TEST_F(LedgerAuditTest, TheTableCsvAndHtmlShowEachFindingInBothLanguages) {
     EXPECT_NE(page.find(std::string("data-finding=\"") + finding.name + "\""), std::string::npos);
   }
   // The agreed and the found text side by side.
-  EXPECT_NE(page.find("<td class=\"agreed\" data-label=\"Agreed anchor\">茶园网</td>"
-                      "<td class=\"found\" data-label=\"Found anchor\">茶園網</td>"),
+  EXPECT_NE(page.find("<span class=\"agreed\" title=\"Their anchor\">茶园网 \xE2\x86\x92 "
+                      "<span class=\"found\">茶園網</span></span>"),
             std::string::npos);
   EXPECT_NE(chinese.output.find("huaniao@example.com"), std::string::npos);
   EXPECT_NE(chinese.output.find("第 25 行已跳过：日期 2025-02-30 无效"), std::string::npos) << chinese.output;

@@ -99,6 +99,17 @@
     if (text.endsWith("/") && text.indexOf("/") === text.length - 1) text = text.slice(0, -1);
     return text;
   };
+  // The text agreed for their link to us, and beside it the text found
+  // where the two differ; without an agreement, the text found.
+  const theirAnchorCell = (row) => {
+    const found = row.foundAnchor === null || row.foundAnchor === undefined ? null : element("span", "found", row.foundAnchor || tr("(image)"));
+    if (!row.ledger || !row.ledger.agreement) return found || "";
+    const agreed = row.ledger.agreement.theirAnchor || "-";
+    if (!found || !row.ledger.findings.includes("anchor-changed")) return agreed;
+    const cell = element("span", "");
+    cell.append(agreed, " \u2192 ", found);
+    return cell;
+  };
   const relCell = (row) => row.nofollow ?? (row.backLinkAnchor ? "follow" : "-");
   const isWebAddress = (address) => /^https?:\/\//i.test(address);
   const hostOf = (address) => {
@@ -192,21 +203,28 @@
       return cell;
     }],
     ["Rel", "rel", relCell],
-    // The agreed text beside the found one, and the ledger's findings, when
-    // the server checks the site against a ledger.
-    ["Agreed anchor", "agreed ledger-only", (row) => (row.ledger && row.ledger.agreement ? row.ledger.agreement.theirAnchor || "-" : "")],
-    ["Found anchor", "found", (row) => (row.foundAnchor === null || row.foundAnchor === undefined ? "-" : row.foundAnchor || tr("(image)"))],
+    // One cell, so that the table still fits its frame: the findings (or
+    // "as agreed"), then the text of their link to us, agreed and found.
     ["Ledger", "ledger ledger-only", (row) => {
       if (!row.ledger) return "";
-      // Without a link back there is no anchor to hold to the agreement.
-      if (!row.ledger.findings.length) return tr(row.foundAnchor === null || row.foundAnchor === undefined ? "in ledger" : "as agreed", "ledger");
       const cell = element("span", "");
+      if (!row.ledger.findings.length) {
+        // Without a link back there is no anchor to hold to the agreement.
+        cell.append(tr(row.foundAnchor === null || row.foundAnchor === undefined ? "in ledger" : "as agreed", "ledger"));
+      }
       row.ledger.findings.forEach((name, at) => {
         if (at > 0) cell.append(tr(", "));
         const finding = element("span", "finding", tr(LEDGER_FINDINGS[name] || name, "ledger"));
         finding.dataset.finding = name;
         cell.append(finding);
       });
+      const anchor = theirAnchorCell(row);
+      if (anchor) {
+        const line = element("span", "agreed");
+        line.title = tr("Their anchor");
+        line.append(anchor);
+        cell.append(line);
+      }
       return cell;
     }],
     ["Outbound", "number", (row) => (row.outboundLinks === null ? "-" : String(row.outboundLinks))],

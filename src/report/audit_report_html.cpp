@@ -1,5 +1,6 @@
 #include "report/audit_report_html.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -50,7 +51,7 @@ table { border-collapse: collapse; font-size: .9em; width: 100%; }
 /* Web text (anchors, addresses, notes) breaks anywhere it must, so the
    table fits its frame whatever the fonts make of it. */
 th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-align: top; }
-td.anchor, td.partner, td.note, td.found, td.agreed { overflow-wrap: anywhere; }
+td.anchor, td.partner, td.note, td.ledger { overflow-wrap: anywhere; }
 th { background: #f6f8fa; cursor: pointer; }
 td.snapshot, td.back { white-space: nowrap; }
 
@@ -66,9 +67,11 @@ td.back img { vertical-align: middle; margin-right: .3em; }
 dl.legend { display: grid; grid-template-columns: max-content 1fr; gap: .2em 1em; }
 dl.legend dt { font-weight: bold; }
 dl.legend dd { margin: 0; }
-td.ledger { white-space: nowrap; }
-td.ledger .finding { color: #9a6700; font-weight: bold; }
-td.found, td.agreed { min-width: 4em; }
+td.ledger { min-width: 7em; }
+td.ledger .finding { color: #9a6700; font-weight: bold; white-space: nowrap; }
+td.ledger .agreed, td.ledger .age { display: block; }
+td.ledger .agreed .found { color: #9a6700; font-weight: bold; }
+td.ledger .age { color: #57606a; }
 #ledger .advice li { margin: .2em 0; }
 #ledger table { margin-top: .5em; }
 @media (max-width: 700px) {
@@ -195,33 +198,44 @@ const std::vector<HtmlColumn>& htmlColumns() {
   return columns;
 }
 
-std::string ledgerHtml(const PartnerResult& partner) {
-  if (partner.ledger.findings.empty()) return escapeHtml(ledgerCell(partner));
+// The text agreed for their link to us, and beside it the text found where
+// the two differ; without an agreement, the text found.
+std::string theirAnchorHtml(const PartnerResult& partner) {
+  const bool changed = std::find(partner.ledger.findings.begin(), partner.ledger.findings.end(),
+                                 audit::LedgerFinding::AnchorChanged) != partner.ledger.findings.end();
+  const std::string found =
+      partner.backLinkText ? "<span class=\"found\">" + escapeHtml(foundAnchorCell(partner)) + "</span>" : "";
+  if (!partner.ledger.agreement) return found;
+  const std::string agreed = escapeHtml(agreedAnchorCell(*partner.ledger.agreement));
+  return changed && !found.empty() ? agreed + " \xE2\x86\x92 " + found : agreed;
+}
+
+// One cell, so that the table still fits its frame: the findings (or "as
+// agreed"), then the text of their link to us, agreed and found, then the
+// agreement's age.
+std::string ledgerHtml(const PartnerResult& partner, const AuditResult& result) {
   std::string html;
   for (audit::LedgerFinding finding : partner.ledger.findings) {
     if (!html.empty()) html += escapeHtml(tr(", "));
     html += std::string("<span class=\"finding\" data-finding=\"") + audit::ledgerFindingName(finding) + "\">" +
             escapeHtml(ledgerFindingLabel(finding)) + "</span>";
   }
+  if (html.empty()) html = escapeHtml(ledgerCell(partner));
+  if (const std::string anchor = theirAnchorHtml(partner); !anchor.empty()) {
+    html += "<span class=\"agreed\" title=\"" + escapeHtml(tr("Their anchor")) + "\">" + anchor + "</span>";
+  }
+  if (partner.ledger.agreement) {
+    const std::string age = agreementAgeCell(*partner.ledger.agreement, audit::localDay(result.startedAt));
+    if (!age.empty())
+      html += "<span class=\"age\" title=\"" + escapeHtml(tr("Agreed for")) + "\">" + escapeHtml(age) + "</span>";
+  }
   return html;
 }
 
-// Beside the others when the audit had a ledger: the agreed and the found
-// text of their link to us side by side, the agreement's age.
+// Beside the others when the audit had a ledger.
 const std::vector<HtmlColumn>& ledgerColumns() {
   static const std::vector<HtmlColumn> columns = {
-      {trLater("Ledger"), "ledger", [](const PartnerResult& p, const AuditResult&) { return ledgerHtml(p); }},
-      {trLater("Agreed anchor"), "agreed",
-       [](const PartnerResult& p, const AuditResult&) {
-         return p.ledger.agreement ? escapeHtml(agreedAnchorCell(*p.ledger.agreement)) : std::string();
-       }},
-      {trLater("Found anchor"), "found",
-       [](const PartnerResult& p, const AuditResult&) { return escapeHtml(foundAnchorCell(p)); }},
-      {trLater("Agreed for"), "number",
-       [](const PartnerResult& p, const AuditResult& a) {
-         return p.ledger.agreement ? escapeHtml(agreementAgeCell(*p.ledger.agreement, audit::localDay(a.startedAt)))
-                                   : std::string();
-       }},
+      {trLater("Ledger"), "ledger", [](const PartnerResult& p, const AuditResult& a) { return ledgerHtml(p, a); }},
   };
   return columns;
 }
