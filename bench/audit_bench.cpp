@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   const SampleWebServer server(tevrak::bench::benchWeb(partners, std::chrono::milliseconds(delayMilliseconds), sites));
-  useHttpProxy(server.origin());
-  useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
+  tevrak::testing::useHttpProxy(server.origin());
+  tevrak::testing::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
 
   try {
     const tevrak::host::WebApplication application;

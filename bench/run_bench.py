@@ -110,7 +110,7 @@ class Bench:
         print("bench: generating pages", file=sys.stderr)
         self.run([self.bin / "bench_pages", self.data])
         for library in ("libTevrakPlatform.so", "libTevrakExt.so"):
-            self.run([self.bin / "tevrak", "regsvr", self.build / "lib" / library])
+            self.run([self.bin / "tevrak", "regsvr", self.build / "lib" / "tevrak" / library])
 
     def page(self, name):
         return self.data / name
