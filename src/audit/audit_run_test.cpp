@@ -40,9 +40,12 @@ std::string homePage(const std::vector<std::string>& partners) {
 // answer waits `delay`; the server keeps every request's host, path and the
 // requests in flight per host. With `holdPages`, a partner page's request
 // is held until that many are in flight at once (or 20 s have passed); with
-// `robotsFirst`, until the partner's robots.txt has been asked for (or 20 s
-// have passed). Both show an overlap without a clock.
-enum class PageHold { None, UntilRobots };
+// UntilRobots, until the partner's robots.txt has been asked for (or 20 s
+// have passed). Both show an overlap without a clock. With
+// RobotsUntilHangUp, partner pages are missing (answered once their
+// robots.txt has been asked for) and each robots.txt is held until the
+// client hangs up.
+enum class PageHold { None, UntilRobots, RobotsUntilHangUp };
 
 class RunWeb {
  public:
@@ -81,6 +84,12 @@ class RunWeb {
     const std::lock_guard lock(mutex_);
     return pagesBesideRobots_;
   }
+  // Whether `count` held robots.txt requests were hung up on by the client
+  // within 20 s.
+  bool robotsHungUp(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return robotsCame_.wait_for(lock, 20s, [&] { return robotsHungUp_ >= count; });
+  }
   std::vector<std::string> partners_;
 
  private:
@@ -111,11 +120,19 @@ class RunWeb {
       };
       if (request.path == "/robots.txt") {
         robotsCame_.notify_all();
-      } else if (hold_ == PageHold::UntilRobots && robotsCame_.wait_for(lock, 20s, robotsAsked)) {
+      } else if (hold_ != PageHold::None && robotsCame_.wait_for(lock, 20s, robotsAsked)) {
         ++pagesBesideRobots_;
       }
     }
     std::this_thread::sleep_for(delay_);
+    if (hold_ == PageHold::RobotsUntilHangUp && isPartner(request.host) && request.path == "/robots.txt") {
+      writer.stall();
+      const std::lock_guard lock(mutex_);
+      --inFlight_[request.host];
+      ++robotsHungUp_;
+      robotsCame_.notify_all();
+      return;
+    }
     if (request.host == "down.run.test") {
       {
         const std::lock_guard lock(mutex_);
@@ -128,7 +145,7 @@ class RunWeb {
     response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     if (request.host == "a.run.test" || request.host == "b.run.test") {
       response.body = homePage(partners_);
-    } else if (isPartner(request.host) && request.path == "/") {
+    } else if (isPartnerPage(request) && hold_ != PageHold::RobotsUntilHangUp) {
       response.body = "<a href=\"http://a.run.test/\">a</a> <a href=\"http://b.run.test/\">b</a>";
     } else {
       response.status = 404;
@@ -148,7 +165,7 @@ class RunWeb {
   std::mutex mutex_;
   std::condition_variable enoughPages_, robotsCame_;
   std::vector<std::string> robotsAsked_;  // the hosts whose robots.txt was asked for
-  std::size_t pagesBesideRobots_ = 0;
+  std::size_t pagesBesideRobots_ = 0, robotsHungUp_ = 0;
   std::vector<Seen> seen_;
   std::map<std::string, std::size_t> inFlight_, mostInFlight_;
   std::size_t pagesInFlight_ = 0, mostPages_ = 0;
@@ -253,6 +270,25 @@ TEST(AuditRunTest, APartnersRobotsTxtIsFetchedBesideItsPage) {
   }
   // Page tasks stay within their bound.
   EXPECT_LE(web.mostPagesInFlight(), 3u);
+}
+
+TEST(AuditRunTest, ARobotsTxtFetchedBesideAMissingPageIsCutShort) {
+  host::WebApplication application;
+  RunWeb web(2, 0ms, 0, PageHold::RobotsUntilHangUp);
+  RunRequest run = runOf({"a.run.test"}, 2, 2);
+  // Far beyond the 20 s that the web waits for the hang-up.
+  run.settings.longestTimeout = 60s;
+  std::vector<SiteAudit> sites;
+  {
+    const std::jthread audit([&] { sites = runAudits(application, run); });
+    EXPECT_TRUE(web.robotsHungUp(2));
+  }
+  ASSERT_EQ(sites.size(), 1u);
+  ASSERT_EQ(sites.front().audit.partners.size(), 2u);
+  for (const PartnerResult& partner : sites.front().audit.partners) {
+    EXPECT_EQ(partner.fetch.httpStatus, 404);
+    EXPECT_TRUE(partner.robotsForbids.empty());
+  }
 }
 
 TEST(AuditRunTest, ThePaceSpacesEachServicesQueriesAcrossAllTasks) {

@@ -1,5 +1,6 @@
 #include "audit/beside_page.h"
 
+#include <chrono>
 #include <utility>
 
 #include "interface/friend_link_identity.h"
@@ -8,11 +9,14 @@ namespace tevrak::audit {
 
 using host::PageRunner;
 
+namespace {
+constexpr std::chrono::milliseconds kCancelLook{100};
+}  // namespace
+
 BesidePage::BesidePage(const host::WebApplication& application, std::function<void(PageRunner&)> preparePage,
                        std::shared_ptr<const std::atomic<bool>> cancelled)
-    : thread_([this, &application, preparePage = std::move(preparePage), cancelled = std::move(cancelled)] {
-        serve(application, preparePage, cancelled);
-      }) {}
+    : cancelled_(std::move(cancelled)),
+      thread_([this, &application, preparePage = std::move(preparePage)] { serve(application, preparePage); }) {}
 
 BesidePage::~BesidePage() {
   {
@@ -27,24 +31,32 @@ bool BesidePage::start(Job job) {
   while (state_ == State::Starting) lock.wait(changed_);
   if (state_ == State::Failed) return false;
   job_ = std::move(job);
+  cut_ = std::make_shared<std::atomic<bool>>(false);
   running_ = true;
   error_ = nullptr;
   jobGiven_.notify_one();
   return true;
 }
 
+void BesidePage::cutShort() noexcept {
+  const automation::MutexLock lock(mutex_);
+  if (cut_) *cut_ = true;
+}
+
 std::exception_ptr BesidePage::awaitEnd() noexcept {
   automation::MutexLock lock(mutex_);
-  while (running_) lock.wait(changed_);
+  while (running_) {
+    if (lock.waitFor(changed_, kCancelLook) == std::cv_status::timeout && cancelled_ && *cancelled_ && cut_) {
+      *cut_ = true;
+    }
+  }
   return std::exchange(error_, nullptr);
 }
 
-void BesidePage::serve(const host::WebApplication& application, const std::function<void(PageRunner&)>& preparePage,
-                       const std::shared_ptr<const std::atomic<bool>>& cancelled) {
+void BesidePage::serve(const host::WebApplication& application, const std::function<void(PageRunner&)>& preparePage) {
   std::optional<PageRunner> page;
   try {
     page.emplace(application, component::kProgId, host::Binding::Bound);
-    page->page().requestSettings().cancelled = cancelled;
     if (preparePage) preparePage(*page);
   } catch (...) {
     // The owner then makes the call on its own page: nothing is lost but
@@ -65,6 +77,8 @@ void BesidePage::serve(const host::WebApplication& application, const std::funct
       if (!job_) return;
       job = std::move(*job_);
       job_.reset();
+      // Read by each request object as the job's calls make it.
+      page->page().requestSettings().cancelled = cut_;
     }
     std::exception_ptr error;
     try {

@@ -3,8 +3,8 @@
 // it while its own page fetches the partner page, so that the two answers
 // are waited for together rather than one after the other. The page is
 // made, used and released on its thread, as the component's apartment
-// threading requires; it has the owner's set-up and watches the owner's
-// cancellation.
+// threading requires; it has the owner's set-up, and its fetches stop when
+// the owner's cancellation is raised or the owner cuts them short.
 #pragma once
 
 #include <atomic>
@@ -26,7 +26,8 @@ class BesidePage {
   using Job = std::function<void(host::PageRunner&)>;
 
   // Starts the thread, which makes its page; preparePage, when given, sets
-  // it up as the owner's own page was.
+  // it up as the owner's own page was. A raised cancelled stops the job in
+  // hand once awaitEnd sees it (ten times a second).
   BesidePage(const host::WebApplication& application, std::function<void(host::PageRunner&)> preparePage,
              std::shared_ptr<const std::atomic<bool>> cancelled);
   // After the job in hand, if any, has ended.
@@ -38,6 +39,9 @@ class BesidePage {
   // job is not run, and the caller runs it on a page of its own. Each true
   // start is followed by awaitEnd before the next start.
   bool start(Job job);
+  // Stops the fetches of the started job: one in flight fails within a
+  // tenth of a second or so, a later one at once.
+  void cutShort() noexcept;
   // Until the started job has ended; what it threw, for the caller to
   // rethrow (null when it ended well).
   [[nodiscard]] std::exception_ptr awaitEnd() noexcept;
@@ -45,11 +49,13 @@ class BesidePage {
  private:
   enum class State { Starting, Ready, Failed };
 
-  void serve(const host::WebApplication& application, const std::function<void(host::PageRunner&)>& preparePage,
-             const std::shared_ptr<const std::atomic<bool>>& cancelled);
+  void serve(const host::WebApplication& application, const std::function<void(host::PageRunner&)>& preparePage);
 
+  const std::shared_ptr<const std::atomic<bool>> cancelled_;
   automation::Mutex mutex_;
   State state_ GUARDED_BY(mutex_) = State::Starting;
+  // The started job's own flag, which its page's request objects watch.
+  std::shared_ptr<std::atomic<bool>> cut_ GUARDED_BY(mutex_);
   std::optional<Job> job_ GUARDED_BY(mutex_);  // handed over, not yet taken
   bool running_ GUARDED_BY(mutex_) = false;    // from start until the job has ended
   std::exception_ptr error_ GUARDED_BY(mutex_);

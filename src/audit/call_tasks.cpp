@@ -131,9 +131,10 @@ std::vector<std::string> robotsForbids(const std::optional<PageFetch>& robots, c
 
 // A partner's robots.txt, read once for a page that was fetched. With a
 // page beside, it is fetched there as soon as the task begins, at the same
-// time as the page, and its answer is used only if the page came; else it
-// is fetched on the task's own page, after the page and only if it came.
-// The fetch beside writes into this object, so the destructor waits for it.
+// time as the page, and its answer is used only if the page came (a fetch
+// beside that is not needed is cut short); else it is fetched on the
+// task's own page, after the page and only if it came. The fetch beside
+// writes into this object, so the destructor waits for it.
 class RobotsRead {
  public:
   RobotsRead(BesidePage* beside, const PartnerLink& link) : link_(link) {
@@ -142,7 +143,9 @@ class RobotsRead {
   ~RobotsRead() {
     // Only a task that is ending by an error of its own gets here with the
     // fetch beside still to wait for; that error is the one that travels.
-    if (beside_) static_cast<void>(beside_->awaitEnd());
+    if (!beside_) return;
+    beside_->cutShort();
+    static_cast<void>(beside_->awaitEnd());
   }
   RobotsRead(const RobotsRead&) = delete;
   RobotsRead& operator=(const RobotsRead&) = delete;
@@ -150,7 +153,9 @@ class RobotsRead {
   std::vector<std::string> forbidsFor(PageRunner& page, const PageFetch& fetch) {
     const bool fetchedBeside = beside_ != nullptr;
     if (fetchedBeside) {
-      if (const std::exception_ptr error = std::exchange(beside_, nullptr)->awaitEnd()) std::rethrow_exception(error);
+      BesidePage& beside = *std::exchange(beside_, nullptr);
+      if (!gavePage(fetch)) beside.cutShort();
+      if (const std::exception_ptr error = beside.awaitEnd()) std::rethrow_exception(error);
     }
     if (!gavePage(fetch)) return {};
     if (!fetchedBeside) robots_ = fetchRobots(page, link_);
