@@ -8,6 +8,10 @@
 // many home pages share the same partners: each page is fetched and each
 // host queried once for the whole run.
 //
+// The local web holds up to 256 connections, and every worker page keeps
+// one open: 2 x --jobs (a page and the page beside it) plus 3 x
+// --service-jobs must stay within that, or the web refuses some requests.
+//
 // Needs the component registered (scripts/setup, or TEVRAK_REGISTRY).
 //   bench_audit [--partners N] [--delay MS] [--jobs N] [--service-jobs N] [--sites N] [--json]
 #include <sys/resource.h>
@@ -20,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audit/audit_run.h"
+#include "audit/partner_verdict.h"
 #include "bench_web.h"
 #include "host/web_application.h"
 #include "localweb/sample_web_server.h"
@@ -99,6 +104,16 @@ int main(int argc, char** argv) {
                                         [](const PartnerResult& partner) { return partner.verdict == Verdict::Ok; });
       if (!complete) {
         std::cerr << "bench_audit: the audit of " << site.audit.domain << " did not find every partner linking back\n";
+        for (const PartnerResult& partner : site.audit.partners) {
+          if (partner.verdict == Verdict::Ok) continue;
+          // The first failure says why, as the report would.
+          std::cerr << "  " << partner.link.host << ": " << verdictName(partner.verdict) << " "
+                    << partner.fetch.failure.value_or("") << " baidu " << partner.baidu.value_or("-") << " kz "
+                    << partner.kz.value_or("-");
+          if (!partner.failures.empty()) std::cerr << " (" << partner.failures.front().description << ")";
+          std::cerr << "\n";
+          break;
+        }
         return 1;
       }
     }

@@ -417,11 +417,15 @@ def audit_case(bench):
     # the ratio is at most 1 and the nearer 1 the better.
     runs = [("4", [], "tevrak audit, {partners} partners, {delay} ms answers"),
             ("issue 13", ["--partners", "5000"], "tevrak audit, {partners} partners, {delay} ms answers, --jobs {jobs}"),
-            ("issue 13", ["--sites", "20"], "{sites} sites sharing {partners} partners in one run, {delay} ms answers")]
+            ("issue 13", ["--sites", "20"], "{sites} sites sharing {partners} partners in one run, {delay} ms answers"),
+            # The page fetches the longest lane: each page's robots.txt
+            # must come beside it, not after it.
+            ("issue 27", ["--jobs", "8", "--service-jobs", "64"],
+             "tevrak audit, {partners} partners, {delay} ms answers, --jobs {jobs} --service-jobs {serviceJobs}")]
     for case, arguments, what in runs:
         result = json.loads(bench.run([program, "--json", *arguments], timeout=900).stdout)
         bench.row(case, what.format(partners=result["partners"], delay=result["delayMilliseconds"],
-                                    jobs=result["jobs"], sites=result["sites"]),
+                                    jobs=result["jobs"], sites=result["sites"], serviceJobs=result["serviceJobs"]),
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
     # Large audits of quick partners: the runner's own cost shows, in time
     # over the floor and in CPU per partner (user and system of the whole
