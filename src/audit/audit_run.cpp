@@ -68,11 +68,11 @@ struct HomePage {
 // The home page, fetched once with getHTML2: its status, its text or why
 // there is none. getLinks answers a failed fetch with an empty list, so
 // this fetch is what tells a dead site from a page without links. Its list
-// is harvested from the same text: getLinks' own fetch (getHTML) reads the
-// same text from a 200 answer and "错误" after a failed request. From any
-// other answer getHTML reads the body where getHTML2 keeps the status, so
-// getLinks then fetches the page itself, for its own list or error; such a
-// home page has no partners to check anyway unless it is a 2xx answer.
+// is harvested from the same text, which is the one getLinks' own fetch
+// (getHTML) reads from a 200 answer, as "错误" is after a failed request.
+// For any other answer (another status, a body the decoder refused) the two
+// fetchers' texts differ, so getLinks makes its own fetch, for its own list
+// or error; only a 2xx home page of those has partners to check.
 HomePage readHomePage(PageRunner& page, const std::string& domain) {
   CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
   std::optional<std::string> callError;
