@@ -27,13 +27,17 @@ BesidePage::~BesidePage() {
 }
 
 bool BesidePage::start(Job job) {
-  automation::MutexLock lock(mutex_);
-  while (state_ == State::Starting) lock.wait(changed_);
-  if (state_ == State::Failed) return false;
-  job_ = std::move(job);
-  cut_ = std::make_shared<std::atomic<bool>>(false);
-  running_ = true;
-  error_ = nullptr;
+  {
+    automation::MutexLock lock(mutex_);
+    while (state_ == State::Starting) lock.wait(changed_);
+    if (state_ == State::Failed) return false;
+    job_ = std::move(job);
+    cut_ = std::make_shared<std::atomic<bool>>(false);
+    running_ = true;
+    error_ = nullptr;
+  }
+  // Once the lock is let go, so that the thread does not wake only to wait
+  // for it.
   jobGiven_.notify_one();
   return true;
 }
