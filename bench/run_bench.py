@@ -17,7 +17,6 @@ figures time the process from start to exit instead.
 import json
 import os
 import re
-import resource
 import shutil
 import socket
 import statistics
@@ -428,20 +427,17 @@ def audit_case(bench):
                                     jobs=result["jobs"], sites=result["sites"], serviceJobs=result["serviceJobs"]),
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
     # Large audits of quick partners: the runner's own cost shows, in time
-    # over the floor and in CPU per partner (user and system of the whole
-    # process, whose local web serves the audit's five requests a partner:
-    # an upper bound of the audit's own).
+    # over the floor and in CPU per partner: user and system time of the
+    # audit's process, beside that of the bench web, which bench_audit runs
+    # in a process of its own to serve the audit's six requests a partner.
     for partners in (10000, 50000):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         result = json.loads(bench.run([program, "--json", "--partners", str(partners), "--delay", "5"],
                                       timeout=900).stdout)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         bench.row("issue 27", f"tevrak audit, {partners:,} partners, 5 ms answers (goal 1.2x the floor)",
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
-        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners (and the bench web it asks)",
-                  cpu / partners * 1e3,
-                  CPU_PER_PARTNER_LIMIT_MS, "limit", "ms")
+        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners (the bench web apart: "
+                  f"{result['webCpuMillisecondsPerPartner']:.3f} ms more)",
+                  result["auditCpuMillisecondsPerPartner"], CPU_PER_PARTNER_LIMIT_MS, "limit", "ms")
         if partners == 10000:
             bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
                       result["peakResidentMiB"], None, "", "MiB")
