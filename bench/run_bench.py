@@ -444,7 +444,7 @@ def audit_case(bench):
 
 
 def scale_out_case(bench):
-    print("bench: issue 17, the audit through Redis on one worker and on four", file=sys.stderr)
+    print("bench: issue 27, the audit through Redis on one worker and on four", file=sys.stderr)
     program = bench.bin / "bench_scale_out"
     if not program.exists():
         bench.note("bench_scale_out is not built; the scale-out case is left out")
@@ -452,15 +452,29 @@ def scale_out_case(bench):
     if shutil.which("redis-server") is None:
         bench.note("redis-server is not installed; the scale-out case is left out")
         return
-    result = json.loads(bench.run([program, "--json", "--tevrak", bench.bin / "tevrak"], timeout=1800).stdout)
-    what = (f"tevrak audit --redis, {result['partners']} partners, {result['delayMilliseconds']} ms answers: "
-            f"4 workers at --jobs {result['jobs']} against 1")
-    bench.row("issue 17", what, result["fourWorkersSeconds"], result["oneWorkerSeconds"], "1 worker", "s")
-    bench.row("issue 17", f"the same on 1 worker, Redis {result['redisMillisecondsPerTask']:.3f} ms per task of "
+    result = json.loads(bench.run([program, "--json", "--tevrak", bench.bin / "tevrak"], timeout=3600).stdout)
+    jobs, service_jobs = result["jobs"], result["serviceJobs"]
+    # Every process runs unpinned on the same CPUs, the web and Redis too.
+    where = f"every process on the same {os.cpu_count()} CPUs, unpinned"
+    what = (f"tevrak audit --redis, {result['partners']} partners, {result['delayMilliseconds']} ms answers, "
+            f"--service-jobs {service_jobs}: 4 worker processes at --jobs {jobs} (goal 3.5x)")
+    bench.row("issue 27", what, result["fourWorkersSeconds"], result["oneWorkerSeconds"],
+              f"1 worker process at --jobs {jobs}; {where}", "s")
+    bench.row("issue 27", "the same 4 workers beside a local audit (goal 2.5x)", result["fourWorkersSeconds"],
+              result["localSeconds"], f"1 local audit process at --jobs {jobs}; {where}", "s")
+    bench.row("issue 27", f"the same on 1 worker, Redis {result['redisMillisecondsPerTask']:.3f} ms per task of "
               f"{result['tasks']}", result["oneWorkerSeconds"], result["localSeconds"],
-              f"local --jobs {result['jobs']}", "s")
-    if result["speedup"] < 3.2:
-        bench.note(f"four workers are {result['speedup']:.2f}x one, short of 3.2x")
+              f"1 local audit process at --jobs {jobs}", "s")
+    bench.row("issue 27", "most queries in flight at a search stand-in, any run (limit --service-jobs)",
+              result["mostInFlightOfAll"], service_jobs, "--service-jobs", "queries")
+    if result["speedup"] < 3.5:
+        bench.note(f"four workers are {result['speedup']:.2f}x one, short of 3.5x")
+    if result["speedupOverLocal"] < 2.5:
+        bench.note(f"four workers are {result['speedupOverLocal']:.2f}x a local audit, short of 2.5x "
+                   f"(the search floor at --service-jobs {service_jobs} is {result['searchFloorSeconds']:.2f} s)")
+    if result["mostInFlightOfAll"] > service_jobs:
+        bench.note(f"a search stand-in had {result['mostInFlightOfAll']} queries in flight, "
+                   f"above --service-jobs {service_jobs}: {result['mostInFlight']}")
 
 
 def history_case(bench):

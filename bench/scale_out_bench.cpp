@@ -1,22 +1,33 @@
 // The audit through Redis: a generated web of 1,000 partners whose every
 // answer waits 100 ms, audited by one `tevrak worker --jobs 16` and then
-// by four, beside the same audit run locally at --jobs 16; each worker
-// says how long Redis took per task (the read that brought it and the
-// write of its result).
+// by four, beside the same audit run locally at --jobs 16, all at the same
+// --service-jobs; the three in turn, --runs times, each figure the median.
+// Each worker says how long Redis took per task (the read that brought it
+// and the write of its result), and the web counts the most queries each
+// search stand-in had in flight at once, which must stay within
+// --service-jobs however many workers ask.
+//
+// The default --service-jobs is 64: at the audit's default of 16, the 2,000
+// Baidu queries of 100 ms take 12.5 s whatever runs them, so no number of
+// workers could show.
 //
 // Needs the component registered (TEVRAK_REGISTRY) and redis-server.
-//   bench_scale_out --tevrak PATH [--partners N] [--delay MS] [--jobs N] [--json]
+//   bench_scale_out --tevrak PATH [--partners N] [--delay MS] [--jobs N]
+//                   [--service-jobs N] [--runs N] [--json]
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "bench_web.h"
-#include "localweb/sample_web_server.h"
+#include "counted_web.h"
 #include "testing/process_runner.h"
 #include "testing/redis_server.h"
 #include "testing/running_process.h"
@@ -34,7 +45,33 @@ struct Settings {
   int partners = 1000;
   int delayMilliseconds = 100;
   unsigned jobs = 16;
+  unsigned serviceJobs = 64;
+  int runs = 5;
 };
+
+constexpr std::array<const char*, 3> kServiceHosts{"baidu.bench.test", "google.bench.test", "prcode.bench.test"};
+
+// The most queries in flight at once at each search stand-in, over runs.
+struct InFlight {
+  std::array<int, kServiceHosts.size()> most{};
+
+  void add(const tevrak::bench::CountedWeb& web) {
+    for (std::size_t i = 0; i < kServiceHosts.size(); ++i)
+      most[i] = std::max(most[i], web.mostInFlight(kServiceHosts[i]));
+  }
+  int highest() const { return *std::max_element(most.begin(), most.end()); }
+  nlohmann::json json() const {
+    nlohmann::json object;
+    for (std::size_t i = 0; i < kServiceHosts.size(); ++i) object[kServiceHosts[i]] = most[i];
+    return object;
+  }
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 // Every partner checked and linking back, or the times compare nothing.
 void checkComplete(const std::string& output, int partners) {
@@ -48,7 +85,15 @@ void checkComplete(const std::string& output, int partners) {
 }
 
 double timedAudit(const Settings& settings, const Environment& environment, std::vector<std::string> extra) {
-  std::vector<std::string> arguments{"audit", tevrak::bench::kBenchHome, "--json", "--fail-on", "none"};
+  std::vector<std::string> arguments{"audit",
+                                     tevrak::bench::kBenchHome,
+                                     "--json",
+                                     "--fail-on",
+                                     "none",
+                                     "--jobs",
+                                     std::to_string(settings.jobs),
+                                     "--service-jobs",
+                                     std::to_string(settings.serviceJobs)};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   ProcessOptions options;
   options.environment = environment;
@@ -106,12 +151,18 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 5000))
       ->capture_default_str();
   app.add_option("--jobs", settings.jobs, "Each worker's jobs, and the local audit's")->capture_default_str();
+  app.add_option("--service-jobs", settings.serviceJobs, "Every audit's --service-jobs")
+      ->check(CLI::Range(1u, 64u))
+      ->capture_default_str();
+  app.add_option("--runs", settings.runs, "Runs of each case; each figure is their median")
+      ->check(CLI::Range(1, 99))
+      ->capture_default_str();
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
 
   try {
     if (!tevrak::testing::RedisServer::program()) throw std::runtime_error("redis-server is not installed");
-    const tevrak::localweb::SampleWebServer web(
+    tevrak::bench::CountedWeb web(
         tevrak::bench::benchWeb(settings.partners, std::chrono::milliseconds(settings.delayMilliseconds)));
     const tevrak::testing::TemporaryFolder data("bench-scale-out");
     const Environment environment{{"http_proxy", web.origin()},
@@ -124,31 +175,68 @@ int main(int argc, char** argv) {
                                   {"TEVRAK_HISTORY", (data.path() / "history.sqlite").string()},
                                   {"XDG_CONFIG_HOME", (data.path() / "config").string()}};
     tevrak::testing::RedisServer redis;
-    const double local = timedAudit(settings, environment, {"--jobs", std::to_string(settings.jobs)});
-    const RemoteRun one = remoteAudit(settings, environment, redis.url(), 1);
-    const RemoteRun four = remoteAudit(settings, environment, redis.url(), 4);
+    std::vector<double> localTimes, oneTimes, fourTimes, redisPerTask;
+    InFlight localInFlight, oneInFlight, fourInFlight;
+    // In turn, so that a slow spell of the machine falls on every case.
+    for (int run = 0; run < settings.runs; ++run) {
+      web.resetCounts();
+      localTimes.push_back(timedAudit(settings, environment, {}));
+      localInFlight.add(web);
+      web.resetCounts();
+      const RemoteRun one = remoteAudit(settings, environment, redis.url(), 1);
+      oneInFlight.add(web);
+      web.resetCounts();
+      const RemoteRun four = remoteAudit(settings, environment, redis.url(), 4);
+      fourInFlight.add(web);
+      oneTimes.push_back(one.seconds);
+      fourTimes.push_back(four.seconds);
+      redisPerTask.push_back((one.redisMillisecondsPerTask + four.redisMillisecondsPerTask) / 2);
+    }
+    const double local = median(localTimes);
+    const double one = median(oneTimes);
+    const double four = median(fourTimes);
+    const double redisMilliseconds = median(redisPerTask);
     const int tasks = settings.partners * 5;
-    const double speedup = one.seconds / four.seconds;
+    const double speedup = one / four;
+    // Two Baidu queries per partner (baidu and kz), serviceJobs at a time.
+    const double searchFloor =
+        std::ceil(2.0 * settings.partners / settings.serviceJobs) * settings.delayMilliseconds / 1000;
     if (json) {
       std::cout << nlohmann::json{{"benchmark", "scale-out"},
                                   {"partners", settings.partners},
                                   {"tasks", tasks},
                                   {"delayMilliseconds", settings.delayMilliseconds},
                                   {"jobs", settings.jobs},
+                                  {"serviceJobs", settings.serviceJobs},
+                                  {"runs", settings.runs},
                                   {"localSeconds", local},
-                                  {"oneWorkerSeconds", one.seconds},
-                                  {"fourWorkersSeconds", four.seconds},
+                                  {"oneWorkerSeconds", one},
+                                  {"fourWorkersSeconds", four},
+                                  {"localRuns", localTimes},
+                                  {"oneWorkerRuns", oneTimes},
+                                  {"fourWorkersRuns", fourTimes},
                                   {"speedup", speedup},
-                                  {"redisMillisecondsPerTask",
-                                   (one.redisMillisecondsPerTask + four.redisMillisecondsPerTask) / 2}}
+                                  {"speedupOverLocal", local / four},
+                                  {"searchFloorSeconds", searchFloor},
+                                  {"mostInFlight",
+                                   {{"local", localInFlight.json()},
+                                    {"oneWorker", oneInFlight.json()},
+                                    {"fourWorkers", fourInFlight.json()}}},
+                                  {"mostInFlightOfAll",
+                                   std::max({localInFlight.highest(), oneInFlight.highest(), fourInFlight.highest()})},
+                                  {"redisMillisecondsPerTask", redisMilliseconds}}
                        .dump()
                 << "\n";
     } else {
       std::printf(
-          "audit of %d partners (%d tasks), every answer after %d ms: local --jobs %u %.2f s; "
-          "1 worker --jobs %u %.2f s; 4 workers %.2f s, %.2fx; Redis %.3f ms per task\n",
-          settings.partners, tasks, settings.delayMilliseconds, settings.jobs, local, settings.jobs, one.seconds,
-          four.seconds, speedup, (one.redisMillisecondsPerTask + four.redisMillisecondsPerTask) / 2);
+          "audit of %d partners (%d tasks), every answer after %d ms, --service-jobs %u, medians of %d: "
+          "local --jobs %u %.2f s; 1 worker --jobs %u %.2f s; 4 workers %.2f s, %.2fx one, %.2fx local "
+          "(the search floor %.2f s); most queries in flight at a service %d (local %d, 1 worker %d, 4 workers %d); "
+          "Redis %.3f ms per task\n",
+          settings.partners, tasks, settings.delayMilliseconds, settings.serviceJobs, settings.runs, settings.jobs,
+          local, settings.jobs, one, four, speedup, local / four, searchFloor,
+          std::max({localInFlight.highest(), oneInFlight.highest(), fourInFlight.highest()}), localInFlight.highest(),
+          oneInFlight.highest(), fourInFlight.highest(), redisMilliseconds);
     }
     return 0;
   } catch (const std::exception& error) {

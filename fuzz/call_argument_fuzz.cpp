@@ -12,10 +12,10 @@
 #include <string>
 
 #include "automation/json_text.h"
+#include "calljson/call_argument.h"
 #include "calljson/page_request.h"
 #include "calljson/variant_json.h"
 #include "fuzz_check.h"
-#include "tools/call_argument.h"
 #include "variant_equality.h"
 
 namespace {
@@ -34,7 +34,7 @@ void checkArgument(std::string_view text) {
   if (text.starts_with('@') && !text.starts_with("@@")) return;
   Variant value;
   try {
-    value = tevrak::tools::parseCallArgument(text);
+    value = tevrak::calljson::parseCallArgument(text);
   } catch (const std::invalid_argument&) {
     check(text.starts_with(':') && !text.starts_with("::"), "a usage error for a plain argument", text);
     return;
@@ -42,7 +42,7 @@ void checkArgument(std::string_view text) {
   if (value.kind() == VariantKind::String) {
     const std::string& parsed = value.asString();
     check(parsed == text || (text.size() == parsed.size() + 1 && text.substr(1) == parsed), "a string changed", text);
-    check(tevrak::fuzz::sameVariant(tevrak::tools::parseCallArgument(argumentFor(parsed)), value),
+    check(tevrak::fuzz::sameVariant(tevrak::calljson::parseCallArgument(argumentFor(parsed)), value),
           "a string does not come back from its argument form", text);
   } else {
     check(value.kind() == VariantKind::Empty ? text == ":empty" : text.starts_with(":int:"), "an odd form", text);

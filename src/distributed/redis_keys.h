@@ -1,8 +1,10 @@
 // The names of everything the audits and the workers keep in Redis. All
-// runs share one task stream and its consumer group, so a worker needs to
-// know of no run to take its tasks; each run has a key of its own (alive
-// while the audit is), a result stream and the pace keys of its search
-// services, all deleted at its end.
+// runs share the task streams and their consumer group, so a worker needs
+// to know of no run to take its tasks; there is a stream for each lane (the
+// page fetches, and each search service apart), so that tasks waiting for
+// a search service never hold up a worker's page fetches. Each run has a
+// key of its own (alive while the audit is), a result stream and the pace
+// and in-flight keys of its search services, all deleted at its end.
 #pragma once
 
 #include <string>
@@ -10,7 +12,11 @@
 
 namespace tevrak::distributed {
 
-inline constexpr const char* kTaskStream = "tevrak:tasks";
+// The lanes: "pages", then the search services as audit::serviceOf names them.
+inline constexpr const char* kPageLane = "pages";
+inline constexpr const char* kServiceLanes[] = {"baidu", "google", "pr"};
+inline constexpr const char* kLanes[] = {kPageLane, "baidu", "google", "pr"};
+inline std::string taskStream(std::string_view lane) { return "tevrak:tasks:" + std::string(lane); }
 inline constexpr const char* kWorkerGroup = "tevrak-workers";
 inline constexpr const char* kTaskField = "task";
 inline constexpr const char* kResultField = "result";

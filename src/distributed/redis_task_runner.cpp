@@ -1,6 +1,8 @@
 #include "distributed/redis_task_runner.h"
 
+#include <map>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -107,7 +109,7 @@ void RedisTaskRunner::sendUnsent() {
   for (auto& [id, pending] : pending_) {
     if (!pending.entry.empty()) continue;
     const std::string payload = encodeTask(TaskEnvelope{run_, id, options_.settings, pending.task});
-    batch.push_back(addTaskCommand(payload));
+    batch.push_back(addTaskCommand(laneOf(pending.task), payload));
     sent.push_back(&pending);
     if (batch.size() == kSendBatch) flush();
   }
@@ -226,13 +228,13 @@ void RedisTaskRunner::cleanUp() noexcept {
   cleaned_ = true;
   try {
     std::vector<std::vector<std::string>> commands;
-    std::vector<std::string> unsent;
+    std::map<std::string_view, std::vector<std::string>> sentByLane;
     for (const auto& [id, pending] : pending_) {
-      if (!pending.entry.empty()) unsent.push_back(pending.entry);
+      if (!pending.entry.empty()) sentByLane[laneOf(pending.task)].push_back(pending.entry);
     }
-    if (!unsent.empty()) commands.push_back(removeTasksCommand(unsent));
+    for (const auto& [lane, entries] : sentByLane) commands.push_back(removeTasksCommand(lane, entries));
     std::vector<std::string> keys{"DEL", runKey(run_), resultStream(run_)};
-    for (const char* service : {"baidu", "google", "pr"}) {
+    for (const char* service : kServiceLanes) {
       keys.push_back(paceKey(run_, service));
       keys.push_back(inFlightKey(run_, service));
     }

@@ -1,14 +1,14 @@
 // RedisTaskRunner: the audit's call tasks run by workers elsewhere. The
-// tasks go to the shared task stream with this run's id; the answers come
-// back on the run's result stream and are handed to the audit as they
-// arrive, each task's once (a result that comes twice, after a task was
-// run again, is counted and dropped). The run's key lives while the audit
-// does; when Redis comes back without it (a restart without persistence),
-// the run is set up again and every task not yet answered is sent again.
-// When Redis stays away longer than the wait, or the user stops, what is
-// not answered is answered as not run, so no row is reported without its
-// answers; failure() then says why. Every task is submitted before
-// finish, which sends them all and then waits.
+// tasks go to the shared task streams, each to its lane's, with this run's
+// id; the answers come back on the run's result stream and are handed to
+// the audit as they arrive, each task's once (a result that comes twice,
+// after a task was run again, is counted and dropped). The run's key lives
+// while the audit does; when Redis comes back without it (a restart
+// without persistence), the run is set up again and every task not yet
+// answered is sent again. When Redis stays away longer than the wait, or
+// the user stops, what is not answered is answered as not run, so no row
+// is reported without its answers; failure() then says why. Every task is
+// submitted before finish, which sends them all and then waits.
 #pragma once
 
 #include <chrono>

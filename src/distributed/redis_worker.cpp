@@ -86,13 +86,17 @@ struct Shared {
   std::atomic<bool> failed{false};
   WorkerSummary summary GUARDED_BY(mutex);
   bool saidNewer GUARDED_BY(mutex) = false;
+  struct Held {
+    const char* lane;
+    std::string entry;
+  };
   // The task each thread holds, by consumer: kept its own while it runs,
-  // however long it waits for its pace or its page.
-  std::map<std::string, std::string> inHand GUARDED_BY(mutex);
+  // however long it waits for its slot, its pace or its page.
+  std::map<std::string, Held> inHand GUARDED_BY(mutex);
 
-  void hold(const std::string& consumer, const std::string& entry) {
+  void hold(const std::string& consumer, const char* lane, const std::string& entry) {
     const automation::MutexLock lock(mutex);
-    inHand[consumer] = entry;
+    inHand[consumer] = Held{lane, entry};
   }
   void release(const std::string& consumer) {
     const automation::MutexLock lock(mutex);
@@ -101,14 +105,14 @@ struct Shared {
   // XCLAIM with JUSTID sets a task's idle time back to zero and leaves its
   // delivery count as it is: no other worker takes it over.
   void keepInHand(RedisConnection& connection) {
-    std::map<std::string, std::string> held;
+    std::map<std::string, Held> held;
     {
       const automation::MutexLock lock(mutex);
       held = inHand;
     }
     std::vector<std::vector<std::string>> commands;
-    for (const auto& [consumer, entry] : held) {
-      commands.push_back(keepInHandCommand(consumer, entry));
+    for (const auto& [consumer, task] : held) {
+      commands.push_back(keepInHandCommand(task.lane, consumer, task.entry));
     }
     if (!commands.empty()) connection.pipeline(commands);
   }
@@ -125,8 +129,8 @@ CallFailure redisFailure(std::string description) {
 
 class TaskThread {
  public:
-  TaskThread(Shared& shared, unsigned index)
-      : shared_(shared), consumer_(shared.options.name + "/" + std::to_string(index)) {}
+  TaskThread(Shared& shared, const char* lane, unsigned index)
+      : shared_(shared), lane_(lane), consumer_(shared.options.name + "/" + lane + "/" + std::to_string(index)) {}
 
   void run() {
     try {
@@ -146,7 +150,7 @@ class TaskThread {
     host::PageRunner page(shared_.application, component::kProgId, host::Binding::Bound);
     page.page().requestSettings().watchAnswers = true;
     const std::string& consumer = consumer_;
-    TaskStream stream(connection, consumer);
+    TaskStream stream(connection, lane_, consumer);
     stream.ensureGroup();
     const auto claimEvery =
         std::clamp(shared_.options.claimAfter / 4, std::chrono::milliseconds(200), std::chrono::milliseconds(5000));
@@ -170,7 +174,7 @@ class TaskThread {
         readTime = Clock::duration::zero();
       }
       if (!entry) continue;
-      shared_.hold(consumer, entry->id);
+      shared_.hold(consumer, lane_, entry->id);
       handle(connection, stream, page, runs, *entry, claimed, readTime);
       shared_.release(consumer);
     }
@@ -257,6 +261,7 @@ class TaskThread {
   }
 
   Shared& shared_;
+  const char* const lane_;
   const std::string consumer_;
   SharedPace pace_;
   SharedServiceSlots slots_;
@@ -275,7 +280,8 @@ WorkerSummary runWorker(const host::WebApplication& application, const WorkerOpt
   Shared shared(application, options, stopRequested);
   ConnectionOptions heartbeatOptions = options.connection;
   heartbeatOptions.stopRequested = [&shared] { return shared.stopping(); };
-  const nlohmann::json description{{"name", options.name}, {"jobs", options.jobs}, {"pid", ::getpid()}};
+  const nlohmann::json description{
+      {"name", options.name}, {"jobs", options.jobs}, {"serviceJobs", options.serviceJobs}, {"pid", ::getpid()}};
   const WorkerHeartbeat heartbeat(heartbeatOptions, options.name, description.dump(), options.heartbeatLifetime,
                                   options.claimAfter / 3,
                                   [&shared](RedisConnection& connection) { shared.keepInHand(connection); });
@@ -283,10 +289,14 @@ WorkerSummary runWorker(const host::WebApplication& application, const WorkerOpt
     // The threads go first, joined before their tasks are freed.
     std::vector<std::unique_ptr<TaskThread>> tasks;
     std::vector<std::jthread> threads;
-    for (unsigned i = 0; i < std::max(1u, options.jobs); ++i) {
-      tasks.push_back(std::make_unique<TaskThread>(shared, i));
-      threads.emplace_back([task = tasks.back().get()] { task->run(); });
-    }
+    const auto startLane = [&](const char* lane, unsigned threadCount) {
+      for (unsigned i = 0; i < std::max(1u, threadCount); ++i) {
+        tasks.push_back(std::make_unique<TaskThread>(shared, lane, i));
+        threads.emplace_back([task = tasks.back().get()] { task->run(); });
+      }
+    };
+    startLane(kPageLane, options.jobs);
+    for (const char* service : kServiceLanes) startLane(service, options.serviceJobs);
   }
   const automation::MutexLock lock(shared.mutex);
   if (shared.failure) throw *shared.failure;

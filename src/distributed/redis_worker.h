@@ -1,9 +1,13 @@
-// runWorker: `tevrak worker`'s work. jobs threads, each with its own Redis
+// runWorker: `tevrak worker`'s work, in the lanes of a local audit: jobs
+// threads take page fetches, and serviceJobs threads for each search
+// service take its queries, each lane from a task stream of its own, so
+// that queries waiting for their service's slot or pace never hold up a
+// page fetch, nor one service another. Each thread has its own Redis
 // connection and its own worker page (a friendLink object made, used and
-// released on that thread), take call tasks from the shared stream, run
-// them as the audit's local pool does, and write their results. Search
-// queries keep the run's pace over every worker through Redis, or this
-// worker's own when the run asks for a pace per worker. A task delivered
+// released on that thread), runs its tasks as the audit's local pool does,
+// and writes their results. Search queries keep the run's bound on queries
+// in flight and its pace over every worker through Redis, or this worker's
+// own pace when the run asks for a pace per worker. A task delivered
 // maxDeliveries times without a result is answered as failed.
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "audit/audit_request.h"
 #include "distributed/redis_connection.h"
 #include "host/web_application.h"
 
@@ -22,7 +27,11 @@ namespace tevrak::distributed {
 
 struct WorkerOptions {
   ConnectionOptions connection;
-  unsigned jobs = 16;
+  unsigned jobs = 16;  // page fetches at once
+  // Threads of each search service's lane. The run's bound on queries in
+  // flight holds over every worker whatever this is; more threads than the
+  // bound wait for a slot.
+  unsigned serviceJobs = audit::kDefaultServiceJobs;
   std::string name;  // unique among the workers of one Redis
   std::chrono::milliseconds claimAfter{60000};
   unsigned maxDeliveries = 3;

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,7 @@ constexpr const char* kSlowHome = "slow-home.example";
 // A web of partners that all link back, whose every answer waits a while,
 // and search stand-ins that find nothing; it notes when each search
 // service was asked, and the most requests each host had in flight at once.
+// The search stand-ins can be held: their answers then wait until released.
 class SlowWeb {
  public:
   SlowWeb(int partners, std::chrono::milliseconds delay)
@@ -47,6 +49,20 @@ class SlowWeb {
         server_([this](const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
           answer(request, writer);
         }) {}
+  // The server stops only once no answer waits for the hold.
+  ~SlowWeb() { releaseSearches(); }
+
+  void holdSearches() {
+    const std::lock_guard lock(mutex_);
+    searchesHeld_ = true;
+  }
+  void releaseSearches() {
+    {
+      const std::lock_guard lock(mutex_);
+      searchesHeld_ = false;
+    }
+    released_.notify_all();
+  }
 
   std::string origin() const { return server_.origin(); }
 
@@ -65,9 +81,10 @@ class SlowWeb {
  private:
   void answer(const localweb::ServedRequest& request, localweb::ResponseWriter& writer) {
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       asked_[request.host].push_back(Clock::now());
       mostInFlight_[request.host] = std::max(mostInFlight_[request.host], ++inFlight_[request.host]);
+      if (request.host.ends_with(".slow.test")) released_.wait(lock, [this] { return !searchesHeld_; });
     }
     // The answer's wait, then the request counts as answered before the
     // bytes go: a client that has read them may ask again at once, before
@@ -111,6 +128,8 @@ class SlowWeb {
   std::map<std::string, std::vector<Clock::time_point>> asked_;
   std::map<std::string, int> inFlight_;
   std::map<std::string, int> mostInFlight_;
+  bool searchesHeld_ = false;
+  std::condition_variable released_;
   localweb::LocalWebServer server_;  // last: stops before what it reads goes
 };
 
@@ -186,10 +205,12 @@ class ScaleOutTest : public ::testing::Test {
     RedisConnection connection(options);
     const auto deadline = Clock::now() + limit;
     do {
-      const auto pending = connection.command({"XPENDING", kTaskStream, kWorkerGroup});
-      const auto consumers = pending.view()[3];
-      for (std::size_t i = 0; i < consumers.size(); ++i) {
-        if (consumers[i][0].text().starts_with(worker + "/") && consumers[i][1].text() != "0") return true;
+      for (const char* lane : kLanes) {
+        const auto pending = connection.command({"XPENDING", taskStream(lane), kWorkerGroup});
+        const auto consumers = pending.view()[3];
+        for (std::size_t i = 0; i < consumers.size(); ++i) {
+          if (consumers[i][0].text().starts_with(worker + "/") && consumers[i][1].text() != "0") return true;
+        }
       }
       std::this_thread::sleep_for(5ms);
     } while (Clock::now() < deadline);
@@ -203,7 +224,8 @@ class ScaleOutTest : public ::testing::Test {
     options.wait = 5s;
     RedisConnection connection(options);
     EXPECT_EQ(connection.command({"KEYS", "tevrak:run:*"}).view().size(), 0u);
-    EXPECT_EQ(connection.command({"XLEN", kTaskStream}).view().integer(), 0);
+    for (const char* lane : kLanes)
+      EXPECT_EQ(connection.command({"XLEN", taskStream(lane)}).view().integer(), 0) << lane;
   }
 
   static void expectEveryPartnerOnceAndOk(const Json& audit, int partners) {
@@ -373,6 +395,42 @@ TEST_F(ScaleOutTest, TheBoundOnQueriesInFlightHoldsAcrossWorkers) {
   for (const char* service : {"baidu.slow.test", "google.slow.test", "prcode.slow.test"}) {
     EXPECT_LE(web.mostInFlight(service), 2) << service;
   }
+  expectNothingLeft();
+}
+
+// A worker's page fetches have a lane of their own: with every query held
+// at the search stand-ins, its threads for pages still fetch every partner
+// page, as a local audit's do.
+TEST_F(ScaleOutTest, PageFetchesGoOnWhileTheSearchServicesHoldTheirAnswers) {
+  constexpr int kPartners = 12;
+  SlowWeb web(kPartners, 0ms);
+  useWeb(web.origin(), "slow.test");
+  web.holdSearches();
+  const auto workers = startWorkers({}, 1);
+  const auto audit = startAudit(kSlowHome, {"--service-jobs", "1"});
+  const auto fetchedPages = [&web] {
+    int fetched = 0;
+    for (int i = 1; i <= kPartners; ++i)
+      fetched += web.asked("partner" + std::to_string(i) + ".slow.example").empty() ? 0 : 1;
+    return fetched;
+  };
+  const std::vector<std::string> services{"baidu.slow.test", "google.slow.test", "prcode.slow.test"};
+  const auto everyServiceAsked = [&] {
+    return std::all_of(services.begin(), services.end(),
+                       [&](const std::string& host) { return !web.asked(host).empty(); });
+  };
+  const auto deadline = Clock::now() + 30s;
+  while ((fetchedPages() < kPartners || !everyServiceAsked()) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(fetchedPages(), kPartners);
+  // One query held at each service, the others waiting for its slot.
+  for (const std::string& host : services) EXPECT_EQ(web.asked(host).size(), 1u) << host;
+  web.releaseSearches();
+  const auto result = audit->finish(60s);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectEveryPartnerOnceAndOk(Json::parse(result.output), kPartners);
+  for (const std::string& host : services) EXPECT_EQ(web.mostInFlight(host), 1) << host;
   expectNothingLeft();
 }
 

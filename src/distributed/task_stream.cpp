@@ -26,23 +26,32 @@ bool isNoGroup(const RedisReply& reply) { return reply.isError() && reply.view()
 
 }  // namespace
 
-void ensureWorkerGroup(RedisConnection& connection) {
-  const RedisReply reply = connection.tryCommand({"XGROUP", "CREATE", kTaskStream, kWorkerGroup, "0", "MKSTREAM"});
+const char* laneOf(const CallTask& task) noexcept {
+  if (const auto* metric = std::get_if<audit::MetricTask>(&task)) return audit::serviceOf(metric->method);
+  return kPageLane;
+}
+
+void ensureWorkerGroup(RedisConnection& connection, std::string_view lane) {
+  const RedisReply reply = connection.tryCommand({"XGROUP", "CREATE", taskStream(lane), kWorkerGroup, "0", "MKSTREAM"});
   if (reply.isError() && !reply.view().text().starts_with("BUSYGROUP")) throwReplyError("XGROUP CREATE", reply);
 }
 
-std::vector<std::string> addTaskCommand(const std::string& payload) {
-  return {"XADD", kTaskStream, "*", kTaskField, payload};
+void ensureWorkerGroup(RedisConnection& connection) {
+  for (const char* lane : kLanes) ensureWorkerGroup(connection, lane);
 }
 
-std::vector<std::string> removeTasksCommand(const std::vector<std::string>& ids) {
-  std::vector<std::string> command{"XDEL", kTaskStream};
+std::vector<std::string> addTaskCommand(std::string_view lane, const std::string& payload) {
+  return {"XADD", taskStream(lane), "*", kTaskField, payload};
+}
+
+std::vector<std::string> removeTasksCommand(std::string_view lane, const std::vector<std::string>& ids) {
+  std::vector<std::string> command{"XDEL", taskStream(lane)};
   command.insert(command.end(), ids.begin(), ids.end());
   return command;
 }
 
-std::vector<std::string> keepInHandCommand(const std::string& consumer, const std::string& id) {
-  return {"XCLAIM", kTaskStream, kWorkerGroup, consumer, "0", id, "JUSTID"};
+std::vector<std::string> keepInHandCommand(std::string_view lane, const std::string& consumer, const std::string& id) {
+  return {"XCLAIM", taskStream(lane), kWorkerGroup, consumer, "0", id, "JUSTID"};
 }
 
 std::vector<ResultEntry> readResults(RedisConnection& connection, const std::string& run, const std::string& lastId,
@@ -73,12 +82,12 @@ std::vector<std::string> removeResultsCommand(const std::string& run, const std:
   return command;
 }
 
-void TaskStream::ensureGroup() { ensureWorkerGroup(connection_); }
+void TaskStream::ensureGroup() { ensureWorkerGroup(connection_, lane_); }
 
 std::optional<TaskEntry> TaskStream::readNew(bool wait) {
   std::vector<std::string> command{"XREADGROUP", "GROUP", kWorkerGroup, consumer_, "COUNT", "1"};
   if (wait) command.insert(command.end(), {"BLOCK", "1000"});
-  command.insert(command.end(), {"STREAMS", kTaskStream, ">"});
+  command.insert(command.end(), {"STREAMS", stream_, ">"});
   RedisReply reply = connection_.tryCommand(command);
   if (isNoGroup(reply)) {
     ensureGroup();
@@ -91,7 +100,7 @@ std::optional<TaskEntry> TaskStream::readNew(bool wait) {
 
 std::optional<TaskEntry> TaskStream::claimIdle(std::chrono::milliseconds claimAfter) {
   RedisReply reply = connection_.tryCommand(
-      {"XAUTOCLAIM", kTaskStream, kWorkerGroup, consumer_, std::to_string(claimAfter.count()), "0-0", "COUNT", "1"});
+      {"XAUTOCLAIM", stream_, kWorkerGroup, consumer_, std::to_string(claimAfter.count()), "0-0", "COUNT", "1"});
   if (isNoGroup(reply)) {
     ensureGroup();
     return std::nullopt;
@@ -100,24 +109,24 @@ std::optional<TaskEntry> TaskStream::claimIdle(std::chrono::milliseconds claimAf
   std::optional<TaskEntry> entry = entryOf(reply.view()[1][0]);
   if (!entry) return std::nullopt;
   const RedisReply pending =
-      connection_.command({"XPENDING", kTaskStream, kWorkerGroup, entry->id, entry->id, "1", consumer_});
+      connection_.command({"XPENDING", stream_, kWorkerGroup, entry->id, entry->id, "1", consumer_});
   const long long deliveries = pending.view()[0][3].integer();
   entry->deliveries = static_cast<unsigned>(std::max(1LL, deliveries));
   return entry;
 }
 
 void TaskStream::writeResult(const TaskEntry& entry, const std::string& run, const std::string& result) {
-  resultScript_.run(connection_, {runKey(run), resultStream(run), kTaskStream},
+  resultScript_.run(connection_, {runKey(run), resultStream(run), stream_},
                     {kWorkerGroup, entry.id, kResultField, result});
 }
 
 void TaskStream::drop(const TaskEntry& entry) {
-  connection_.pipeline({{"XACK", kTaskStream, kWorkerGroup, entry.id}, {"XDEL", kTaskStream, entry.id}});
+  connection_.pipeline({{"XACK", stream_, kWorkerGroup, entry.id}, {"XDEL", stream_, entry.id}});
 }
 
 void TaskStream::leave() noexcept {
   try {
-    connection_.tryCommand({"XGROUP", "DELCONSUMER", kTaskStream, kWorkerGroup, consumer_});
+    connection_.tryCommand({"XGROUP", "DELCONSUMER", stream_, kWorkerGroup, consumer_});
   } catch (const automation::AutomationError&) {
     // Gone with the server: nothing left to leave.
   }

@@ -1,9 +1,10 @@
-// The shared task stream's wire protocol, both ends: the audit's runner
-// adds tasks, reads its results and takes back what it no longer needs; a
-// worker reads tasks in the consumer group, keeps what it holds, writes
-// results. Every command on the stream is spelled here, once.
+// The shared task streams' wire protocol, both ends: the audit's runner
+// adds each task to its lane's stream, reads its results and takes back
+// what it no longer needs; a worker's lanes read tasks in the consumer
+// group, keep what they hold, write results. Every command on the streams
+// is spelled here, once.
 //
-// TaskStream: a worker's side of the shared task stream. New tasks are
+// TaskStream: a worker lane's side of its shared task stream. New tasks are
 // read in the consumer group; a task that a worker took and did not
 // acknowledge within claimAfter (it died, or lost its connection) is
 // claimed by another; a result is written and its task acknowledged and
@@ -14,24 +15,32 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "distributed/redis_connection.h"
+#include "distributed/redis_keys.h"
 #include "distributed/redis_script.h"
+#include "distributed/task_payload.h"
 
 namespace tevrak::distributed {
 
-// The group the workers read the task stream in, made from the stream's
-// start (so that no task sent before it is missed) when Redis has none.
+// The lane a task is run in: kPageLane for a page, else its search service.
+const char* laneOf(const CallTask& task) noexcept;
+
+// The group the workers read a lane's task stream in, made from the
+// stream's start (so that no task sent before it is missed) when Redis has
+// none; for every lane when none is given.
 void ensureWorkerGroup(RedisConnection& connection);
+void ensureWorkerGroup(RedisConnection& connection, std::string_view lane);
 
 // The commands of a pipeline, as the runner sends them.
-std::vector<std::string> addTaskCommand(const std::string& payload);
+std::vector<std::string> addTaskCommand(std::string_view lane, const std::string& payload);
 // Takes back tasks not yet read by any worker; ids as addTaskCommand's replies gave them.
-std::vector<std::string> removeTasksCommand(const std::vector<std::string>& ids);
+std::vector<std::string> removeTasksCommand(std::string_view lane, const std::vector<std::string>& ids);
 // Sets a held task's idle time back to zero, its delivery count unchanged,
 // so that no other worker takes it over.
-std::vector<std::string> keepInHandCommand(const std::string& consumer, const std::string& id);
+std::vector<std::string> keepInHandCommand(std::string_view lane, const std::string& consumer, const std::string& id);
 
 // The results of a run after lastId, waiting up to a second; at most count.
 // Each with its entry id and its text (empty when the entry holds none).
@@ -51,8 +60,8 @@ struct TaskEntry {
 
 class TaskStream {
  public:
-  TaskStream(RedisConnection& connection, std::string consumer)
-      : connection_(connection), consumer_(std::move(consumer)) {}
+  TaskStream(RedisConnection& connection, std::string lane, std::string consumer)
+      : connection_(connection), lane_(std::move(lane)), stream_(taskStream(lane_)), consumer_(std::move(consumer)) {}
 
   // Creates the group when Redis has none (a new or restarted server).
   void ensureGroup();
@@ -71,6 +80,8 @@ class TaskStream {
 
  private:
   RedisConnection& connection_;
+  std::string lane_;
+  std::string stream_;
   std::string consumer_;
   RedisScript resultScript_{kResultScript};
 

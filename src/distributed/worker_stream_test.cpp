@@ -25,8 +25,11 @@ using audit::MetricAnswer;
 using audit::MetricMethod;
 using audit::MetricTask;
 
+// Every task of these cases is a PR query, which the PR lane reads.
+const std::string kPrStream = taskStream("pr");
+
 std::string addTask(RedisConnection& redis, const std::string& payload) {
-  return std::string(redis.command({"XADD", kTaskStream, "*", kTaskField, payload}).view().text());
+  return std::string(redis.command({"XADD", kPrStream, "*", kTaskField, payload}).view().text());
 }
 
 std::vector<TaskResult> resultsOf(RedisConnection& redis, const std::string& run) {
@@ -43,11 +46,11 @@ TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
   testing::RedisServer server;
   RedisConnection redis(testing::redisOptionsFor(server));
   redis.command({"SET", runKey("r1"), "1", "EX", "60"});
-  redis.command({"XGROUP", "CREATE", kTaskStream, kWorkerGroup, "0", "MKSTREAM"});
+  redis.command({"XGROUP", "CREATE", kPrStream, kWorkerGroup, "0", "MKSTREAM"});
   // Taken three times by workers that never answered.
   const std::string lost = addTask(redis, encodeTask({"r1", "r1:m0", {}, MetricTask{MetricMethod::Pr, "a.example"}}));
-  redis.command({"XREADGROUP", "GROUP", kWorkerGroup, "ghost", "COUNT", "1", "STREAMS", kTaskStream, ">"});
-  for (int i = 0; i < 2; ++i) redis.command({"XCLAIM", kTaskStream, kWorkerGroup, "ghost", "0", lost});
+  redis.command({"XREADGROUP", "GROUP", kWorkerGroup, "ghost", "COUNT", "1", "STREAMS", kPrStream, ">"});
+  for (int i = 0; i < 2; ++i) redis.command({"XCLAIM", kPrStream, kWorkerGroup, "ghost", "0", lost});
   nlohmann::json newer =
       nlohmann::json::parse(encodeTask({"r1", "r1:m1", {}, MetricTask{MetricMethod::Pr, "b.example"}}));
   newer["v"] = kPayloadVersion + 1;
@@ -75,7 +78,7 @@ TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
   });
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (std::chrono::steady_clock::now() < deadline &&
-         (resultsOf(redis, "r1").size() < 2 || redis.command({"XLEN", kTaskStream}).view().integer() > 0)) {
+         (resultsOf(redis, "r1").size() < 2 || redis.command({"XLEN", kPrStream}).view().integer() > 0)) {
     std::this_thread::sleep_for(50ms);
   }
   stop = true;
@@ -92,12 +95,12 @@ TEST(WorkerStreamTest, RefusesTasksItMustNotRunAndDropsThoseOfGoneRuns) {
   EXPECT_EQ(summary.refused, 2u);
   EXPECT_EQ(summary.tasks, 0u);
   // Every task acknowledged and deleted, the gone run's and the unreadable one too.
-  EXPECT_EQ(redis.command({"XLEN", kTaskStream}).view().integer(), 0);
-  EXPECT_EQ(redis.command({"XPENDING", kTaskStream, kWorkerGroup}).view()[0].integer(), 0);
+  EXPECT_EQ(redis.command({"XLEN", kPrStream}).view().integer(), 0);
+  EXPECT_EQ(redis.command({"XPENDING", kPrStream, kWorkerGroup}).view()[0].integer(), 0);
   EXPECT_EQ(redis.command({"EXISTS", resultStream("gone")}).view().integer(), 0);
   // The worker left: no heartbeat and none of its consumers.
   EXPECT_EQ(redis.command({"EXISTS", workerKey("w")}).view().integer(), 0);
-  const RedisReply consumers = redis.command({"XINFO", "CONSUMERS", kTaskStream, kWorkerGroup});
+  const RedisReply consumers = redis.command({"XINFO", "CONSUMERS", kPrStream, kWorkerGroup});
   EXPECT_EQ(consumers.view().size(), 1u);  // the ghost
   const std::lock_guard lock(logMutex);
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -123,8 +126,8 @@ TEST(WorkerStreamTest, TheRunnerHandsEachAnswerOverOnceAndLeavesNothingBehind) {
   std::size_t answered = 0;
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (answered < 3 && std::chrono::steady_clock::now() < deadline) {
-    const RedisReply reply = redis.tryCommand(
-        {"XREADGROUP", "GROUP", kWorkerGroup, "hand", "COUNT", "10", "BLOCK", "200", "STREAMS", kTaskStream, ">"});
+    const RedisReply reply = redis.tryCommand({"XREADGROUP", "GROUP", kWorkerGroup, "hand", "COUNT", "10", "BLOCK",
+                                               "200", "STREAMS", taskStream("baidu"), ">"});
     if (reply.isError() || reply.view().isNil()) continue;
     const ReplyView entries = reply.view()[0][1];
     for (std::size_t i = 0; i < entries.size(); ++i) {

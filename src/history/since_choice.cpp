@@ -50,4 +50,13 @@ AuditRecord auditSince(HistoryStore& store, const std::string& domain, const std
   return std::move(*audit);
 }
 
+std::pair<AuditRecord, AuditRecord> auditsToCompare(HistoryStore& store, const std::string& domain,
+                                                    const std::vector<std::string>& audits) {
+  std::optional<AuditRecord> to = audits.size() == 2 ? auditSince(store, domain, audits[1]) : store.latestAudit(domain);
+  if (!to) throw AutomationError::invalidArgument("no audit of " + domain + " in " + store.file().string());
+  std::optional<AuditRecord> from = audits.empty() ? store.auditBefore(*to) : auditSince(store, domain, audits[0]);
+  if (!from) throw AutomationError::invalidArgument("only one audit of " + domain + " in " + store.file().string());
+  return {std::move(*from), std::move(*to)};
+}
+
 }  // namespace tevrak::history

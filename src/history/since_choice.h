@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "history/audit_record.h"
 #include "history/history_store.h"
@@ -15,5 +17,12 @@ namespace tevrak::history {
 // nor a date, an id of no audit or of another site's audit, or a date
 // before the site's first audit.
 AuditRecord auditSince(HistoryStore& store, const std::string& domain, const std::string& text);
+
+// The two audits to compare, older first, as `tevrak diff` names them: A
+// and B as given, A and the latest, or (none given) the latest two.
+// Throws AutomationError (invalid argument) as auditSince does, and when
+// the site has fewer than two audits.
+std::pair<AuditRecord, AuditRecord> auditsToCompare(HistoryStore& store, const std::string& domain,
+                                                    const std::vector<std::string>& audits);
 
 }  // namespace tevrak::history

@@ -1,10 +1,6 @@
 #include "report/report_language.h"
 
-#include <libintl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +14,8 @@ namespace tevrak::report {
 
 namespace {
 
-constexpr const char* kDomain = "tevrak";
-
 std::atomic<ReportLanguage> chosen{ReportLanguage::English};
 thread_local std::optional<ReportLanguage> scoped;
-// Whether gettext was made to look up Chinese (chooseLanguage): then it
-// answers; else the catalogue read from its file does.
-std::atomic<bool> gettextChinese{false};
 
 // The catalogues' folder: share/locale beside the program's own bin/.
 std::optional<std::filesystem::path> catalogueFolder() {
@@ -36,11 +27,12 @@ std::optional<std::filesystem::path> catalogueFolder() {
   return folder;
 }
 
-// The Chinese catalogue read from its file, for trAs in a process whose
-// own language is English: gettext picks its language from the process's
-// environment (LANGUAGE), which would also turn the C library's messages
-// Chinese (strerror in a fetch's failure), so the server reads the
-// compiled catalogue itself. Its format: a header, then two tables of
+// The Chinese catalogue, read from its file once. gettext would pick its
+// language from the process's locale and environment (LANGUAGE), which
+// must then be changed while other threads may read them, and which
+// would also turn the C library's messages Chinese (strerror in a fetch's
+// failure); so the program reads the compiled catalogue itself, whatever
+// language each thread speaks. Its format: a header, then two tables of
 // (length, offset) pairs, the messages and their translations.
 class MessageCatalogue {
  public:
@@ -93,11 +85,7 @@ const MessageCatalogue& chineseCatalogue() {
   return catalogue;
 }
 
-// A Chinese message from gettext where the process chose Chinese, else
-// from the catalogue read from its file.
-const char* chinese(const char* message) {
-  return gettextChinese.load() ? ::dgettext(kDomain, message) : chineseCatalogue().find(message);
-}
+const char* chinese(const char* message) { return chineseCatalogue().find(message); }
 
 }  // namespace
 
@@ -105,7 +93,7 @@ ReportLanguage currentLanguage() noexcept { return scoped.value_or(chosen.load(s
 
 LanguageScope::LanguageScope(ReportLanguage language) noexcept : outer_(scoped) {
   // Chinese words need a catalogue; without one they stay English.
-  const bool none = language == ReportLanguage::Chinese && !gettextChinese.load() && chineseCatalogue().empty();
+  const bool none = language == ReportLanguage::Chinese && chineseCatalogue().empty();
   scoped = none ? ReportLanguage::English : language;
 }
 
@@ -127,19 +115,8 @@ std::optional<ReportLanguage> languageNamed(std::string_view name) {
 }
 
 void chooseLanguage(ReportLanguage language) {
-  if (language == ReportLanguage::Chinese) {
-    const auto folder = catalogueFolder();
-    // A locale whose name is not "C", so that gettext heeds LANGUAGE, and
-    // that every glibc has built in.
-    if (!folder || (!std::setlocale(LC_ALL, "C.UTF-8") && !std::setlocale(LC_ALL, "C.utf8"))) {
-      language = ReportLanguage::English;
-    } else {
-      ::setenv("LANGUAGE", "zh_CN", 1);
-      ::bindtextdomain(kDomain, folder->c_str());
-      ::bind_textdomain_codeset(kDomain, "UTF-8");
-      gettextChinese.store(true);
-    }
-  }
+  // Chinese words need a catalogue; without one they stay English.
+  if (language == ReportLanguage::Chinese && chineseCatalogue().empty()) language = ReportLanguage::English;
   chosen.store(language, std::memory_order_relaxed);
 }
 
@@ -163,7 +140,6 @@ const char* trIn(const char* context, const char* message) { return trInAs(curre
 
 const char* trn(const char* singular, const char* plural, std::size_t count) {
   if (currentLanguage() == ReportLanguage::Chinese) {
-    if (gettextChinese.load()) return ::dngettext(kDomain, singular, plural, static_cast<unsigned long>(count));
     // Chinese has one form: the catalogue keeps it under the singular.
     const char* found = chineseCatalogue().find(singular);
     if (found != singular) return found;

@@ -50,10 +50,10 @@ std::optional<ReportLanguage> languageNamed(std::string_view name);
 
 // Chooses the language for the rest of the process: for Chinese, the
 // catalogue compiled from po/zh_CN.po, found beside the program
-// (../share/locale), looked up through gettext with the C.UTF-8 locale and
-// LANGUAGE set, so that it works where no Chinese locale was ever
-// generated. Without the catalogue the words stay English. Call it before
-// other threads start: it sets the locale and the environment.
+// (../share/locale) and read by the program itself, so that it works where
+// no Chinese locale was ever generated, and neither the process's locale
+// nor its environment changes. Without the catalogue the words stay
+// English.
 void chooseLanguage(ReportLanguage language);
 
 // The message in the language in use; the message itself when its
@@ -61,8 +61,7 @@ void chooseLanguage(ReportLanguage language);
 const char* tr(const char* message);
 // The message in the given language, whatever the process chose, for a
 // server that answers each request in the language it asks for. It needs
-// no change of the process's locale or environment: in an English process
-// the Chinese words come from the compiled catalogue, read once.
+// no change of the process's locale or environment.
 const char* trAs(ReportLanguage language, const char* message);
 // trIn for the given language.
 const char* trInAs(ReportLanguage language, const char* context, const char* message);

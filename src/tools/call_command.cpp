@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <iostream>
 
+#include "calljson/call_argument.h"
 #include "calljson/variant_json.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
 #include "report/report_language.h"
 #include "tools/activation_failure.h"
-#include "tools/call_argument.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
@@ -28,7 +28,7 @@ struct CallOptions {
 int runCall(const CallOptions& options) {
   std::vector<automation::Variant> arguments;
   try {
-    for (const auto& text : options.arguments) arguments.push_back(parseCallArgument(text));
+    for (const auto& text : options.arguments) arguments.push_back(calljson::parseCallArgument(text));
   } catch (const std::invalid_argument& error) {
     std::cerr << "tevrak call: " << error.what() << "\n";
     return kExitUsage;

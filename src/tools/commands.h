@@ -20,9 +20,6 @@ inline constexpr int kExitInterrupted = 130;
 
 using CommandRunner = std::function<int()>;
 
-// The verdicts and what each means, for the help of audit and demo.
-std::string verdictLegend();
-
 CommandRunner addCallCommand(CLI::App& app);
 CommandRunner addPageCommand(CLI::App& app);
 CommandRunner addRegsvrCommand(CLI::App& app);

@@ -3,11 +3,12 @@
 
 #include <iostream>
 
+#include "console/audit_outputs.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
 #include "report/report_language.h"
-#include "tools/audit_outputs.h"
+#include "report/verdict_legend.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
@@ -19,6 +20,9 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
+using console::AuditFormat;
+using console::AuditOutputs;
+using console::runAuditWithOutputs;
 using localweb::kBaiduStandIn;
 using localweb::kGoogleStandIn;
 using localweb::kPrCodeStandIn;
@@ -95,7 +99,7 @@ CommandRunner addDemoCommand(CLI::App& app) {
       "it the HTTP proxy of this process only, runs `tevrak audit chayuan.example` against it,\n"
       "prints the table, writes the HTML report and stops the server. It exits 0 when it ran,\n"
       "though the sample web has failing partners on purpose.\n\n" +
-      verdictLegend());
+      report::verdictLegend());
   demo->add_option("--sampleweb", options->sampleWeb,
                    "The sample web's folder (holding routes.txt; default: the bundled one)");
   demo->add_option("-j,--jobs", options->jobs, "Partners checked at the same time")

@@ -6,8 +6,8 @@
 #include "history/since_choice.h"
 #include "report/history_report.h"
 #include "report/report_language.h"
+#include "session/history_choice.h"
 #include "tools/commands.h"
-#include "tools/history_command_support.h"
 
 namespace tevrak::tools {
 
@@ -25,27 +25,10 @@ struct DiffOptions {
   bool json = false;
 };
 
-// The two audits to compare: A and B as given, A and the latest, or the
-// latest two.
-std::pair<history::AuditRecord, history::AuditRecord> auditsToCompare(history::HistoryStore& store,
-                                                                      const DiffOptions& options) {
-  using automation::AutomationError;
-  std::optional<history::AuditRecord> to = options.audits.size() == 2
-                                               ? history::auditSince(store, options.domain, options.audits[1])
-                                               : store.latestAudit(options.domain);
-  if (!to) throw AutomationError::invalidArgument("no audit of " + options.domain + " in " + store.file().string());
-  std::optional<history::AuditRecord> from =
-      options.audits.empty() ? store.auditBefore(*to) : history::auditSince(store, options.domain, options.audits[0]);
-  if (!from)
-    throw AutomationError::invalidArgument("only one audit of " + options.domain + " in " + store.file().string());
-  return {std::move(*from), std::move(*to)};
-}
-
 int runDiff(const DiffOptions& options) {
-  std::optional<history::HistoryStore> store = openExistingHistory(options.databaseFile);
-  if (!store) return kExitUsage;
   try {
-    const auto [from, to] = auditsToCompare(*store, options);
+    history::HistoryStore store = session::openExistingHistory(options.databaseFile);
+    const auto [from, to] = history::auditsToCompare(store, options.domain, options.audits);
     const history::AuditChanges changes = history::computeChanges(&from, to);
     if (options.json) {
       std::cout << automation::jsonText(diffToJson(from, to, changes), 2) << "\n";

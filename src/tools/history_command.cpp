@@ -1,19 +1,19 @@
 // tevrak history DOMAIN: the audits of a site in the history, or one
 // partner's timeline through them.
-#include <fstream>
 #include <iostream>
 
 #include "automation/automation_error.h"
 #include "automation/json_text.h"
+#include "console/output_file.h"
+#include "console/terminal_check.h"
 #include "report/chart_words.h"
 #include "report/history_page.h"
 #include "report/history_report.h"
 #include "report/report_language.h"
 #include "report/series_json.h"
 #include "report/sparkline.h"
+#include "session/history_choice.h"
 #include "tools/commands.h"
-#include "tools/history_command_support.h"
-#include "tools/terminal_check.h"
 
 namespace tevrak::tools {
 
@@ -35,50 +35,38 @@ struct HistoryCommandOptions {
   bool json = false;
 };
 
-bool writePage(const std::string& file, const std::string& html) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << html;
-  out.close();
-  if (!out) {
-    std::cerr << "tevrak history: cannot write " << file << "\n";
-    return false;
-  }
-  std::cerr << "wrote " << file << "\n";
-  return true;
-}
-
 void printJson(const nlohmann::json& json) { std::cout << automation::jsonText(json, 2) << "\n"; }
 
 int runHistory(const HistoryCommandOptions& options) {
-  std::optional<history::HistoryStore> store = openExistingHistory(options.databaseFile);
-  if (!store) return kExitUsage;
   try {
+    history::HistoryStore store = session::openExistingHistory(options.databaseFile);
     if (!options.partner.empty()) {
-      const auto timeline = store->timeline(options.domain, options.partner);
+      const auto timeline = store.timeline(options.domain, options.partner);
       if (timeline.empty()) {
         std::cerr << "tevrak history: no audit of " << options.domain << " lists " << options.partner << "\n";
       }
-      const history::PartnerSeries series = store->partnerSeries(options.domain, options.partner);
+      const history::PartnerSeries series = store.partnerSeries(options.domain, options.partner);
       if (options.json) {
         nlohmann::json json = timelineToJson(options.domain, options.partner, timeline);
         json["series"] = report::partnerSeriesToJson(series);
         printJson(json);
       } else if (!timeline.empty()) {
         std::cout << timelineToTable(timeline);
-        if (isTerminal(1)) {
+        if (console::isTerminal(1)) {
           const auto words = report::chartWords(report::currentLanguage());
           std::cout << "\n" << report::partnerSparklines(series, words);
         }
       }
-      if (!options.htmlFile.empty() && !writePage(options.htmlFile, report::partnerHistoryHtml(series))) {
+      if (!options.htmlFile.empty() &&
+          !console::writeOutputFile(options.htmlFile, report::partnerHistoryHtml(series))) {
         return kExitUsage;
       }
       return kExitSuccess;
     }
-    const auto audits = store->audits(options.domain);
+    const auto audits = store.audits(options.domain);
     if (audits.empty())
-      std::cerr << "tevrak history: no audit of " << options.domain << " in " << store->file().string() << "\n";
-    const history::SiteSeries series = store->siteSeries(options.domain, options.last);
+      std::cerr << "tevrak history: no audit of " << options.domain << " in " << store.file().string() << "\n";
+    const history::SiteSeries series = store.siteSeries(options.domain, options.last);
     if (options.json) {
       nlohmann::json json = auditsToJson(options.domain, audits);
       json["series"] = report::siteSeriesToJson(series, options.last);
@@ -86,7 +74,8 @@ int runHistory(const HistoryCommandOptions& options) {
     } else if (!audits.empty()) {
       std::cout << auditsToTable(audits);
     }
-    if (!options.htmlFile.empty() && !writePage(options.htmlFile, report::siteHistoryHtml(series, audits))) {
+    if (!options.htmlFile.empty() &&
+        !console::writeOutputFile(options.htmlFile, report::siteHistoryHtml(series, audits))) {
       return kExitUsage;
     }
     return kExitSuccess;

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "automation/automation_error.h"
-#include "history/history_location.h"
 #include "report/report_language.h"
+#include "session/history_choice.h"
 
 namespace tevrak::tools {
 
@@ -25,21 +25,13 @@ void addHistoryOptions(CLI::App& command, HistoryOptions& options) {
 
 bool useHistory(const HistoryOptions& options, session::SessionRequest& request) {
   try {
-    request.historyFile = historyFileOf(options);
+    request.historyFile = session::historyFileOf(options.databaseFile, options.off);
     request.since = options.since;
     return true;
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
     return false;
   }
-}
-
-std::optional<std::filesystem::path> historyFileOf(const HistoryOptions& options) {
-  if (options.off) return std::nullopt;
-  if (!options.databaseFile.empty()) return std::filesystem::path(options.databaseFile);
-  if (auto file = history::defaultHistoryFile()) return file;
-  throw automation::AutomationError::invalidArgument(
-      "no place for the audit history: set HOME, XDG_DATA_HOME or TEVRAK_HISTORY, or give --db or --no-history");
 }
 
 }  // namespace tevrak::tools

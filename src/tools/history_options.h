@@ -19,11 +19,6 @@ struct HistoryOptions {
 
 void addHistoryOptions(CLI::App& command, HistoryOptions& options);
 
-// The history file that options choose: --db, else the default
-// (history_location.h). Throws AutomationError when there is none (no
-// HOME); nullopt when history is off.
-std::optional<std::filesystem::path> historyFileOf(const HistoryOptions& options);
-
 // The history file and --since into an audit's request; false after saying
 // why there is no history file to use.
 bool useHistory(const HistoryOptions& options, session::SessionRequest& request);

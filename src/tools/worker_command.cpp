@@ -25,6 +25,7 @@ namespace {
 struct WorkerCommandOptions {
   std::string redisUrl;
   unsigned jobs = 16;
+  unsigned serviceJobs = audit::kDefaultServiceJobs;
   std::string name;
   double claimAfterSeconds = 60;
   unsigned redisWaitSeconds = 60;
@@ -43,6 +44,7 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
   options.connection.wait = std::chrono::seconds(given.redisWaitSeconds);
   options.connection.log = [](const std::string& text) { std::cerr << text << "\n"; };
   options.jobs = given.jobs;
+  options.serviceJobs = given.serviceJobs;
   options.name = given.name.empty() ? distributed::defaultWorkerName() : given.name;
   options.claimAfter = std::chrono::milliseconds(static_cast<long long>(given.claimAfterSeconds * 1000));
 
@@ -53,7 +55,8 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
   // Before any thread starts, so that no worker thread takes the signals.
   const web::ShutdownSignals signals([&stop] { stop = true; });
   std::cerr << "worker " << options.name << ": taking tasks from " << options.connection.url.redacted() << " on "
-            << options.jobs << " pages\n";
+            << options.jobs << " page fetches and " << options.serviceJobs
+            << " queries to each search service at once\n";
   try {
     const host::WebApplication application;
     const distributed::WorkerSummary summary = runWorker(application, options, [&stop] { return stop.load(); });
@@ -83,7 +86,10 @@ CommandRunner addWorkerCommand(CLI::App& app) {
   CLI::App* worker = app.add_subcommand("worker", tr("Run the calls of audits started with --redis on other machines"));
   worker->footer(
       "Takes the partners' page fetches and search queries of every\n"
-      "`tevrak audit --redis URL` from Redis and runs them on JOBS worker pages.\n"
+      "`tevrak audit --redis URL` from Redis, in lanes as a local audit has\n"
+      "them: JOBS page fetches, and SERVICE-JOBS queries to each search service,\n"
+      "at once. The audit's own --service-jobs still bounds each service's queries\n"
+      "over all workers together.\n"
       "Run one worker on each machine; a worker that dies loses nothing: its\n"
       "tasks go to another after --claim-after. SIGTERM or Ctrl-C: finishes the\n"
       "tasks in hand, takes no new one, exits 0.");
@@ -93,7 +99,12 @@ CommandRunner addWorkerCommand(CLI::App& app) {
       ->type_name("URL")
       ->envname("TEVRAK_REDIS")
       ->required();
-  worker->add_option("-j,--jobs", options->jobs, "Tasks run at the same time")
+  worker->add_option("-j,--jobs", options->jobs, "Partner pages fetched at the same time")
+      ->check(CLI::Range(1u, 256u))
+      ->capture_default_str();
+  worker
+      ->add_option("--service-jobs", options->serviceJobs,
+                   "Queries to each search service at the same time\non this worker")
       ->check(CLI::Range(1u, 256u))
       ->capture_default_str();
   worker->add_option("--name", options->name, "This worker's name among the workers\n(default: HOST-PID)");

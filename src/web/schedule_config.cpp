@@ -1,4 +1,4 @@
-#include "tools/schedule_config.h"
+#include "web/schedule_config.h"
 
 #include <toml++/toml.h>
 
@@ -6,7 +6,7 @@
 
 #include "automation/automation_error.h"
 
-namespace tevrak::tools {
+namespace tevrak::web {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::vector<web::ScheduleEntry> readScheduleConfig(const std::filesystem::path& 
   return entries;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::web

@@ -1,4 +1,4 @@
-#include "tools/terminal_check.h"
+#include "console/terminal_check.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 bool isTerminal(int descriptor) noexcept { return ::isatty(descriptor) == 1; }
 
@@ -29,4 +29,4 @@ bool wantsColour() noexcept {
   return isTerminal(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0');
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 class InterruptFlag {
  public:
@@ -25,4 +25,4 @@ class InterruptFlag {
   struct sigaction previous_ {};
 };
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

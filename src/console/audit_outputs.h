@@ -13,7 +13,7 @@
 #include "report/audit_cells.h"
 #include "session/audit_session.h"
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 enum class AuditFormat { Table, Json, Csv, JsonLines };
 
@@ -38,4 +38,4 @@ struct AuditOutputs {
 // the partners done are printed and the rest listed as not checked.
 int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutputs& outputs);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

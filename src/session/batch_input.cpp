@@ -1,6 +1,6 @@
-#include "tools/batch_input.h"
+#include "session/batch_input.h"
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
 std::vector<std::string> readBatchLines(std::istream& in) {
   std::vector<std::string> sites;
@@ -15,4 +15,4 @@ std::vector<std::string> readBatchLines(std::istream& in) {
   return sites;
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::session

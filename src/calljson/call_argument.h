@@ -7,10 +7,10 @@
 
 #include "automation/variant.h"
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 
 // Throws std::invalid_argument for an unknown :form, a bad number or an
 // unreadable file.
 automation::Variant parseCallArgument(std::string_view text);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

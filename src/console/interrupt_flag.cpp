@@ -1,4 +1,4 @@
-#include "tools/interrupt_flag.h"
+#include "console/interrupt_flag.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 
 #include "automation/automation_error.h"
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 namespace {
 
@@ -47,4 +47,4 @@ InterruptFlag::~InterruptFlag() { ::sigaction(SIGINT, &previous_, nullptr); }
 
 bool InterruptFlag::raised() const noexcept { return interruptCount.load() > 0; }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

@@ -1,15 +1,18 @@
-#include "tools/audit_outputs.h"
+#include "console/audit_outputs.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 
 #include "audit/partner_verdict.h"
 #include "automation/json_text.h"
 #include "automation/visible_text.h"
+#include "console/interrupt_flag.h"
+#include "console/output_file.h"
+#include "console/progress_display.h"
+#include "console/terminal_check.h"
 #include "interface/friend_link_identity.h"
 #include "report/audit_report_csv.h"
 #include "report/audit_report_html.h"
@@ -18,11 +21,8 @@
 #include "report/batch_reports.h"
 #include "report/home_page_words.h"
 #include "report/report_language.h"
-#include "tools/interrupt_flag.h"
-#include "tools/progress_display.h"
-#include "tools/terminal_check.h"
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 using audit::AuditResult;
 using audit::PartnerResult;
@@ -100,41 +100,6 @@ void printResult(const AuditResult& result, const AuditOutputs& outputs,
   std::cout << report::auditToTable(result, table);
 }
 
-// Why a write failed (errno), with a full disk said in so many words; empty
-// when no reason is known.
-std::string writeFailure(int error) {
-  if (error == 0) return "";
-  if (error == ENOSPC || error == EDQUOT) return std::string(": ") + tr("the disk is full");
-  return ": " + std::generic_category().message(error);
-}
-
-// Flushes what was printed; false after saying why when it could not be
-// written (once: later calls only return false). Called right after
-// printing, while errno still tells of the write that failed.
-bool standardOutputWritten() {
-  static bool told = false;
-  if (std::cout.flush()) return true;
-  const int error = errno;
-  if (!told)
-    std::cerr << fill(tr("tevrak: cannot write %1"), {tr("the standard output")}) << writeFailure(error) << "\n";
-  told = true;
-  return false;
-}
-
-bool writeFile(const std::filesystem::path& file, const std::string& text) {
-  errno = 0;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    const int error = errno;
-    std::cerr << fill(tr("tevrak: cannot write %1"), {file.string()}) << writeFailure(error) << "\n";
-    return false;
-  }
-  std::cerr << fill(tr("wrote %1"), {file.string()}) << "\n";
-  return true;
-}
-
 // The site's HTML report, when one is asked for; false when it cannot be written.
 bool writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const history::AuditChanges* changes,
                    const history::SiteSeries* trend = nullptr) {
@@ -145,7 +110,7 @@ bool writeSiteHtml(const AuditResult& result, const AuditOutputs& outputs, const
   html.order = outputs.order;
   html.changes = changes;
   html.trend = trend;
-  return writeFile(file, report::auditToHtml(result, html));
+  return writeOutputFile(file, report::auditToHtml(result, html));
 }
 
 // A home page that gave no page is the site's failure, said in every format.
@@ -217,7 +182,7 @@ bool showBatch(const std::vector<SiteOutcome>& sites, const AuditOutputs& output
       break;
   }
   if (!standardOutputWritten()) return false;
-  if (outputs.htmlFile) return writeFile(*outputs.htmlFile / "index.html", report::batchIndexHtml(batch));
+  if (outputs.htmlFile) return writeOutputFile(*outputs.htmlFile / "index.html", report::batchIndexHtml(batch));
   return true;
 }
 
@@ -261,4 +226,4 @@ int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutpu
   return exitCode(status);
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

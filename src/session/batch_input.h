@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
 std::vector<std::string> readBatchLines(std::istream& in);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::session

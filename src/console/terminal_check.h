@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 // isatty(3); false for a descriptor that is not open.
 bool isTerminal(int descriptor) noexcept;
@@ -16,4 +16,4 @@ std::optional<std::size_t> terminalWidth(int descriptor) noexcept;
 // Colour on standard output: a terminal, and NO_COLOR unset or empty.
 bool wantsColour() noexcept;
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

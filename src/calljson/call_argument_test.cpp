@@ -1,8 +1,8 @@
-#include "tools/call_argument.h"
+#include "calljson/call_argument.h"
 
 #include <gtest/gtest.h>
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 namespace {
 
 using automation::VariantKind;
@@ -22,4 +22,4 @@ TEST(CallArgumentTest, InvalidForms) {
 }
 
 }  // namespace
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

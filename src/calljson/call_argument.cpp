@@ -1,4 +1,4 @@
-#include "tools/call_argument.h"
+#include "calljson/call_argument.h"
 
 #include <charconv>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tevrak::tools {
+namespace tevrak::calljson {
 
 using automation::Variant;
 
@@ -35,4 +35,4 @@ Variant parseCallArgument(std::string_view text) {
   return Variant(text);
 }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::calljson

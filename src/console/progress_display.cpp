@@ -1,4 +1,4 @@
-#include "tools/progress_display.h"
+#include "console/progress_display.h"
 
 #include <condition_variable>
 #include <string>
@@ -7,7 +7,7 @@
 #include "report/display_width.h"
 #include "report/report_language.h"
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 using audit::PartnerResult;
 using report::displayWidth;
@@ -135,4 +135,4 @@ void ProgressDisplay::drawBar() {
 
 void ProgressDisplay::clearBar() { out_ << kClearLine << std::flush; }
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

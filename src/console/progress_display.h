@@ -14,7 +14,7 @@
 #include "audit/audit_result.h"
 #include "automation/mutex.h"
 
-namespace tevrak::tools {
+namespace tevrak::console {
 
 enum class ProgressStyle { Bar, Lines };
 
@@ -61,4 +61,4 @@ class ProgressDisplay {
   std::jthread ticker_;
 };
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::console

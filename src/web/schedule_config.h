@@ -14,11 +14,11 @@
 
 #include "web/audit_schedule.h"
 
-namespace tevrak::tools {
+namespace tevrak::web {
 
 // Throws AutomationError (invalid argument) naming the file, and the line
 // for a syntax error, for a file that cannot be read or a schedule that is
 // wrong.
 std::vector<web::ScheduleEntry> readScheduleConfig(const std::filesystem::path& file);
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::web
