@@ -32,7 +32,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
 
 # The manual pages, from the program's help (help2man; scripts/package
 # installs it). Not part of every build.
-set(TEVRAK_COMMANDS call page regsvr audit demo history diff serve worker)
+set(TEVRAK_COMMANDS call page regsvr audit demo history diff ledger serve worker)
 find_program(TEVRAK_HELP2MAN help2man)
 set(TEVRAK_MAN_DIR ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_MANDIR})
 if(TEVRAK_HELP2MAN)

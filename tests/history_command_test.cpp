@@ -212,7 +212,7 @@ TEST_F(HistoryCommandTest, TheSecondAuditNamesEachChangeInEveryFormat) {
 
   const auto csv = audit({"--csv", "--since", "1"});
   ASSERT_EQ(csv.exitCode, 0) << csv.errors;
-  EXPECT_NE(csv.output.find(",audited_at,changes\r\n"), std::string::npos);
+  EXPECT_NE(csv.output.find(",audited_at,back_link_text,changes\r\n"), std::string::npos);
   EXPECT_NE(csv.output.find(",lost\r\n"), std::string::npos);
   EXPECT_NE(csv.output.find(",nofollow\r\n"), std::string::npos);
   EXPECT_NE(csv.output.find(",new\r\n"), std::string::npos);
@@ -260,7 +260,7 @@ TEST_F(HistoryCommandTest, FailOnChoosesWhichChangesExitThree) {
   EXPECT_EQ(audit({"--fail-on", "none"}).exitCode, 0);
   const auto unknown = audit({"--fail-on", "lost,vanished"});
   EXPECT_EQ(unknown.exitCode, 2);
-  EXPECT_NE(unknown.errors.find("no verdict or change is called vanished"), std::string::npos) << unknown.errors;
+  EXPECT_NE(unknown.errors.find("no verdict, ledger finding or change is called vanished"), std::string::npos) << unknown.errors;
   const auto badSince = audit({"--since", "99"});
   EXPECT_EQ(badSince.exitCode, 2);
   EXPECT_NE(badSince.errors.find("no audit 99 in " + database_.string()), std::string::npos) << badSince.errors;

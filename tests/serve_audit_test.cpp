@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -167,6 +168,67 @@ TEST_F(ServedAudits, StreamsEachRowThenASummaryAndRecordsTheAudit) {
   const Json audits = Json::parse(history->body).at("audits");
   ASSERT_EQ(audits.size(), 2u);
   EXPECT_EQ(audits[0].at("id"), id);
+}
+
+// The server's ledger for the site: each row streams its agreement, the
+// agreed and the found anchor and its findings; the summary holds the
+// partners we dropped, in the page's language too.
+TEST_F(ServedAudits, ASitesLedgerGivesEachRowItsFindings) {
+  useSampleWeb();
+  web::AuditRouteOptions options;
+  options.ledgers["chayuan.example"] = testing::sourceDirectory() / "tests" / "ledger" / "demo-ledger.csv";
+  start(options);
+  for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "zh" : "en");
+    const std::vector<Event> events = audit(std::string("domain=chayuan.example&jobs=8") + (chinese ? "&lang=zh" : ""));
+    ASSERT_FALSE(events.empty());
+    std::map<std::string, Json> rows;
+    for (const Event& event : events) {
+      if (event.name == "row") rows[event.data.at("host")] = event.data;
+    }
+    ASSERT_EQ(rows.size(), 22u);
+    const Json& huaniao = rows.at("www.huaniao.example");
+    EXPECT_EQ(huaniao.at("ledger").at("findings"), Json::array({"anchor-changed"}));
+    EXPECT_EQ(huaniao.at("ledger").at("agreement").at("theirAnchor"), "茶园网");
+    EXPECT_EQ(huaniao.at("foundAnchor"), "茶園網");
+    EXPECT_EQ(rows.at("www.shanshui.example").at("ledger").at("findings"), Json::array({"not-on-agreed-page"}));
+    EXPECT_EQ(rows.at("manshenghuo.example").at("ledger").at("findings"), Json::array({"not-in-ledger"}));
+    const Json& summary = events.back().data;
+    ASSERT_EQ(events.back().name, "summary");
+    EXPECT_EQ(summary.at("ledger").at("dropped").at(0).at("site"), "gone.example");
+    EXPECT_EQ(summary.at("ledger").at("rowErrors").at(0).at("line"), 25);
+    if (chinese) {
+      EXPECT_NE(huaniao.at("words").at("ledger").at(0).get<std::string>().find("恢复约定的锚文本"), std::string::npos);
+      EXPECT_NE(summary.at("words").at("ledger").dump().find("我方漏链"), std::string::npos);
+    }
+  }
+}
+
+// The page's upload: the ledger is read and kept under an id that the
+// audit then names; an id the server does not keep is refused.
+TEST_F(ServedAudits, AnUploadedLedgerIsTheAuditsLedger) {
+  useSampleWeb();
+  start();
+  const std::string bytes = testing::readWholeFile(testing::sourceDirectory() / "tests" / "ledger" / "demo-ledger.csv");
+  auto upload = client().Post("/api/ledger?name=..%2Fmine%2Fdemo-ledger.csv", bytes, "text/csv");
+  ASSERT_TRUE(upload);
+  ASSERT_EQ(upload->status, 200) << upload->body;
+  const Json answer = Json::parse(upload->body);
+  EXPECT_EQ(answer.at("source"), "demo-ledger.csv");
+  EXPECT_EQ(answer.at("agreements"), 22);
+  EXPECT_EQ(answer.at("rowErrors").at(0).at("line"), 25);
+  const std::string id = answer.at("id");
+  EXPECT_EQ(id.size(), 32u);
+  const std::vector<Event> events = audit("domain=chayuan.example&jobs=8&ledger=" + id);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().data.at("ledger").at("source"), "demo-ledger.csv");
+  EXPECT_EQ(events.back().data.at("ledger").at("dropped").size(), 1u);
+  auto gone = client().Get("/api/audit?domain=chayuan.example&ledger=0123456789abcdef0123456789abcdef");
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status, 400);
+  auto broken = client().Post("/api/ledger?name=x.toml", "[[partner]\n", "application/toml");
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->status, 400);
 }
 
 TEST_F(ServedAudits, AnAuditNoLongerInMemoryIsReadFromTheHistory) {

@@ -35,6 +35,13 @@
   document.title = tr("Friend-link audit");
 
   // The verdicts, worst first, as the reports name them.
+  // The ledger's findings by name, and their labels.
+  const LEDGER_FINDINGS = {
+    "we-dropped": "we dropped",
+    "anchor-changed": "anchor changed",
+    "not-on-agreed-page": "off agreed page",
+    "not-in-ledger": "not in ledger",
+  };
   const VERDICTS = [
     ["failed", "failed"],
     ["no-back-link", "no link back"],
@@ -141,6 +148,7 @@
     const redirects = redirectNote(row);
     if (redirects) notes.push(redirects);
     if (row.retried) notes.push(tr("after a retry"));
+    if (row.ledger) notes.push(...((chinese && row.words && row.words.ledger) || row.ledger.advice));
     if (row.source === "https") notes.push(tr("an https link, found beside getLinks"));
     for (const failure of row.errors) {
       if (["getHTML2", "OnStartPage", "check"].includes(failure.method)) continue;
@@ -184,6 +192,22 @@
       return cell;
     }],
     ["Rel", "rel", relCell],
+    // The agreed text beside the found one, and the ledger's findings, when
+    // the server checks the site against a ledger.
+    ["Agreed anchor", "agreed ledger-only", (row) => (row.ledger && row.ledger.agreement ? row.ledger.agreement.theirAnchor || "-" : "")],
+    ["Found anchor", "found", (row) => (row.foundAnchor === null || row.foundAnchor === undefined ? "-" : row.foundAnchor || tr("(image)"))],
+    ["Ledger", "ledger ledger-only", (row) => {
+      if (!row.ledger) return "";
+      if (!row.ledger.findings.length) return tr("as agreed", "ledger");
+      const cell = element("span", "");
+      row.ledger.findings.forEach((name, at) => {
+        if (at > 0) cell.append(tr(", "));
+        const finding = element("span", "finding", tr(LEDGER_FINDINGS[name] || name, "ledger"));
+        finding.dataset.finding = name;
+        cell.append(finding);
+      });
+      return cell;
+    }],
     ["Outbound", "number", (row) => (row.outboundLinks === null ? "-" : String(row.outboundLinks))],
     ["Baidu", "number", (row) => countCell(row.baidu)],
     ["Snapshot", "snapshot", snapshotCell],
@@ -200,7 +224,7 @@
 
   const table = byId("partners");
   const head = byId("partners-head");
-  for (const [title] of COLUMNS) head.append(element("th", "", tr(title)));
+  for (const [title, className] of COLUMNS) head.append(element("th", className.includes("ledger-only") ? "ledger-only" : "", tr(title)));
 
   let source = null;
   let rules = { farmLimit: 100, staleDays: 7 };
@@ -272,7 +296,10 @@
       else cell.append(value);
       line.append(cell);
     }
-    const body = row.verdict === "ok" ? blockBody(blockOf(row.index)) : attentionBody();
+    if (row.ledger) table.classList.add("with-ledger");
+    const findings = row.ledger ? row.ledger.findings : [];
+    if (findings.length) line.dataset.findings = findings.join(" ");
+    const body = row.verdict === "ok" && !findings.length ? blockBody(blockOf(row.index)) : attentionBody();
     const after = [...body.querySelectorAll("tr.row")].find((other) => comesBefore(line, other));
     body.insertBefore(line, after || null);
     table.hidden = false;
@@ -329,6 +356,16 @@
     for (const [name] of VERDICTS) {
       const count = summary.summary.verdicts[name] || 0;
       if (name !== "ok" && count > 0) list.append(element("li", "", actionLine(name, count)));
+    }
+    if (summary.ledger) {
+      // The ledger's own lines, as the reports give them: what it held, the
+      // rows it skipped, what to do about the partners we dropped.
+      const lines = (chinese && summary.words && summary.words.ledger) || [
+        fill("%1: %2 agreements", summary.ledger.source, summary.ledger.agreements),
+        ...summary.ledger.rowErrors.map((error) => fill("line %1 skipped: %2", error.line, error.reason)),
+        ...summary.ledger.dropped.map((agreement) => tr("we dropped", "ledger") + tr(": ") + agreement.advice),
+      ];
+      for (const text of lines) list.append(element("li", "ledger", text));
     }
     if (!list.children.length && summary.summary.checked > 0) list.append(element("li", "", tr("Every partner checked is fine: nothing to do.")));
     list.hidden = !list.children.length;
@@ -470,7 +507,8 @@
     byId("start").disabled = true;
     document.body.dataset.audit = "running";
     setStatus(fill(tr("Listing the partners of %1…"), domain));
-    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain) + (chinese ? "&lang=zh" : ""));
+    source = new EventSource("/api/audit?domain=" + encodeURIComponent(domain) + (chinese ? "&lang=zh" : "") +
+                             (ledgerId ? "&ledger=" + encodeURIComponent(ledgerId) : ""));
     source.addEventListener("started", (event) => {
       total = JSON.parse(event.data).partners;
       setStatus(fill(tr("%1 of %2 partners checked…"), done, total));
@@ -496,6 +534,28 @@
                              : tr("The connection to the server was lost; the rows above are what was checked."));
     };
   };
+
+  // The ledger goes to the server once chosen; the audits then name it.
+  let ledgerId = "";
+  byId("ledger").addEventListener("change", async (event) => {
+    ledgerId = "";
+    const status = byId("ledger-status");
+    const file = event.target.files[0];
+    status.hidden = !file;
+    if (!file) return;
+    status.textContent = "";
+    try {
+      const answer = await fetch("/api/ledger?name=" + encodeURIComponent(file.name), { method: "POST", body: file });
+      const json = await answer.json();
+      if (!answer.ok) throw new Error(json.error ? json.error.description : String(answer.status));
+      ledgerId = json.id;
+      const lines = [fill(tr("%1: %2 agreements"), json.source, json.agreements),
+                     ...json.rowErrors.map((error) => fill(tr("line %1 skipped: %2"), error.line, error.reason))];
+      status.textContent = lines.join("; ");
+    } catch (error) {
+      status.textContent = tr("The ledger could not be read: ") + error.message;
+    }
+  });
 
   byId("problems-only").addEventListener("change", (event) => table.classList.toggle("problems-only", event.target.checked));
   byId("audit-form").addEventListener("submit", (event) => {

@@ -15,7 +15,7 @@ _tevrak() {
 
   case $prev in
     --lang) COMPREPLY=($(compgen -W "zh en" -- "$cur")); return ;;
-    --html | --db | --batch | --config) _filedir; return ;;
+    --html | --db | --batch | --config | --ledger | --output | -o) _filedir; return ;;
     --sampleweb | --pages) _filedir -d; return ;;
   esac
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/agreement.h"
 #include "automation/error_codes.h"
 
 namespace tevrak::audit {
@@ -145,6 +146,9 @@ struct PartnerResult {
   // Whether an anchor to the domain stands in the markup outside comments
   // and scripts; false when the page only mentions the domain.
   bool backLinkAnchor = false;
+  // The text of the first anchor that links back (white space runs as one
+  // space; empty for an image link); nullopt without one.
+  std::optional<std::string> backLinkText;
   // Where the page holds the domain without an anchor to it.
   Mention mention = Mention::None;
   // "nofollow", "sponsored", "ugc" (or several), "meta robots", or
@@ -158,6 +162,8 @@ struct PartnerResult {
   // the call raised an error (then it is in failures).
   std::optional<std::string> baidu, kz, guge, pr;
   std::vector<CallFailure> failures;
+  // Against the ledger, when the audit was given one.
+  PartnerLedger ledger;
 };
 
 // The limits by which verdicts are given.
@@ -185,6 +191,8 @@ struct AuditResult {
   bool interrupted = false;
   // Set when the home page gave no page; then no partner is checked.
   std::optional<HomePageFailure> homePageFailure;
+  // The ledger compared with the home page's partners; nullopt without one.
+  std::optional<LedgerReview> ledger;
   std::chrono::milliseconds elapsed{0};
 };
 

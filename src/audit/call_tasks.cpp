@@ -93,6 +93,7 @@ BackLinkJudgment judgeFor(const std::string& domain, const PageFetch& fetch, con
   if (links) {
     const BackLinkMarkup markup = readBackLinkMarkup(*links, domain);
     judgment.backLinkAnchor = markup.anchorFound;
+    if (markup.anchorFound) judgment.backLinkText = markup.anchorText;
     judgment.nofollow = markup.nofollow;
     if (markup.anchorFound && !markup.nofollow && robotsTagForbidsFollowing(fetch.robotsTag)) {
       judgment.nofollow = "X-Robots-Tag";
@@ -275,6 +276,7 @@ PartnerResult assemblePartner(const PartnerLink& link, const PageAnswer& page, s
     const BackLinkJudgment& judgment = page.judgments[domainIndex];
     result.backLink = judgment.backLink;
     result.backLinkAnchor = judgment.backLinkAnchor;
+    result.backLinkText = judgment.backLinkText;
     result.mention = judgment.mention;
     result.nofollow = judgment.nofollow;
     result.failures.insert(result.failures.end(), judgment.failures.begin(), judgment.failures.end());

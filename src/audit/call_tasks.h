@@ -55,6 +55,7 @@ struct PageTask {
 struct BackLinkJudgment {
   std::optional<bool> backLink;  // as in PartnerResult
   bool backLinkAnchor = false;
+  std::optional<std::string> backLinkText;  // as in PartnerResult
   Mention mention = Mention::None;
   std::optional<std::string> nofollow;
   std::vector<CallFailure> failures;  // the verdict's own (an invalid domain pattern)

@@ -204,6 +204,7 @@ BackLinkMarkup readBackLinkMarkup(const PageLinks& links, std::string_view domai
   const std::string wanted = lowered(domain);
   for (const PageAnchor& anchor : links.anchors) {
     if (wanted.empty() || lowered(anchor.href).find(wanted) == std::string::npos) continue;
+    if (!markup.anchorFound) markup.anchorText = anchor.text;
     markup.anchorFound = true;
     if (markup.nofollow) continue;
     std::string marks;

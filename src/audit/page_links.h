@@ -53,6 +53,8 @@ bool robotsTagForbidsFollowing(std::string_view header);
 // and a trailing slash all count).
 struct BackLinkMarkup {
   bool anchorFound = false;
+  // The text of the first anchor that links back; empty without one.
+  std::string anchorText;
   // The first qualifying mark: the rel tokens among "nofollow", "sponsored"
   // and "ugc" of the first back-link anchor that has any, in the order
   // written ("ugc nofollow"), else "meta robots" for a page-wide nofollow

@@ -47,6 +47,17 @@ TEST(PageLinksTest, NofollowMarksOnTheLinkBack) {
   }
 }
 
+TEST(PageLinksTest, TheLinkBacksTextIsTheFirstBackLinkAnchors) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(<a href="http://other.example/">别处</a><a href="http://chayuan.example/"> 茶园
+ <b>网</b> </a><a href="http://chayuan.example/b">第二</a>)",
+       "茶园 网"},
+      {R"(<a href="http://chayuan.example/"><img src="logo.png"></a>)", ""},
+      {R"(<a href="http://other.example/">别处</a>)", ""},
+  };
+  for (const auto& [html, text] : cases) EXPECT_EQ(markupOf(html).anchorText, text) << html;
+}
+
 TEST(PageLinksTest, PagesCutOffMidTagKeepWhatCameBefore) {
   const std::string page = R"(<a href="http://chayuan.example/">x</a><a href="http://other.example/" rel="nofol)";
   for (std::size_t length = 0; length <= page.size(); ++length) {

@@ -162,6 +162,7 @@ Json pageAnswerJson(const PageAnswer& answer) {
   for (const audit::BackLinkJudgment& judgment : answer.judgments) {
     judgments.push_back({{"backLink", optionalJson(judgment.backLink)},
                          {"anchor", judgment.backLinkAnchor},
+                         {"anchorText", optionalJson(judgment.backLinkText)},
                          {"mention", mentionName(judgment.mention)},
                          {"nofollow", optionalJson(judgment.nofollow)},
                          {"failures", failuresJson(judgment.failures)}});
@@ -200,6 +201,7 @@ PageAnswer pageAnswerOf(const Json& json) {
     audit::BackLinkJudgment judgment;
     judgment.backLink = readOptional<bool>(item, "backLink");
     judgment.backLinkAnchor = read<bool>(item, "anchor");
+    judgment.backLinkText = readOptional<std::string>(item, "anchorText");
     judgment.mention = mentionNamed(read<std::string>(item, "mention"));
     judgment.nofollow = readOptional<std::string>(item, "nofollow");
     judgment.failures = failuresOf(item);

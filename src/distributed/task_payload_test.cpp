@@ -55,6 +55,7 @@ TEST(TaskPayloadTest, TasksAndResultsComeBackAsTheyWent) {
   answer.judgments.resize(2);
   answer.judgments[1].backLink = true;
   answer.judgments[1].nofollow = "ugc";
+  answer.judgments[1].backLinkText = "茶园网";
   const TaskResult result = decodeResult(encodeResult({"run1:p0", answer}));
   EXPECT_EQ(result.id, "run1:p0");
   const auto& readAnswer = std::get<PageAnswer>(result.outcome);
@@ -71,6 +72,8 @@ TEST(TaskPayloadTest, TasksAndResultsComeBackAsTheyWent) {
   EXPECT_FALSE(readAnswer.judgments[0].backLink);
   EXPECT_EQ(readAnswer.judgments[1].backLink, true);
   EXPECT_EQ(readAnswer.judgments[1].nofollow, "ugc");
+  EXPECT_EQ(readAnswer.judgments[1].backLinkText, "茶园网");
+  EXPECT_FALSE(readAnswer.judgments[0].backLinkText);
 
   MetricAnswer value;
   value.value = "2024-5-18";

@@ -1,9 +1,12 @@
 #include "history/audit_changes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 
 namespace tevrak::history {
+
+const char* changeName(ChangeKind kind);
 
 namespace {
 
@@ -17,7 +20,24 @@ constexpr KindName kKindNames[] = {
     {ChangeKind::Regained, "regained"}, {ChangeKind::Nofollow, "nofollow"},   {ChangeKind::Followed, "followed"},
     {ChangeKind::Failed, "failed"},     {ChangeKind::Recovered, "recovered"}, {ChangeKind::Outbound, "outbound"},
     {ChangeKind::Baidu, "baidu"},       {ChangeKind::Google, "google"},       {ChangeKind::Stale, "stale"},
+    {ChangeKind::WeDropped, "we-dropped"}, {ChangeKind::AnchorChanged, "anchor-changed"},
+    {ChangeKind::NotOnAgreedPage, "not-on-agreed-page"}, {ChangeKind::NotInLedger, "not-in-ledger"},
 };
+
+bool holds(const std::vector<std::string>& names, const char* name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The ledger's findings on a partner that both audits checked, each when
+// the earlier audit had no such finding.
+void compareLedger(const PartnerRecord& before, const PartnerRecord& after, std::vector<PartnerChange>& changes) {
+  for (ChangeKind kind : {ChangeKind::AnchorChanged, ChangeKind::NotOnAgreedPage, ChangeKind::NotInLedger}) {
+    const char* name = changeName(kind);
+    if (holds(after.ledgerFindings, name) && !holds(before.ledgerFindings, name)) {
+      changes.push_back({kind, after.host, after.position, {}, {}, std::nullopt});
+    }
+  }
+}
 
 // An index count as the metric methods give it: digits only ("0" when
 // the engine found nothing). "E", "M" and refusals are no count.
@@ -155,6 +175,7 @@ AuditChanges computeChanges(const AuditRecord* before, const AuditRecord& after)
       result.changes.push_back({ChangeKind::New, partner.host, partner.position, {}, {}, std::nullopt});
     } else if (earlier->coverage == Coverage::Checked && partner.coverage == Coverage::Checked) {
       comparePartner(*earlier, before->started, partner, after.started, result.changes);
+      if (before->ledgerDropped && after.ledgerDropped) compareLedger(*earlier, partner, result.changes);
       if (earlier->failed() && partner.failed() && partner.failingSince) {
         result.stillFailing.emplace_back(partner.host, *partner.failingSince);
       }
@@ -163,6 +184,13 @@ AuditChanges computeChanges(const AuditRecord* before, const AuditRecord& after)
   for (const PartnerRecord& partner : before->partners) {
     if (!laterPartners.find(partner.host)) {
       result.changes.push_back({ChangeKind::Gone, partner.host, partner.position, {}, {}, std::nullopt});
+    }
+  }
+  if (before->ledgerDropped && after.ledgerDropped) {
+    for (const std::string& site : *after.ledgerDropped) {
+      if (!holds(*before->ledgerDropped, site.c_str())) {
+        result.changes.push_back({ChangeKind::WeDropped, site, 0, {}, {}, std::nullopt});
+      }
     }
   }
   return result;

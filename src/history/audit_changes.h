@@ -25,17 +25,25 @@ enum class ChangeKind {
   Baidu,      // Baidu's index count changed by more than half
   Google,     // Google's index count changed by more than half
   Stale,      // Baidu's snapshot became older than seven days
+  // The exchange ledger's findings, each when it is new since an audit
+  // that had a ledger too:
+  WeDropped,        // a partner of the ledger left our home page
+  AnchorChanged,    // the link back's text stopped matching the agreed one
+  NotOnAgreedPage,  // the link back left the agreed page
+  NotInLedger,      // a partner on our home page fell out of the ledger
 };
 
 inline constexpr ChangeKind kAllChangeKinds[] = {
     ChangeKind::New,      ChangeKind::Gone,     ChangeKind::Lost,   ChangeKind::Regained,
     ChangeKind::Nofollow, ChangeKind::Followed, ChangeKind::Failed, ChangeKind::Recovered,
     ChangeKind::Outbound, ChangeKind::Baidu,    ChangeKind::Google, ChangeKind::Stale,
+    ChangeKind::WeDropped, ChangeKind::AnchorChanged, ChangeKind::NotOnAgreedPage, ChangeKind::NotInLedger,
 };
 
 // "new", "gone", "lost", "regained", "nofollow", "followed", "failed",
-// "recovered", "outbound", "baidu", "google", "stale": the names of the
-// JSON and CSV fields and of --fail-on.
+// "recovered", "outbound", "baidu", "google", "stale", and the ledger's
+// "we-dropped", "anchor-changed", "not-on-agreed-page", "not-in-ledger": the
+// names of the JSON and CSV fields and of --fail-on.
 const char* changeName(ChangeKind kind);
 std::optional<ChangeKind> changeKindNamed(const std::string& name);
 

@@ -214,6 +214,25 @@ TEST(AuditChangesTest, AFailingRunKeepsTheAuditAtWhichItBegan) {
   EXPECT_EQ(fifth.partners[0].failingSince, kSecondStart + 21 * kDay);
 }
 
+TEST(AuditChangesTest, LedgerFindingsAreChangesWhenNewSinceAnAuditWithALedger) {
+  PartnerRecord kept = healthyPartner("guqin.example", 1);
+  PartnerRecord stray = healthyPartner("stray.example", 2);
+  stray.ledgerFindings = {"not-in-ledger"};
+  AuditRecord before = auditOf(kFirstStart, {kept, stray});
+  before.ledgerDropped = std::vector<std::string>{"old.example"};
+  kept.ledgerFindings = {"anchor-changed", "not-on-agreed-page"};
+  AuditRecord after = auditOf(kSecondStart, {kept, stray});
+  after.ledgerDropped = std::vector<std::string>{"old.example", "gone.example"};
+  const AuditChanges changes = computeChanges(&before, after);
+  // The stray partner and old.example were findings before: no change.
+  EXPECT_EQ(kindsOf(changes),
+            (std::vector<ChangeKind>{ChangeKind::AnchorChanged, ChangeKind::NotOnAgreedPage, ChangeKind::WeDropped}));
+  EXPECT_EQ(changes.changes.back().host, "gone.example");
+  // An earlier audit without a ledger tells nothing of the ledger.
+  before.ledgerDropped.reset();
+  EXPECT_TRUE(computeChanges(&before, after).changes.empty());
+}
+
 TEST(AuditChangesTest, ChangeNamesRoundTrip) {
   for (const ChangeKind kind : kAllChangeKinds) EXPECT_EQ(changeKindNamed(changeName(kind)), kind) << changeName(kind);
   EXPECT_FALSE(changeKindNamed("Lost"));

@@ -51,10 +51,14 @@ struct PartnerRecord {
   std::int64_t milliseconds = 0;
   std::optional<bool> backLink;
   bool backLinkAnchor = false;
+  std::optional<std::string> backLinkText;  // the first anchor's that links back
   std::optional<std::string> nofollow;
   std::optional<std::int64_t> outboundLinks;
   std::optional<std::string> baidu, kz, guge, pr;
   std::vector<CallFailureRecord> failures;
+  // The ledger's findings on the partner, by name ("anchor-changed", ...);
+  // empty when it has none or the audit had no ledger.
+  std::vector<std::string> ledgerFindings;
   // For a failed partner: the start of the first audit of its current run
   // of failures, so a report can say since when it is dead.
   std::optional<Milliseconds> failingSince;
@@ -77,6 +81,9 @@ struct AuditRecord {
   std::string options;  // the audit's options as a JSON object
   std::string version;  // of the tevrak program that ran it
   bool interrupted = false;
+  // With a ledger, the sites it agreed with that the home page lacked;
+  // nullopt for an audit without one.
+  std::optional<std::vector<std::string>> ledgerDropped;
   std::vector<PartnerRecord> partners;  // the home page's list, in its order
 };
 

@@ -47,6 +47,10 @@ PartnerRecord checkedRecord(const PartnerResult& result) {
   partner.milliseconds = result.fetch.elapsed.count();
   partner.backLink = result.backLink;
   partner.backLinkAnchor = result.backLinkAnchor;
+  partner.backLinkText = result.backLinkText;
+  for (audit::LedgerFinding finding : result.ledger.findings) {
+    partner.ledgerFindings.push_back(audit::ledgerFindingName(finding));
+  }
   partner.nofollow = result.nofollow;
   if (result.outboundLinks) partner.outboundLinks = static_cast<std::int64_t>(*result.outboundLinks);
   partner.baidu = result.baidu;
@@ -76,6 +80,10 @@ AuditRecord recordOf(const audit::AuditResult& result, const audit::AuditRequest
   audit.options = optionsOf(request, result.jobs);
   audit.version = version;
   audit.interrupted = result.interrupted;
+  if (result.ledger) {
+    audit.ledgerDropped.emplace();
+    for (const audit::Agreement& agreement : result.ledger->dropped) audit.ledgerDropped->push_back(agreement.site);
+  }
   for (const PartnerResult& partner : result.partners) audit.partners.push_back(checkedRecord(partner));
   for (const PartnerLink& link : result.ignored) audit.partners.push_back(linkRecord(link, Coverage::Ignored));
   for (const PartnerLink& link : result.notReached) audit.partners.push_back(linkRecord(link, Coverage::NotReached));

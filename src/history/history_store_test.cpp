@@ -68,6 +68,9 @@ TEST(HistoryStoreTest, RecordsEveryFieldAndReadsItBack) {
   ignored.coverage = Coverage::Ignored;
   AuditRecord audit = auditOf("chayuan.example", 1000, {partnerOf("guqin.example", 1), dead, ignored});
   audit.interrupted = true;
+  audit.partners[0].backLinkText = "茶园网";
+  audit.partners[0].ledgerFindings = {"anchor-changed", "not-on-agreed-page"};
+  audit.ledgerDropped = std::vector<std::string>{"gone.example"};
   {
     HistoryStore store = HistoryStore::open(file);
     EXPECT_EQ(store.record(audit, 0), 1);
@@ -117,6 +120,11 @@ TEST(HistoryStoreTest, RecordsEveryFieldAndReadsItBack) {
   EXPECT_EQ(second.failures[0].description, "Object variable not set");
   EXPECT_EQ(second.failingSince, 1000);
   EXPECT_EQ(back->partners[2].coverage, Coverage::Ignored);
+  EXPECT_EQ(first.backLinkText, "茶园网");
+  EXPECT_FALSE(second.backLinkText);
+  EXPECT_EQ(first.ledgerFindings, (std::vector<std::string>{"anchor-changed", "not-on-agreed-page"}));
+  EXPECT_TRUE(second.ledgerFindings.empty());
+  EXPECT_EQ(back->ledgerDropped, (std::vector<std::string>{"gone.example"}));
   EXPECT_FALSE(store.audit(2));
 }
 
@@ -253,7 +261,7 @@ TEST(HistoryStoreTest, MigratesAHistoryOfTheFirstSchema) {
     internal::SqliteDatabase database(file, internal::OpenMode::ReadOnly);
     internal::SqliteStatement version(database, "PRAGMA user_version");
     ASSERT_TRUE(version.step());
-    EXPECT_EQ(version.integer(0), 3);
+    EXPECT_EQ(version.integer(0), 4);
   }
   // Opening again finds nothing to do.
   EXPECT_EQ(HistoryStore::open(file).audits("a.example").size(), 3u);
@@ -286,7 +294,7 @@ TEST(HistoryStoreTest, RefusesAFileItCannotUseAndLeavesItAlone) {
              "CREATE TABLE audits (id INTEGER PRIMARY KEY, later TEXT);"
              "PRAGMA application_id = 1414943307; PRAGMA user_version = 9");
        },
-       "written by a newer tevrak (history schema 9; this one knows up to 3)"},
+       "written by a newer tevrak (history schema 9; this one knows up to 4)"},
   };
   for (const Case& testCase : cases) {
     const TemporaryFolder folder("history");

@@ -10,6 +10,7 @@
 #include "report/cause_sentence.h"
 #include "report/change_report.h"
 #include "report/home_page_words.h"
+#include "report/ledger_cells.h"
 
 namespace tevrak::report {
 
@@ -63,12 +64,42 @@ std::string robotsCell(const PartnerResult& partner) {
   return text;
 }
 
-std::vector<std::string> headerOf(bool siteColumn, bool changes) {
+// The ledger's columns, when an audit had one.
+constexpr const char* kLedgerColumns[] = {"ledger", "agreed_anchor", "agreement_age_days", "contact", "what_to_do"};
+
+std::string findingNames(const std::vector<audit::LedgerFinding>& findings) {
+  std::string names;
+  for (audit::LedgerFinding finding : findings) names += (names.empty() ? "" : " ") + std::string(ledgerFindingName(finding));
+  return names;
+}
+
+std::vector<std::string> ledgerFields(const PartnerResult& partner, std::chrono::sys_days auditDay) {
+  const audit::PartnerLedger& ledger = partner.ledger;
+  if (!ledger.agreement && ledger.findings.empty()) return std::vector<std::string>(std::size(kLedgerColumns));
+  const audit::Agreement* agreement = ledger.agreement ? &*ledger.agreement : nullptr;
+  std::string advice;
+  for (audit::LedgerFinding finding : ledger.findings) {
+    if (!advice.empty()) advice += "; ";
+    advice += ledgerAdvice(finding, agreement, &partner, partner.link.host);
+  }
+  std::string age;
+  if (agreement) {
+    if (const auto days = agreementAgeDays(*agreement, auditDay)) age = std::to_string(*days);
+  }
+  return {ledger.findings.empty() ? "as-agreed" : findingNames(ledger.findings),
+          agreement ? inert(agreement->theirAnchor) : "",
+          age,
+          agreement ? inert(agreement->contact) : "",
+          inert(advice)};
+}
+
+std::vector<std::string> headerOf(bool siteColumn, bool changes, bool ledger = false) {
   std::vector<std::string> header{"index",         "group",          "anchor_text", "address",   "host",
                                   "source",        "verdict",        "cause",       "back_link", "back_link_anchor",
                                   "nofollow",      "outbound_links", "http_status", "fetch_ms",  "fetch_failure",
                                   "final_address", "baidu",          "kz",          "guge",      "pr",
-                                  "note",          "robots_forbids", "audited_at"};
+                                  "note",          "robots_forbids", "audited_at",  "back_link_text"};
+  if (ledger) header.insert(header.end(), std::begin(kLedgerColumns), std::end(kLedgerColumns));
   if (siteColumn) header.insert(header.begin(), "site");
   if (changes) header.push_back("changes");
   return header;
@@ -76,9 +107,11 @@ std::vector<std::string> headerOf(bool siteColumn, bool changes) {
 
 // One line per partner of the site; the site column first when asked, the
 // changes column last when the CSV has one (empty without changes).
-void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool siteColumn, bool changesColumn) {
+void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool siteColumn, bool changesColumn,
+                bool ledgerColumns) {
   const AuditResult& result = *site.result;
   const std::string auditedAt = auditTimeIso(result);
+  const std::chrono::sys_days auditDay = audit::localDay(result.startedAt);
   for (const PartnerResult* row : orderedPartners(result, order)) {
     const PartnerResult& partner = *row;
     const PartnerLink& link = partner.link;
@@ -105,10 +138,34 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
         optionalText(prReading(partner.pr)),
         inert(noteOf(partner, result)),
         robotsCell(partner),
-        auditedAt};
+        auditedAt,
+        partner.backLinkText ? inert(foundAnchorCell(partner)) : ""};
+    if (ledgerColumns) {
+      for (std::string& field : ledgerFields(partner, auditDay)) fields.push_back(std::move(field));
+    }
     if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
     if (changesColumn) fields.push_back(site.changes ? changeCellOf(*site.changes, link) : "");
     csv += line(fields);
+  }
+  if (ledgerColumns && result.ledger) {
+    // The ledger's partners that our home page lacks: rows of their own.
+    for (const audit::Agreement& agreement : result.ledger->dropped) {
+      std::vector<std::string> fields(headerOf(false, false).size());
+      fields[3] = inert("http://" + agreement.site + "/");
+      fields[4] = inert(agreement.site);
+      fields[5] = "ledger";
+      fields[22] = auditedAt;
+      const auto age = agreementAgeDays(agreement, auditDay);
+      for (std::string field : {std::string(ledgerFindingName(audit::LedgerFinding::WeDropped)),
+                                inert(agreement.theirAnchor), age ? std::to_string(*age) : std::string(),
+                                inert(agreement.contact),
+                                inert(ledgerAdvice(audit::LedgerFinding::WeDropped, &agreement, nullptr, agreement.site))}) {
+        fields.push_back(std::move(field));
+      }
+      if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
+      if (changesColumn) fields.push_back("");
+      csv += line(fields);
+    }
   }
   if (result.homePageFailure) {
     // The site's own row, so that a spreadsheet of many sites shows the
@@ -124,6 +181,7 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
     fields[14] = inert(failure.detail);
     fields[19] = inert(homePageFailureLine(result.domain, failure));
     fields[21] = auditedAt;
+    if (ledgerColumns) fields.resize(fields.size() + std::size(kLedgerColumns));
     if (siteColumn) fields.insert(fields.begin(), inert(result.domain));
     if (changesColumn) fields.push_back("");
     csv += line(fields);
@@ -134,17 +192,20 @@ void appendRows(std::string& csv, const CsvSite& site, RowOrder order, bool site
 
 std::string auditToCsv(const AuditResult& result, RowOrder order, const history::AuditChanges* changes) {
   std::string csv = kByteOrderMark;
-  csv += line(headerOf(false, changes != nullptr));
-  appendRows(csv, CsvSite{&result, changes}, order, false, changes != nullptr);
+  const bool ledgerColumns = result.ledger.has_value();
+  csv += line(headerOf(false, changes != nullptr, ledgerColumns));
+  appendRows(csv, CsvSite{&result, changes}, order, false, changes != nullptr, ledgerColumns);
   return csv;
 }
 
 std::string sitesToCsv(const std::vector<CsvSite>& sites, RowOrder order) {
   const bool changesColumn =
       std::any_of(sites.begin(), sites.end(), [](const CsvSite& site) { return site.changes != nullptr; });
+  const bool ledgerColumns =
+      std::any_of(sites.begin(), sites.end(), [](const CsvSite& site) { return site.result->ledger.has_value(); });
   std::string csv = kByteOrderMark;
-  csv += line(headerOf(true, changesColumn));
-  for (const CsvSite& site : sites) appendRows(csv, site, order, true, changesColumn);
+  csv += line(headerOf(true, changesColumn, ledgerColumns));
+  for (const CsvSite& site : sites) appendRows(csv, site, order, true, changesColumn, ledgerColumns);
   return csv;
 }
 

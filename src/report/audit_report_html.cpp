@@ -11,6 +11,7 @@
 #include "report/change_report.h"
 #include "report/chart_html.h"
 #include "report/home_page_words.h"
+#include "report/ledger_cells.h"
 #include "report/link_images.h"
 #include "report/report_language.h"
 #include "report/site_chart.h"
@@ -49,7 +50,7 @@ table { border-collapse: collapse; font-size: .9em; width: 100%; }
 /* Web text (anchors, addresses, notes) breaks anywhere it must, so the
    table fits its frame whatever the fonts make of it. */
 th, td { border: 1px solid #ddd; padding: .3em .5em; text-align: left; vertical-align: top; }
-td.anchor, td.partner, td.note { overflow-wrap: anywhere; }
+td.anchor, td.partner, td.note, td.found, td.agreed { overflow-wrap: anywhere; }
 th { background: #f6f8fa; cursor: pointer; }
 td.snapshot, td.back { white-space: nowrap; }
 
@@ -65,6 +66,11 @@ td.back img { vertical-align: middle; margin-right: .3em; }
 dl.legend { display: grid; grid-template-columns: max-content 1fr; gap: .2em 1em; }
 dl.legend dt { font-weight: bold; }
 dl.legend dd { margin: 0; }
+td.ledger { white-space: nowrap; }
+td.ledger .finding { color: #9a6700; font-weight: bold; }
+td.found, td.agreed { min-width: 4em; }
+#ledger .advice li { margin: .2em 0; }
+#ledger table { margin-top: .5em; }
 @media (max-width: 700px) {
   body { margin: .8em; }
   table, thead, tbody, tr, th, td { display: block; width: auto; }
@@ -189,10 +195,53 @@ const std::vector<HtmlColumn>& htmlColumns() {
   return columns;
 }
 
+std::string ledgerHtml(const PartnerResult& partner) {
+  if (partner.ledger.findings.empty()) return escapeHtml(ledgerCell(partner));
+  std::string html;
+  for (audit::LedgerFinding finding : partner.ledger.findings) {
+    if (!html.empty()) html += escapeHtml(tr(", "));
+    html += std::string("<span class=\"finding\" data-finding=\"") + audit::ledgerFindingName(finding) + "\">" +
+            escapeHtml(ledgerFindingLabel(finding)) + "</span>";
+  }
+  return html;
+}
+
+// Beside the others when the audit had a ledger: the agreed and the found
+// text of their link to us side by side, the agreement's age.
+const std::vector<HtmlColumn>& ledgerColumns() {
+  static const std::vector<HtmlColumn> columns = {
+      {trLater("Ledger"), "ledger", [](const PartnerResult& p, const AuditResult&) { return ledgerHtml(p); }},
+      {trLater("Agreed anchor"), "agreed",
+       [](const PartnerResult& p, const AuditResult&) {
+         return p.ledger.agreement ? escapeHtml(agreedAnchorCell(*p.ledger.agreement)) : std::string();
+       }},
+      {trLater("Found anchor"), "found",
+       [](const PartnerResult& p, const AuditResult&) { return escapeHtml(foundAnchorCell(p)); }},
+      {trLater("Agreed for"), "number",
+       [](const PartnerResult& p, const AuditResult& a) {
+         return p.ledger.agreement ? escapeHtml(agreementAgeCell(*p.ledger.agreement, audit::localDay(a.startedAt)))
+                                   : std::string();
+       }},
+  };
+  return columns;
+}
+
+std::vector<const HtmlColumn*> columnsOf(const AuditResult& result) {
+  std::vector<const HtmlColumn*> columns;
+  for (const HtmlColumn& column : htmlColumns()) columns.push_back(&column);
+  if (result.ledger) {
+    // Before the note, which runs longest.
+    auto at = columns.end() - 1;
+    for (const HtmlColumn& column : ledgerColumns()) at = columns.insert(at, &column) + 1;
+  }
+  return columns;
+}
+
 std::string rowHtml(const PartnerResult& partner, const AuditResult& result) {
   std::string row = std::string("<tr class=\"row ") + rowClass(partner.verdict) + "\" data-verdict=\"" +
                     verdictName(partner.verdict) + "\">";
-  for (const HtmlColumn& column : htmlColumns()) {
+  for (const HtmlColumn* entry : columnsOf(result)) {
+    const HtmlColumn& column = *entry;
     row += std::string("<td class=\"") + column.className + "\" data-label=\"" + escapeHtml(tr(column.title)) + "\"";
     if (column.sortKey) row += " data-sort=\"" + escapeHtml(column.sortKey(partner)) + "\"";
     row += ">" + column.content(partner, result) + "</td>";
@@ -200,32 +249,33 @@ std::string rowHtml(const PartnerResult& partner, const AuditResult& result) {
   return row + "</tr>\n";
 }
 
-std::string blockHead(const std::string& label, const char* id) {
-  return std::string("<tr class=\"block-head\" id=\"") + id + "\"><th colspan=\"" +
-         std::to_string(htmlColumns().size()) + "\">" + escapeHtml(label) + "</th></tr>\n";
+std::string blockHead(const std::string& label, const char* id, std::size_t columns) {
+  return std::string("<tr class=\"block-head\" id=\"") + id + "\"><th colspan=\"" + std::to_string(columns) +
+         "\">" + escapeHtml(label) + "</th></tr>\n";
 }
 
 std::string tableHtml(const AuditResult& result, RowOrder order) {
   std::string html = "<div class=\"frame\">\n<table id=\"partners\">\n<thead><tr>";
-  for (const HtmlColumn& column : htmlColumns()) html += "<th>" + escapeHtml(tr(column.title)) + "</th>";
+  const std::size_t columns = columnsOf(result).size();
+  for (const HtmlColumn* column : columnsOf(result)) html += "<th>" + escapeHtml(tr(column->title)) + "</th>";
   html += "</tr></thead>\n";
   std::vector<const PartnerResult*> attention;
   std::map<int, std::vector<const PartnerResult*>> blocks;
   for (const PartnerResult* partner : orderedPartners(result, order)) {
-    if (order == RowOrder::Verdict && needsAttention(partner->verdict)) {
+    if (order == RowOrder::Verdict && (needsAttention(partner->verdict) || !partner->ledger.findings.empty())) {
       attention.push_back(partner);
     } else {
       blocks[linkBlockOf(partner->link.index)].push_back(partner);
     }
   }
   if (!attention.empty()) {
-    html += "<tbody class=\"attention\">\n" + blockHead(tr("Needs attention"), "attention");
+    html += "<tbody class=\"attention\">\n" + blockHead(tr("Needs attention"), "attention", columns);
     for (const PartnerResult* partner : attention) html += rowHtml(*partner, result);
     html += "</tbody>\n";
   }
   for (const auto& [block, partners] : blocks) {
     const std::string id = "links-" + std::to_string(block);
-    html += "<tbody class=\"block\">\n" + blockHead(linkBlockLabel(block), id.c_str());
+    html += "<tbody class=\"block\">\n" + blockHead(linkBlockLabel(block), id.c_str(), columns);
     for (const PartnerResult* partner : partners) html += rowHtml(*partner, result);
     html += "</tbody>\n";
   }
@@ -246,6 +296,12 @@ std::string cardsHtml(const AuditResult& result) {
     const char* className = verdict == Verdict::Failed ? "failed" : needsAttention(verdict) ? "warn" : "ok";
     html += std::string("<li class=\"") + className + "\" data-verdict=\"" + verdictName(verdict) + "\"><b>" +
             std::to_string(count) + "</b>" + escapeHtml(verdictLabel(verdict)) + "</li>";
+  }
+  for (audit::LedgerFinding finding : audit::kLedgerFindings) {
+    const std::size_t count = ledgerFindingCount(result, finding);
+    if (count == 0) continue;
+    html += std::string("<li class=\"warn\" data-finding=\"") + audit::ledgerFindingName(finding) + "\"><b>" +
+            std::to_string(count) + "</b>" + escapeHtml(ledgerFindingLabel(finding)) + "</li>";
   }
   html += "</ul>\n<ul class=\"actions\">";
   for (const std::string& line : actionLines(result)) html += "<li>" + escapeHtml(line) + "</li>";
@@ -270,6 +326,61 @@ std::string noticesHtml(const AuditResult& result) {
     notice(escapeHtml(fill(tr("Not checked, as asked: %1."), {hosts})));
   }
   return html;
+}
+
+// The ledger's own section: what it held, the rows it skipped, the
+// partners our home page lacks, and what to do about each finding.
+std::string ledgerSectionHtml(const AuditResult& result) {
+  if (!result.ledger) return {};
+  const audit::LedgerReview& review = *result.ledger;
+  const std::chrono::sys_days auditDay = audit::localDay(result.startedAt);
+  std::string html = "<section id=\"ledger\">\n<h2>" + escapeHtml(tr("Exchange ledger")) + "</h2>\n";
+  html += "<p class=\"muted\">" +
+          escapeHtml(fill(trn("%1: %2 agreement", "%1: %2 agreements", review.agreements),
+                          {review.source, std::to_string(review.agreements)})) +
+          "</p>\n";
+  if (!review.rowErrors.empty()) {
+    html += "<ul class=\"row-errors\">";
+    for (const audit::LedgerRowError& error : review.rowErrors) {
+      html += "<li>" + escapeHtml(ledgerRowErrorText(error)) + "</li>";
+    }
+    html += "</ul>\n";
+  }
+  std::vector<std::string> advice;
+  if (!review.dropped.empty()) {
+    html += "<div class=\"frame\"><table id=\"dropped\">\n<thead><tr><th>" + escapeHtml(tr("Partner")) +
+            "</th><th>" + escapeHtml(tr("Our anchor")) + "</th><th>" + escapeHtml(tr("Agreed for")) + "</th><th>" +
+            escapeHtml(tr("Contact")) + "</th></tr></thead>\n<tbody>\n";
+    for (const audit::Agreement& agreement : review.dropped) {
+      html += "<tr class=\"row warn\" data-finding=\"we-dropped\"><td class=\"partner\" data-label=\"" +
+              escapeHtml(tr("Partner")) + "\">" + escapeHtml(agreement.site) + " <span class=\"finding\">" +
+              escapeHtml(ledgerFindingLabel(audit::LedgerFinding::WeDropped)) + "</span></td><td class=\"agreed\" data-label=\"" +
+              escapeHtml(tr("Our anchor")) + "\">" +
+              escapeHtml(agreement.ourAnchor.empty() ? std::string("-") : agreement.ourAnchor) +
+              "</td><td class=\"number\" data-label=\"" + escapeHtml(tr("Agreed for")) + "\">" +
+              escapeHtml(agreementAgeCell(agreement, auditDay)) + "</td><td class=\"note\" data-label=\"" +
+              escapeHtml(tr("Contact")) + "\">" + escapeHtml(agreement.contact) + "</td></tr>\n";
+      advice.push_back(ledgerAdvice(audit::LedgerFinding::WeDropped, &agreement, nullptr, agreement.site));
+    }
+    html += "</tbody></table></div>\n";
+  }
+  for (const PartnerResult& partner : result.partners) {
+    const audit::Agreement* agreement = partner.ledger.agreement ? &*partner.ledger.agreement : nullptr;
+    for (audit::LedgerFinding finding : partner.ledger.findings) {
+      advice.push_back(ledgerAdvice(finding, agreement, &partner, partner.link.host));
+    }
+  }
+  if (!advice.empty()) {
+    html += "<h3>" + escapeHtml(tr("What to do")) + "</h3>\n<ul class=\"advice\">";
+    for (const std::string& line : advice) html += "<li>" + escapeHtml(line) + "</li>";
+    html += "</ul>\n";
+  }
+  html += "<dl class=\"legend\">";
+  for (audit::LedgerFinding finding : audit::kLedgerFindings) {
+    html += "<dt>" + escapeHtml(ledgerFindingLabel(finding)) + "</dt><dd>" + escapeHtml(ledgerFindingMeaning(finding)) +
+            "</dd>";
+  }
+  return html + "</dl>\n</section>\n";
 }
 
 std::string legendHtml(const AuditResult& result) {
@@ -303,7 +414,8 @@ std::string auditToHtml(const AuditResult& result, const HtmlOptions& options) {
   if (options.trend && options.trend->audits.size() >= 2) {
     html += chartFigureHtml(siteChartSvg(*options.trend, chartWords(currentLanguage())), "trend");
   }
-  html += cardsHtml(result) + noticesHtml(result) + tableHtml(result, options.order) + legendHtml(result);
+  html += cardsHtml(result) + noticesHtml(result) + tableHtml(result, options.order) + ledgerSectionHtml(result) +
+          legendHtml(result);
   html += std::string("<script>") + kSortScript + "</script>\n";
   return html + "</body>\n</html>\n";
 }

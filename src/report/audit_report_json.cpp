@@ -8,6 +8,7 @@
 #include "report/cause_sentence.h"
 #include "report/change_report.h"
 #include "report/home_page_words.h"
+#include "report/ledger_cells.h"
 #include "report/report_language.h"
 
 namespace tevrak::report {
@@ -97,6 +98,62 @@ const char* mentionName(Mention mention) {
   return nullptr;
 }
 
+Json agreementJson(const audit::Agreement& agreement, std::chrono::sys_days auditDay) {
+  return {{"line", agreement.line},
+          {"site", agreement.site},
+          {"theirAnchor", agreement.theirAnchor},
+          {"ourAnchor", agreement.ourAnchor},
+          {"page", agreement.page},
+          {"agreedOn", optionalJson(agreement.agreedOn)},
+          {"ageDays", optionalJson(agreementAgeDays(agreement, auditDay))},
+          {"contact", agreement.contact},
+          {"note", agreement.note}};
+}
+
+// The partner against the ledger; null when the audit had none.
+Json partnerLedgerJson(const PartnerResult& partner, std::chrono::sys_days auditDay) {
+  const audit::PartnerLedger& ledger = partner.ledger;
+  if (!ledger.agreement && ledger.findings.empty()) return nullptr;
+  Json findings = Json::array();
+  Json advice = Json::array();
+  for (audit::LedgerFinding finding : ledger.findings) {
+    findings.push_back(audit::ledgerFindingName(finding));
+    advice.push_back(ledgerAdvice(finding, ledger.agreement ? &*ledger.agreement : nullptr, &partner, partner.link.host));
+  }
+  return {{"agreement", ledger.agreement ? agreementJson(*ledger.agreement, auditDay) : Json(nullptr)},
+          {"findings", std::move(findings)},
+          {"advice", std::move(advice)}};
+}
+
+Json ledgerReviewJson(const AuditResult& result) {
+  if (!result.ledger) return nullptr;
+  const audit::LedgerReview& review = *result.ledger;
+  const std::chrono::sys_days auditDay = localDay(result.startedAt);
+  Json rowErrors = Json::array();
+  for (const audit::LedgerRowError& error : review.rowErrors) {
+    rowErrors.push_back({{"line", error.line}, {"reason", error.reason}});
+  }
+  Json dropped = Json::array();
+  for (const audit::Agreement& agreement : review.dropped) {
+    Json row = agreementJson(agreement, auditDay);
+    row["advice"] = ledgerAdvice(audit::LedgerFinding::WeDropped, &agreement, nullptr, agreement.site);
+    dropped.push_back(std::move(row));
+  }
+  Json counts = Json::object();
+  for (audit::LedgerFinding finding : audit::kLedgerFindings) counts[audit::ledgerFindingName(finding)] = 0;
+  counts[audit::ledgerFindingName(audit::LedgerFinding::WeDropped)] = review.dropped.size();
+  for (const PartnerResult& partner : result.partners) {
+    for (audit::LedgerFinding finding : partner.ledger.findings) {
+      counts[audit::ledgerFindingName(finding)] = counts[audit::ledgerFindingName(finding)].get<std::size_t>() + 1;
+    }
+  }
+  return {{"source", review.source},
+          {"agreements", review.agreements},
+          {"rowErrors", std::move(rowErrors)},
+          {"dropped", std::move(dropped)},
+          {"findings", std::move(counts)}};
+}
+
 const char* readingName(SnapshotReading::Kind kind) {
   switch (kind) {
     case SnapshotReading::Kind::Date:
@@ -130,6 +187,9 @@ Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay)
   json["fetch"] = fetchJson(partner.fetch, partner.link.address);
   json["backLink"] = optionalJson(partner.backLink);
   json["backLinkAnchor"] = partner.backLinkAnchor;
+  // The link back's text as the page writes it, and as a reader sees it.
+  json["backLinkText"] = optionalJson(partner.backLinkText);
+  json["foundAnchor"] = partner.backLinkText ? Json(foundAnchorCell(partner)) : Json(nullptr);
   const char* mention = mentionName(partner.mention);
   json["mention"] = mention ? Json(mention) : Json(nullptr);
   json["nofollow"] = optionalJson(partner.nofollow);
@@ -154,6 +214,7 @@ Json partnerToJson(const PartnerResult& partner, std::chrono::sys_days auditDay)
                       {"description", failure.description}});
   }
   json["errors"] = std::move(errors);
+  json["ledger"] = partnerLedgerJson(partner, auditDay);
   return json;
 }
 
@@ -182,7 +243,8 @@ Json auditToJson(const AuditResult& result, const history::AuditChanges* changes
                   {"linkingBack", summary.linkingBack},
                   {"verdicts", std::move(verdicts)}}},
                 {"partners", std::move(partners)},
-                {"ignored", std::move(ignored)}};
+                {"ignored", std::move(ignored)},
+                {"ledger", ledgerReviewJson(result)}};
   if (changes) addChangesToJson(audit, *changes);
   return audit;
 }

@@ -8,6 +8,7 @@
 #include "report/change_words.h"
 #include "report/display_width.h"
 #include "report/home_page_words.h"
+#include "report/ledger_cells.h"
 #include "report/report_language.h"
 
 namespace tevrak::report {
@@ -30,8 +31,9 @@ RowMark markOf(Verdict verdict) {
 // webmaster go first: Google, the snapshot, Baidu, the time, the outbound
 // count, the status. The verdict, the partner, the anchor and the back-link
 // mark stay at every width. The change column, when there is an earlier
-// audit, takes the place of a metric column, never of the back-link mark.
-std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
+// audit, takes the place of a metric column, never of the back-link mark;
+// so does the ledger's column, when the audit had a ledger.
+std::vector<TerminalTable::Column> tableColumns(bool changeColumn, bool ledgerColumn) {
   std::vector<TerminalTable::Column> columns{{"#", Align::Right},
                                              {tr("Verdict"), Align::Left, 14, false, 0, 2},
                                              {tr("Partner"), Align::Left, 14},
@@ -45,6 +47,7 @@ std::vector<TerminalTable::Column> tableColumns(bool changeColumn) {
                                              {tr("Time"), Align::Right, 0, false, 3},
                                              {tr("Note"), Align::Left, 0, true}};
   if (changeColumn) columns.push_back({tr("Change"), Align::Left, 8, false, 0, 2});
+  if (ledgerColumn) columns.push_back({tr("Ledger"), Align::Left, 8, false, 0, 2});
   return columns;
 }
 
@@ -63,6 +66,7 @@ std::vector<std::string> tableCells(const PartnerResult& partner, const AuditRes
                                  durationCell(partner.fetch.elapsed),
                                  noteOf(partner, result)};
   if (changes) cells.push_back(changeLabels(*changes, partner.link));
+  if (result.ledger) cells.push_back(ledgerCell(partner));
   return cells;
 }
 
@@ -125,13 +129,19 @@ std::string auditToTable(const AuditResult& result, const TableOptions& options)
     text += wrapped(above, "", options.width);
   }
   if (instead) return text + wrapped(*instead, "", options.width) + wrapped(audited, "", options.width);
-  TerminalTable table(tableColumns(changes != nullptr));
+  TerminalTable table(tableColumns(changes != nullptr, result.ledger.has_value()));
   for (const PartnerResult* partner : orderedPartners(result, options.order)) {
-    table.addRow(tableCells(*partner, result, changes), markOf(partner->verdict));
+    const RowMark mark = markOf(partner->verdict);
+    table.addRow(tableCells(*partner, result, changes),
+                 mark == RowMark::Plain && !partner->ledger.findings.empty() ? RowMark::Warning : mark);
   }
   text += table.render(options.colour, options.width);
   text += wrapped(countsLine(result), "", options.width);
   for (const std::string& line : actionLines(result)) text += wrapped(line, "  ", options.width);
+  const std::vector<std::string> ledger = ledgerLines(result);
+  for (std::size_t i = 0; i < ledger.size(); ++i) {
+    text += wrapped(terminalSafe(ledger[i]), i == 0 ? "" : "  ", options.width);
+  }
   text += wrapped(audited, "", options.width);
   return text;
 }

@@ -38,6 +38,14 @@ std::string changeSentenceText(const PartnerChange& change) {
       return fill(tr("%1's Google count went from %2 to %3"), {host, change.before, change.after});
     case ChangeKind::Stale:
       return fill(tr("%1's Baidu snapshot is older than seven days (%2)"), {host, change.after});
+    case ChangeKind::WeDropped:
+      return fill(tr("%1 of the ledger is no longer on our home page"), {host});
+    case ChangeKind::AnchorChanged:
+      return fill(tr("%1's link back no longer has the agreed text"), {host});
+    case ChangeKind::NotOnAgreedPage:
+      return fill(tr("%1's link back left the agreed page"), {host});
+    case ChangeKind::NotInLedger:
+      return fill(tr("%1 is no longer in the ledger"), {host});
   }
   return host;
 }
@@ -91,6 +99,14 @@ const char* changeLabel(ChangeKind kind) {
       return trIn("change", "google");
     case ChangeKind::Stale:
       return trIn("change", "stale");
+    case ChangeKind::WeDropped:
+      return trIn("change", "we-dropped");
+    case ChangeKind::AnchorChanged:
+      return trIn("change", "anchor-changed");
+    case ChangeKind::NotOnAgreedPage:
+      return trIn("change", "not-on-agreed-page");
+    case ChangeKind::NotInLedger:
+      return trIn("change", "not-in-ledger");
   }
   return history::changeName(kind);
 }

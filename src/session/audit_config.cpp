@@ -104,6 +104,10 @@ AuditConfig readAuditConfig(const std::filesystem::path& file) {
       config.failOn = texts(node, file, key);
     } else if (key == "ignore") {
       config.ignore = texts(node, file, key);
+    } else if (key == "ledger") {
+      const std::filesystem::path ledger = text(node, file, key);
+      if (ledger.empty()) throw configError(file, "ledger must name a file");
+      config.ledger = ledger.is_absolute() ? ledger : file.parent_path() / ledger;
     } else if (key == "schedule") {
       // tevrak serve's (schedule_config.h): not an audit's setting.
     } else {

@@ -16,6 +16,8 @@
 //   fail-on = ["failed", "no-back-link"]   # or "none"
 //   lang = "zh"
 //   ignore = ["partner.example", "other.example"]
+//   ledger = "exchanges.csv"          # the exchange ledger (ledger_file.h),
+//                                     # beside this file unless a full path
 //
 // The same file's [[schedule]] tables are tevrak serve's (schedule_config.h).
 //
@@ -36,6 +38,7 @@ struct AuditConfig {
   std::optional<bool> httpOnly;
   std::optional<std::vector<std::string>> failOn;
   std::vector<std::string> ignore;
+  std::optional<std::filesystem::path> ledger;
 };
 
 // The default file: $XDG_CONFIG_HOME/tevrak/config.toml, else

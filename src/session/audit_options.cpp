@@ -27,6 +27,7 @@ void mergeAuditConfig(const AuditConfig& config, AuditOptions& options) {
   take("--user-agent", config.userAgent, options.request.retry.userAgent);
   take("--http-only", config.httpOnly, options.request.httpOnly);
   take("--fail-on", config.failOn, options.failOn);
+  if (config.ledger && !options.onCommandLine("--ledger")) options.ledgerFile = config.ledger->string();
   if (config.farm && !options.onCommandLine("--farm")) options.request.rules.farmLimit = *config.farm;
   options.request.ignoredHosts.insert(options.request.ignoredHosts.end(), config.ignore.begin(), config.ignore.end());
   if (config.lang && !options.onCommandLine("--lang")) options.language = report::languageNamed(*config.lang);

@@ -29,7 +29,8 @@ struct AuditOptions {
   unsigned paceMilliseconds = 0;
   double timeoutSeconds = 0;  // 0: the methods' own time-outs
   std::string order = "verdict";
-  std::vector<std::string> failOn;  // empty: every verdict but ok
+  std::vector<std::string> failOn;  // empty: every verdict but ok (and every ledger finding)
+  std::string ledgerFile;           // the exchange ledger; empty: none
   // The settings file's language, where the user chose none.
   std::optional<report::ReportLanguage> language;
   TaskPlace place;

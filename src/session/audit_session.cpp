@@ -7,9 +7,11 @@
 #include "automation/activation.h"
 #include "automation/json_text.h"
 #include "distributed/redis_task_runner.h"
+#include "ledger/ledger_review.h"
 #include "notify/webhook_post.h"
 #include "report/change_report.h"
 #include "report/home_page_words.h"
+#include "session/site_input.h"
 
 namespace tevrak::session {
 
@@ -26,6 +28,22 @@ bool needsAttention(const AuditResult& result, const std::vector<Verdict>& failO
   }
   return false;
 }
+
+bool ledgerNeedsAttention(const AuditResult& result, const std::vector<audit::LedgerFinding>& failOn) {
+  if (!result.ledger) return false;
+  const auto named = [&](audit::LedgerFinding finding) {
+    return std::find(failOn.begin(), failOn.end(), finding) != failOn.end();
+  };
+  if (!result.ledger->dropped.empty() && named(audit::LedgerFinding::WeDropped)) return true;
+  for (const PartnerResult& partner : result.partners) {
+    for (audit::LedgerFinding finding : partner.ledger.findings) {
+      if (named(finding)) return true;
+    }
+  }
+  return false;
+}
+
+std::string siteRule(std::string_view text) { return readSiteInput(text).domain; }
 
 void tell(const std::function<void(const std::string&)>& to, const std::string& text) {
   if (to) to(text);
@@ -70,17 +88,35 @@ void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request
     for (std::string& name : history::ChangeFilter::namesOf(item)) names.push_back(std::move(name));
   }
   std::vector<Verdict> verdicts;
+  std::vector<audit::LedgerFinding> findings;
   for (const std::string& name : names) {
     if (name == "none") continue;
     const auto verdict = audit::verdictNamed(name);
     if (verdict) verdicts.push_back(*verdict);
-    if (!verdict && !history::ChangeFilter::isChangeName(name)) {
-      throw AutomationError::invalidArgument("--fail-on: no verdict or change is called " + name +
+    const auto finding = audit::ledgerFindingNamed(name);
+    if (finding) findings.push_back(*finding);
+    if (!verdict && !finding && !history::ChangeFilter::isChangeName(name)) {
+      throw AutomationError::invalidArgument("--fail-on: no verdict, ledger finding or change is called " + name +
                                              " (the changes are " + history::changeNamesList() + ")");
     }
   }
   request.failOn = std::move(verdicts);
+  request.failOnFindings = std::move(findings);
   request.failOnChanges = history::ChangeFilter::of(names);
+}
+
+ledger::Ledger readSiteLedger(const std::filesystem::path& file) { return ledger::readLedgerFile(file, siteRule); }
+
+ledger::Ledger readSiteLedgerBytes(std::string_view bytes, const std::filesystem::path& name) {
+  return ledger::readLedger(bytes, ledger::ledgerFormatOf(name), siteRule);
+}
+
+std::pair<std::string, std::filesystem::path> readSiteLedgerChoice(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
+    throw AutomationError::invalidArgument("not SITE=FILE: " + std::string(text));
+  }
+  return {siteRule(text.substr(0, equals)), std::filesystem::path(text.substr(equals + 1))};
 }
 
 AuditSession::AuditSession(SessionRequest request)
@@ -112,7 +148,17 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
     }
   }
   audit::RunRequest run{domains_, request_.settings};
-  std::vector<audit::SiteAudit> sites = audit::runAudits(application, run, observer.run, remote ? &*remote : nullptr);
+  audit::RunObserver runObserver = observer.run;
+  if (request_.ledger && runObserver.partnerDone) {
+    // The rows shown while the audit runs carry their agreement too.
+    runObserver.partnerDone = [this, &observer](std::size_t site, const PartnerResult& partner,
+                                                const audit::RunProgress& at) {
+      PartnerResult reviewed = partner;
+      ledger::reviewPartner(*request_.ledger, reviewed, siteRule);
+      observer.run.partnerDone(site, reviewed, at);
+    };
+  }
+  std::vector<audit::SiteAudit> sites = audit::runAudits(application, run, runObserver, remote ? &*remote : nullptr);
   if (remote && remote->failure()) {
     // Not recorded: the partners without answers would look gone.
     outcome.runnerFailure = *remote->failure();
@@ -127,6 +173,9 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
   for (std::size_t i = 0; i < sites.size(); ++i) {
     SiteOutcome& done = outcome.sites.emplace_back();
     done.site = std::move(sites[i]);
+    if (request_.ledger && !done.site.error) {
+      ledger::reviewLedger(*request_.ledger, request_.ledgerSource, done.site.audit, siteRule);
+    }
     const AuditResult& result = done.site.audit;
     if (done.site.error) {
       done.failure = done.site.error->description();
@@ -159,7 +208,7 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
       if (done.changes) notifyChanges(request_.notifyUrl, result, *done.changes, observer);
       if (result.interrupted) {
         done.status = worse(done.status, ExitStatus::Interrupted);
-      } else if (needsAttention(result, request_.failOn) ||
+      } else if (needsAttention(result, request_.failOn) || ledgerNeedsAttention(result, request_.failOnFindings) ||
                  (done.changes && request_.failOnChanges.matchesAny(*done.changes))) {
         done.status = worse(done.status, ExitStatus::Attention);
       }

@@ -23,6 +23,7 @@
 #include "history/change_filter.h"
 #include "history/session_history.h"
 #include "host/web_application.h"
+#include "ledger/ledger_file.h"
 #include "session/exit_status.h"
 
 namespace tevrak::session {
@@ -50,6 +51,13 @@ struct SessionRequest {
   // status Attention.
   std::vector<audit::Verdict> failOn = defaultFailOn();
   history::ChangeFilter failOnChanges;
+  // The exchange ledger that every site's partners are compared with, and
+  // the name it goes by in the reports; nullopt for none.
+  std::optional<ledger::Ledger> ledger;
+  std::string ledgerSource;
+  // The ledger's findings that make the status Attention: all of them
+  // unless --fail-on says otherwise.
+  std::vector<audit::LedgerFinding> failOnFindings{std::begin(audit::kLedgerFindings), std::end(audit::kLedgerFindings)};
   std::string notifyUrl;  // where to POST the changes, when there are any; empty for nowhere
   // Each recorded site's recent audits too, for the HTML report's chart.
   bool wantTrend = false;
@@ -58,11 +66,21 @@ struct SessionRequest {
   static std::vector<audit::Verdict> defaultFailOn();
 };
 
-// What --fail-on names: "none", or verdict and change names separated by
-// commas (the option may also be repeated). A name may be both ("failed",
-// "nofollow"): each goes to both. Throws AutomationError (invalid
+// What --fail-on names: "none", or verdict, ledger finding and change
+// names separated by commas (the option may also be repeated). A name may
+// be several ("failed", "nofollow", "anchor-changed"): each goes to each. Throws AutomationError (invalid
 // argument) naming a name that is neither.
 void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request);
+
+// The ledger read by the audit's domain rule (site_input.h); throws as
+// ledger::readLedgerFile does.
+ledger::Ledger readSiteLedger(const std::filesystem::path& file);
+// The same for a ledger's bytes, in the format its file name says.
+ledger::Ledger readSiteLedgerBytes(std::string_view bytes, const std::filesystem::path& name);
+
+// "SITE=FILE": a site's domain (by the domain rule) and its ledger's file.
+// Throws AutomationError (invalid argument) for a text without both.
+std::pair<std::string, std::filesystem::path> readSiteLedgerChoice(std::string_view text);
 
 struct SessionObserver {
   // The run's progress and rows; a site is its index in domains().

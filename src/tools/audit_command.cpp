@@ -8,6 +8,8 @@
 #include "automation/automation_error.h"
 #include "console/audit_outputs.h"
 #include "report/audit_cells.h"
+#include "report/display_width.h"
+#include "report/ledger_cells.h"
 #include "report/report_language.h"
 #include "report/verdict_legend.h"
 #include "session/audit_config.h"
@@ -104,6 +106,23 @@ bool readSites(const AuditCommandOptions& options, std::vector<std::string>& dom
   return true;
 }
 
+// The ledger of --ledger or the settings file; false after saying why it
+// cannot be read. The rows it skips are told here and in the reports.
+bool loadLedger(const std::string& file, session::SessionRequest& request) {
+  try {
+    request.ledger = session::readSiteLedger(file);
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak audit: --ledger: " << report::terminalSafe(error.description()) << "\n";
+    return false;
+  }
+  request.ledgerSource = std::filesystem::path(file).filename().string();
+  for (const audit::LedgerRowError& error : request.ledger->rowErrors) {
+    std::cerr << "audit: " << report::terminalSafe(request.ledgerSource) << ": "
+              << report::terminalSafe(report::ledgerRowErrorText(error)) << "\n";
+  }
+  return true;
+}
+
 int runAuditCommand(AuditCommandOptions options) {
   if (!loadConfig(options)) return kExitUsage;
   std::vector<std::string> domains;
@@ -131,6 +150,7 @@ int runAuditCommand(AuditCommandOptions options) {
   if (!useHistory(options.history, request)) return kExitUsage;
   request.notifyUrl = options.notifyUrl;
   request.wantTrend = outputs.htmlFile.has_value();
+  if (!options.audit.ledgerFile.empty() && !loadLedger(options.audit.ledgerFile, request)) return kExitUsage;
   return runAuditWithOutputs(request, outputs);
 }
 
@@ -202,8 +222,9 @@ CommandRunner addAuditCommand(CLI::App& app) {
   addHistoryOptions(*audit, options->history);
   audit
       ->add_option("--fail-on", options->audit.failOn,
-                   tr("Verdicts and changes since the last audit (lost, nofollow, failed, gone, ...) that make "
-                      "the exit status 3, by name, separated by commas, or none (default: every verdict but ok)"))
+                   tr("Verdicts, ledger findings (we-dropped, anchor-changed, not-on-agreed-page, not-in-ledger) and "
+                      "changes since the last audit (lost, nofollow, failed, gone, ...) that make the exit status 3, "
+                      "by name, separated by commas, or none (default: every verdict but ok, every ledger finding)"))
       ->type_name("LIST")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -243,6 +264,11 @@ CommandRunner addAuditCommand(CLI::App& app) {
       ->capture_default_str();
   audit->add_flag("--pace-per-worker", options->audit.place.pacePerWorker,
                   tr("With --redis: each worker keeps --pace on its\nown (workers on separate addresses)"));
+  audit
+      ->add_option("--ledger", options->audit.ledgerFile,
+                   tr("The exchange ledger (CSV as a spreadsheet saves it, or TOML): each partner's agreed anchor "
+                      "texts, page, date and contact, checked against the audit"))
+      ->type_name("FILE");
   audit->add_option("--config", options->configFile,
                     tr("The settings file (default: ~/.config/tevrak/config.toml when it exists)"));
   for (CLI::Option* option : audit->get_options()) {

@@ -27,6 +27,7 @@ CommandRunner addAuditCommand(CLI::App& app);
 CommandRunner addDemoCommand(CLI::App& app);
 CommandRunner addHistoryCommand(CLI::App& app);
 CommandRunner addDiffCommand(CLI::App& app);
+CommandRunner addLedgerCommand(CLI::App& app);
 CommandRunner addServeCommand(CLI::App& app);
 CommandRunner addWorkerCommand(CLI::App& app);
 

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
       {"call", addCallCommand(app)},   {"page", addPageCommand(app)},   {"regsvr", addRegsvrCommand(app)},
       {"audit", addAuditCommand(app)}, {"demo", addDemoCommand(app)},   {"history", addHistoryCommand(app)},
       {"diff", addDiffCommand(app)},   {"serve", addServeCommand(app)}, {"worker", addWorkerCommand(app)},
+      {"ledger", addLedgerCommand(app)},
   };
   for (CLI::App* command : app.get_subcommands({})) {
     command->group(tr("Subcommands"));

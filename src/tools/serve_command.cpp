@@ -8,8 +8,10 @@
 #include "history/history_location.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "report/display_width.h"
 #include "report/report_dates.h"
 #include "report/report_language.h"
+#include "session/audit_session.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
@@ -43,6 +45,7 @@ struct ServeCommandOptions {
   unsigned redisWaitSeconds = 60;
   std::vector<std::string> schedule;  // SITE,EVERY[,AT]
   std::string configFile;
+  std::vector<std::string> ledgers;  // SITE=FILE
 };
 
 // --db; else for a demo, a history of its own run in demoFolder (the
@@ -94,6 +97,14 @@ int runServe(const ServeCommandOptions& options) {
   std::optional<SampleWebServer> sampleWeb;
   std::optional<web::AuditServer> served;
   try {
+    for (const std::string& choice : options.ledgers) {
+      auto [site, file] = session::readSiteLedgerChoice(choice);
+      // Read once now, so that a file that cannot be read stops the server.
+      const ledger::Ledger ledger = session::readSiteLedger(file);
+      std::cerr << "serve: " << site << " is checked against " << report::terminalSafe(file.string()) << " ("
+                << ledger.agreements.size() << " agreements, " << ledger.rowErrors.size() << " rows skipped)\n";
+      setup.audits.ledgers[site] = std::move(file);
+    }
     setup.schedule = web::scheduleOf(options.configFile, options.schedule);
     if (options.demo) {
       sampleWeb.emplace(SampleWebRoutes::load(
@@ -199,6 +210,12 @@ CommandRunner addServeCommand(CLI::App& app) {
                    "Audit SITE every EVERY (90s, 15m, 24h, 7d), from AT (HH:MM,\nlocal time) when given; repeatable. "
                    "The settings file's\n[[schedule]] tables (site, every, at) add to them")
       ->type_name("SITE,EVERY[,AT]");
+  serve
+      ->add_option("--ledger", options->ledgers,
+                   "Check this site's audits on the page against its exchange\nledger (repeat for each site)")
+      ->type_name("SITE=FILE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   serve
       ->add_option("--notify", options->setup.audits.notifyUrl,
                    "POST the changes an audit finds (scheduled, or asked\nfor on the page) to this web hook")

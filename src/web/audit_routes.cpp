@@ -16,6 +16,7 @@
 #include "report/cause_sentence.h"
 #include "report/change_words.h"
 #include "report/history_report.h"
+#include "report/ledger_cells.h"
 #include "report/report_language.h"
 #include "session/audit_session.h"
 #include "web/api_error.h"
@@ -34,6 +35,16 @@ namespace {
 
 // What a client waits before it asks again when every slot is taken.
 constexpr const char* kRetryAfterSeconds = "10";
+
+// What to do about each of a row's ledger findings, in the page's language.
+Json ledgerAdviceWords(const audit::PartnerResult& partner) {
+  Json advice = Json::array();
+  const audit::Agreement* agreement = partner.ledger.agreement ? &*partner.ledger.agreement : nullptr;
+  for (audit::LedgerFinding finding : partner.ledger.findings) {
+    advice.push_back(report::ledgerAdvice(finding, agreement, &partner, partner.link.host));
+  }
+  return advice;
+}
 
 void answerJson(httplib::Response& response, const std::string& text) {
   response.set_header("Cache-Control", "no-store");
@@ -81,6 +92,9 @@ AuditRoutes::AuditRoutes(WebServer& server, AuditRouteOptions options)
   });
   http.Get("/api/audit",
            [this](const httplib::Request& request, httplib::Response& response) { answerAudit(request, response); });
+  http.Post("/api/ledger", [this](const httplib::Request& request, httplib::Response& response) {
+    answerLedgerUpload(request, response);
+  });
   http.Get(R"(/api/audits/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
     answerRecordedAudit(request, response);
   });
@@ -112,6 +126,20 @@ void AuditRoutes::answerAudit(const httplib::Request& request, httplib::Response
   sessionRequest.historyFile = options_.historyFile;
   sessionRequest.notifyUrl = options_.notifyUrl;
   try {
+    // A ledger uploaded for this audit, else the server's for the site.
+    if (const std::string upload = request.get_param_value("ledger"); !upload.empty()) {
+      const auto kept = uploads_.find(upload);
+      if (!kept) {
+        answerApiError(response, 400, automation::code::kInvalidArgument,
+                       "the uploaded ledger is no longer kept: upload it again");
+        return;
+      }
+      sessionRequest.ledger = kept->ledger;
+      sessionRequest.ledgerSource = kept->source;
+    } else if (const auto ledger = options_.ledgers.find(audit->request.domain); ledger != options_.ledgers.end()) {
+      sessionRequest.ledger = session::readSiteLedger(ledger->second);
+      sessionRequest.ledgerSource = ledger->second.filename().string();
+    }
     audit->session.emplace(std::move(sessionRequest));
   } catch (const AutomationError& error) {
     logLine("serve: " + error.description());
@@ -139,7 +167,8 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
     if (streamed.chinese) {
       const report::LanguageScope chinese(report::ReportLanguage::Chinese);
       const std::string cause = report::causeSentence(partner.fetch, partner.link.address);
-      if (!cause.empty()) row["words"] = {{"failure", cause}};
+      if (!cause.empty()) row["words"]["failure"] = cause;
+      if (row["ledger"].is_object()) row["words"]["ledger"] = ledgerAdviceWords(partner);
     }
     events.send("row", row);
   };
@@ -184,8 +213,33 @@ bool AuditRoutes::streamAudit(StreamedAudit& streamed, httplib::DataSink& sink) 
     summary["downloads"] = {{"json", base + ".json"}, {"csv", base + ".csv"}};
     recent_.keep({id, jsonText(document, 2) + "\n", report::auditToCsv(result, report::RowOrder::Verdict, &*changes)});
   }
+  if (streamed.chinese && result.ledger) {
+    const report::LanguageScope chinese(report::ReportLanguage::Chinese);
+    summary["words"]["ledger"] = report::ledgerLines(result);
+  }
   events.send("summary", summary);
   return events.finish();
+}
+
+// The body is the file as the page read it; ?name= its file name, whose
+// ending says CSV or TOML. The answer names it for the audit to ask for,
+// with the rows it skipped.
+void AuditRoutes::answerLedgerUpload(const httplib::Request& request, httplib::Response& response) {
+  std::string name = std::filesystem::path(request.get_param_value("name")).filename().string();
+  if (name.empty()) name = "ledger.csv";
+  try {
+    ledger::Ledger ledger = session::readSiteLedgerBytes(request.body, name);
+    Json rowErrors = Json::array();
+    for (const audit::LedgerRowError& error : ledger.rowErrors) {
+      rowErrors.push_back({{"line", error.line}, {"reason", error.reason}});
+    }
+    const std::size_t agreements = ledger.agreements.size();
+    const std::string id = uploads_.keep(name, std::move(ledger));
+    answerJson(response, jsonText(Json{{"id", id}, {"source", name}, {"agreements", agreements},
+                                       {"rowErrors", std::move(rowErrors)}}));
+  } catch (const AutomationError& error) {
+    answerApiError(response, 400, error);
+  }
 }
 
 void AuditRoutes::answerRecordedAudit(const httplib::Request& request, httplib::Response& response) {

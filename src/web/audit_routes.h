@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "web/audit_slots.h"
 #include "web/page_folder.h"
 #include "web/recent_audits.h"
+#include "web/uploaded_ledgers.h"
 #include "web/running_sites.h"
 #include "web/web_server.h"
 
@@ -41,6 +43,9 @@ struct AuditRouteOptions {
   std::string notifyUrl;
   // Finished audits whose CSV is kept in memory.
   std::size_t keptAudits = 32;
+  // The exchange ledger of each site that has one, by its domain; read
+  // afresh at each audit, so that the webmaster's edits count at once.
+  std::map<std::string, std::filesystem::path> ledgers;
 };
 
 class AuditRoutes {
@@ -62,6 +67,7 @@ class AuditRoutes {
   struct StreamedAudit;
 
   void answerAudit(const httplib::Request& request, httplib::Response& response);
+  void answerLedgerUpload(const httplib::Request& request, httplib::Response& response);
   bool streamAudit(StreamedAudit& audit, httplib::DataSink& sink);
   void answerRecordedAudit(const httplib::Request& request, httplib::Response& response);
   void answerHistory(const httplib::Request& request, httplib::Response& response);
@@ -72,6 +78,7 @@ class AuditRoutes {
   AuditSlots slots_;
   RunningSites running_;
   RecentAudits recent_;
+  UploadedLedgers uploads_{32};
 };
 
 }  // namespace tevrak::web

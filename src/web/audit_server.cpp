@@ -51,9 +51,9 @@ AuditServer::AuditServer(AuditServerOptions options)
   if (values_) server_.application().application()->useValues(values_);
   audits_.emplace(server_, options_.audits);
   if (!options_.schedule.empty()) {
-    scheduled_.emplace(
-        server_, audits_->slots(), audits_->runningSites(),
-        ScheduledAuditOptions{options_.schedule, options_.audits.historyFile, options_.audits.notifyUrl});
+    scheduled_.emplace(server_, audits_->slots(), audits_->runningSites(),
+                       ScheduledAuditOptions{options_.schedule, options_.audits.historyFile, options_.audits.notifyUrl,
+                                             options_.audits.ledgers});
   }
   dashboard_.emplace(server_, DashboardOptions{options_.audits.historyFile, scheduled(), &audits_->runningSites()});
 }

@@ -100,6 +100,10 @@ void ScheduledAudits::audit(const std::string& site) {
     request.domains = {request.settings.domain};
     request.historyFile = options_.historyFile;
     request.notifyUrl = options_.notifyUrl;
+    if (const auto ledger = options_.ledgers.find(request.settings.domain); ledger != options_.ledgers.end()) {
+      request.ledger = session::readSiteLedger(ledger->second);
+      request.ledgerSource = ledger->second.filename().string();
+    }
     session::AuditSession audit(std::move(request));
     logLine("serve: the scheduled audit of " + site + " starts");
     session::SessionObserver observer;

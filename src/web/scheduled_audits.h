@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct ScheduledAuditOptions {
   std::vector<ScheduleEntry> entries;
   std::optional<std::filesystem::path> historyFile;  // nullopt records nothing
   std::string notifyUrl;                             // empty for none
+  // Each site's exchange ledger, by its domain, as the audit page has them.
+  std::map<std::string, std::filesystem::path> ledgers;
 };
 
 // What the dashboard shows of a scheduled site.

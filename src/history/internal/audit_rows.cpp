@@ -70,6 +70,22 @@ std::vector<RedirectRecord> redirectsFromJson(const std::string& text) {
   return redirects;
 }
 
+std::string namesJson(const std::vector<std::string>& names) {
+  if (names.empty()) return "[]";
+  return automation::jsonText(nlohmann::json(names));
+}
+
+std::vector<std::string> namesFromJson(const std::string& text) {
+  std::vector<std::string> names;
+  if (text == "[]") return names;
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_array()) return names;
+  for (const nlohmann::json& item : json) {
+    if (item.is_string()) names.push_back(item.get<std::string>());
+  }
+  return names;
+}
+
 std::optional<std::int64_t> optionalFlag(const std::optional<bool>& flag) {
   if (!flag) return std::nullopt;
   return *flag ? 1 : 0;
@@ -78,14 +94,14 @@ std::optional<std::int64_t> optionalFlag(const std::optional<bool>& flag) {
 constexpr const char* kPartnerColumns =
     "position, host, address, anchor_text, coverage, verdict, outcome, http_status, failure, milliseconds,"
     " back_link, back_link_anchor, nofollow, outbound_links, baidu, kz, guge, pr, failures, failing_since_ms,"
-    " failure_code, redirects";
+    " failure_code, redirects, back_link_text, ledger_findings";
 
 constexpr const char* kInsertPartner =
     "INSERT INTO partners (audit_id, position, host, address, anchor_text, coverage, verdict, outcome,"
     " http_status, failure, milliseconds, back_link, back_link_anchor, nofollow, outbound_links,"
-    " baidu, kz, guge, pr, failures, failing_since_ms, failure_code, redirects)"
+    " baidu, kz, guge, pr, failures, failing_since_ms, failure_code, redirects, back_link_text, ledger_findings)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21,"
-    " ?22, ?23)";
+    " ?22, ?23, ?24, ?25)";
 
 void insertPartner(SqliteStatement& insert, std::int64_t auditId, const PartnerRecord& partner) {
   insert.reset();
@@ -111,7 +127,9 @@ void insertPartner(SqliteStatement& insert, std::int64_t auditId, const PartnerR
       .bind(20, failuresJson(partner.failures))
       .bind(21, partner.failingSince)
       .bind(22, partner.failureCode)
-      .bind(23, redirectsJson(partner.redirects));
+      .bind(23, redirectsJson(partner.redirects))
+      .bind(24, partner.backLinkText)
+      .bind(25, namesJson(partner.ledgerFindings));
   insert.run();
 }
 
@@ -139,6 +157,8 @@ PartnerRecord partnerFromRow(const SqliteStatement& row) {
   partner.failingSince = row.optionalInteger(19);
   partner.failureCode = row.optionalText(20);
   partner.redirects = redirectsFromJson(row.text(21));
+  partner.backLinkText = row.optionalText(22);
+  partner.ledgerFindings = namesFromJson(row.text(23));
   return partner;
 }
 
@@ -147,14 +167,15 @@ PartnerRecord partnerFromRow(const SqliteStatement& row) {
 std::int64_t insertAuditRows(SqliteDatabase& database, const AuditRecord& audit, const AuditTally& tally,
                              std::int64_t changeCount) {
   SqliteStatement insertAudit(database,
-                              "INSERT INTO audits (domain, started_ms, ended_ms, options, version, interrupted)"
-                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                              "INSERT INTO audits (domain, started_ms, ended_ms, options, version, interrupted,"
+                              " ledger_dropped) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   insertAudit.bind(1, audit.domain)
       .bind(2, audit.started)
       .bind(3, audit.ended)
       .bind(4, audit.options)
       .bind(5, audit.version)
-      .bind(6, std::int64_t{audit.interrupted ? 1 : 0});
+      .bind(6, std::int64_t{audit.interrupted ? 1 : 0})
+      .bind(7, audit.ledgerDropped ? std::optional<std::string>(namesJson(*audit.ledgerDropped)) : std::nullopt);
   insertAudit.run();
   const std::int64_t id = database.lastInsertRowId();
   SqliteStatement insert(database, kInsertPartner);
@@ -165,7 +186,8 @@ std::int64_t insertAuditRows(SqliteDatabase& database, const AuditRecord& audit,
 
 std::optional<AuditRecord> loadAuditRow(SqliteDatabase& database, std::int64_t id) {
   SqliteStatement audit(database,
-                        "SELECT domain, started_ms, ended_ms, options, version, interrupted FROM audits WHERE id = ?1");
+                        "SELECT domain, started_ms, ended_ms, options, version, interrupted, ledger_dropped FROM audits"
+                        " WHERE id = ?1");
   audit.bind(1, id);
   if (!audit.step()) return std::nullopt;
   AuditRecord record;
@@ -176,6 +198,7 @@ std::optional<AuditRecord> loadAuditRow(SqliteDatabase& database, std::int64_t i
   record.options = audit.text(3);
   record.version = audit.text(4);
   record.interrupted = audit.integer(5) != 0;
+  if (const auto dropped = audit.optionalText(6)) record.ledgerDropped = namesFromJson(*dropped);
   SqliteStatement partners(
       database, std::string("SELECT ") + kPartnerColumns + " FROM partners WHERE audit_id = ?1 ORDER BY position");
   partners.bind(1, id);

@@ -75,6 +75,16 @@ ALTER TABLE partners ADD COLUMN failure_code TEXT;
 ALTER TABLE partners ADD COLUMN redirects TEXT NOT NULL DEFAULT '[]';
 )sql";
 
+// The fourth: the text of the partner's link back, the exchange ledger's
+// findings on each partner (a JSON array of their names) and the ledger's
+// partners that the home page lacked (a JSON array of sites; NULL for an
+// audit without a ledger).
+constexpr const char* kSchema4 = R"sql(
+ALTER TABLE partners ADD COLUMN back_link_text TEXT;
+ALTER TABLE partners ADD COLUMN ledger_findings TEXT NOT NULL DEFAULT '[]';
+ALTER TABLE audits ADD COLUMN ledger_dropped TEXT;
+)sql";
+
 // Fills the counts of every audit afresh.
 void fillCounts(SqliteDatabase& database) {
   SqliteStatement audits(database, "SELECT id FROM audits ORDER BY domain, started_ms, id");
@@ -109,11 +119,12 @@ void migrate(SqliteDatabase& database) {
     database.execute(kSchema2);
     database.execute("PRAGMA user_version = 2");
   }
-  if (version < 3) {
-    database.execute(kSchema3);
-    fillCounts(database);
-    database.execute("PRAGMA user_version = 3");
-  }
+  if (version < 3) database.execute(kSchema3);
+  if (version < 4) database.execute(kSchema4);
+  // The rows are read with every column of the latest schema, so the counts
+  // are filled once all of them are there.
+  if (version < 3) fillCounts(database);
+  database.execute("PRAGMA user_version = 4");
   transaction.commit();
 }
 

@@ -11,7 +11,7 @@ class SqliteDatabase;
 
 // The database's application_id: "TVRK", which marks the file as ours.
 inline constexpr std::int64_t kApplicationId = 0x5456524B;
-inline constexpr std::int64_t kSchemaVersion = 3;
+inline constexpr std::int64_t kSchemaVersion = 4;
 
 // Brings the database to kSchemaVersion in one transaction; a database
 // already there is left alone. Safe against another process doing the
