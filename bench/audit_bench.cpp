@@ -8,6 +8,10 @@
 // many home pages share the same partners: each page is fetched and each
 // host queried once for the whole run.
 //
+// The local web holds up to 256 connections, and every worker page keeps
+// one open: 2 x --jobs (a page and the page beside it) plus 3 x
+// --service-jobs must stay within that, or the web refuses some requests.
+//
 // Needs the component registered (scripts/setup, or TEVRAK_REGISTRY).
 //   bench_audit [--partners N] [--delay MS] [--jobs N] [--service-jobs N] [--sites N] [--json]
 #include <sys/resource.h>
@@ -18,18 +22,18 @@
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "audit/audit_run.h"
+#include "audit/partner_verdict.h"
 #include "bench_web.h"
 #include "host/web_application.h"
-#include "localweb/sample_web_server.h"
 #include "testing/sample_web_environment.h"
+#include "web_process.h"
 
 namespace {
 
 using namespace tevrak::audit;
-using namespace tevrak::localweb;
-using namespace tevrak::testing;
 
 double laneSeconds(std::size_t calls, unsigned bound, double answerSeconds) {
   return static_cast<double>((calls + bound - 1) / bound) * answerSeconds;
@@ -51,6 +55,16 @@ double peakResidentMiB() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// User and system time of this process, which the bench web is not part of.
+double cpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace
@@ -79,9 +93,16 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json, "Print one JSON object");
   CLI11_PARSE(app, argc, argv);
 
-  const SampleWebServer server(tevrak::bench::benchWeb(partners, std::chrono::milliseconds(delayMilliseconds), sites));
-  useHttpProxy(server.origin());
-  useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
+  // Before any thread: the web is forked off.
+  std::optional<tevrak::bench::WebProcess> web;
+  try {
+    web.emplace(partners, std::chrono::milliseconds(delayMilliseconds), sites);
+  } catch (const std::exception& error) {
+    std::cerr << "bench_audit: " << error.what() << "\n";
+    return 1;
+  }
+  tevrak::testing::useHttpProxy(web->origin());
+  tevrak::testing::useServiceHosts("baidu.bench.test", "google.bench.test", "prcode.bench.test");
 
   try {
     const tevrak::host::WebApplication application;
@@ -89,9 +110,13 @@ int main(int argc, char** argv) {
     for (int site = 1; site <= sites; ++site) run.domains.push_back(tevrak::bench::benchSite(site));
     run.settings.jobs = jobs;
     run.settings.serviceJobs = serviceJobs;
+    const double cpuBefore = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const std::vector<SiteAudit> audits = runAudits(application, run);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double auditCpu = cpuSeconds() - cpuBefore;
+    const double webCpu = web->stop();
+    const double perPartner = 1e3 / static_cast<double>(partners);  // a shared partner is checked once
     // Every site must have checked every partner and found it linking back,
     // or the time measures nothing.
     for (const SiteAudit& site : audits) {
@@ -100,6 +125,16 @@ int main(int argc, char** argv) {
                                         [](const PartnerResult& partner) { return partner.verdict == Verdict::Ok; });
       if (!complete) {
         std::cerr << "bench_audit: the audit of " << site.audit.domain << " did not find every partner linking back\n";
+        for (const PartnerResult& partner : site.audit.partners) {
+          if (partner.verdict == Verdict::Ok) continue;
+          // The first failure says why, as the report would.
+          std::cerr << "  " << partner.link.host << ": " << verdictName(partner.verdict) << " "
+                    << partner.fetch.failure.value_or("") << " baidu " << partner.baidu.value_or("-") << " kz "
+                    << partner.kz.value_or("-");
+          if (!partner.failures.empty()) std::cerr << " (" << partner.failures.front().description << ")";
+          std::cerr << "\n";
+          break;
+        }
         return 1;
       }
     }
@@ -116,14 +151,17 @@ int main(int argc, char** argv) {
                                   {"seconds", elapsed.count()},
                                   {"criticalPathSeconds", critical},
                                   {"ratio", ratio},
+                                  {"auditCpuMillisecondsPerPartner", auditCpu * perPartner},
+                                  {"webCpuMillisecondsPerPartner", webCpu * perPartner},
                                   {"peakResidentMiB", peakResidentMiB()}}
                        .dump()
                 << "\n";
     } else {
       std::printf(
           "audit of %d sites x %d partners, every answer after %d ms, --jobs %u --service-jobs %u: %.2f s, "
-          "critical path %.2f s, ratio %.2f, peak memory %.0f MiB\n",
-          sites, partners, delayMilliseconds, jobs, serviceJobs, elapsed.count(), critical, ratio, peakResidentMiB());
+          "critical path %.2f s, ratio %.2f, CPU per partner %.3f ms (the web's %.3f ms), peak memory %.0f MiB\n",
+          sites, partners, delayMilliseconds, jobs, serviceJobs, elapsed.count(), critical, ratio,
+          auditCpu * perPartner, webCpu * perPartner, peakResidentMiB());
     }
     return 0;
   } catch (const std::exception& error) {

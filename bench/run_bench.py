@@ -17,7 +17,6 @@ figures time the process from start to exit instead.
 import json
 import os
 import re
-import resource
 import shutil
 import socket
 import statistics
@@ -483,27 +482,28 @@ def audit_case(bench):
     # the ratio is at most 1 and the nearer 1 the better.
     runs = [("4", [], "tevrak audit, {partners} partners, {delay} ms answers"),
             ("issue 13", ["--partners", "5000"], "tevrak audit, {partners} partners, {delay} ms answers, --jobs {jobs}"),
-            ("issue 13", ["--sites", "20"], "{sites} sites sharing {partners} partners in one run, {delay} ms answers")]
+            ("issue 13", ["--sites", "20"], "{sites} sites sharing {partners} partners in one run, {delay} ms answers"),
+            # The page fetches the longest lane: each page's robots.txt
+            # must come beside it, not after it.
+            ("issue 27", ["--jobs", "8", "--service-jobs", "64"],
+             "tevrak audit, {partners} partners, {delay} ms answers, --jobs {jobs} --service-jobs {serviceJobs}")]
     for case, arguments, what in runs:
         result = json.loads(bench.run([program, "--json", *arguments], timeout=900).stdout)
         bench.row(case, what.format(partners=result["partners"], delay=result["delayMilliseconds"],
-                                    jobs=result["jobs"], sites=result["sites"]),
+                                    jobs=result["jobs"], sites=result["sites"], serviceJobs=result["serviceJobs"]),
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
     # Large audits of quick partners: the runner's own cost shows, in time
-    # over the floor and in CPU per partner (user and system of the whole
-    # process, whose local web serves the audit's five requests a partner:
-    # an upper bound of the audit's own).
+    # over the floor and in CPU per partner: user and system time of the
+    # audit's process, beside that of the bench web, which bench_audit runs
+    # in a process of its own to serve the audit's six requests a partner.
     for partners in (10000, 50000):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         result = json.loads(bench.run([program, "--json", "--partners", str(partners), "--delay", "5"],
                                       timeout=900).stdout)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         bench.row("issue 27", f"tevrak audit, {partners:,} partners, 5 ms answers (goal 1.2x the floor)",
                   result["seconds"], result["criticalPathSeconds"], "critical path", "s")
-        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners (and the bench web it asks)",
-                  cpu / partners * 1e3,
-                  CPU_PER_PARTNER_LIMIT_MS, "limit", "ms")
+        bench.row("issue 27", f"CPU per partner, audit of {partners:,} partners (the bench web apart: "
+                  f"{result['webCpuMillisecondsPerPartner']:.3f} ms more)",
+                  result["auditCpuMillisecondsPerPartner"], CPU_PER_PARTNER_LIMIT_MS, "limit", "ms")
         if partners == 10000:
             bench.row("issue 13", f"peak memory of an audit of {result['partners']} partners (MiB)",
                       result["peakResidentMiB"], None, "", "MiB")

@@ -5,17 +5,21 @@
 #include <chrono>
 #include <map>
 #include <set>
+#include <string_view>
 #include <thread>
 
+#include "audit/back_link_verdict.h"
 #include "audit/home_page.h"
 #include "audit/https_partners.h"
 #include "audit/local_task_runner.h"
 #include "audit/partner_list.h"
 #include "audit/partner_verdict.h"
+#include "automation/error_info.h"
 #include "automation/mutex.h"
 #include "automation/variant_coerce.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
+#include "links/link_harvest.h"
 
 namespace tevrak::audit {
 
@@ -47,22 +51,50 @@ PartnerList harvestPartners(PageRunner& page, const std::string& domain) {
   return readPartnerList(*outcome.value);
 }
 
-// The home page's own fetch, as getHTML2 gives it: its status, its text or
-// why there is none. getLinks answers a failed fetch with an empty list, so
-// this fetch is what tells a dead site from a page without links.
-PageFetch fetchHomePage(PageRunner& page, const std::string& domain) {
+// getLinks' harvest of a text in hand, its errors as getLinks raises them.
+PartnerList harvestText(std::string_view text, const std::string& domain) {
+  try {
+    return readPartnerList(links::harvestLinks(text, domain));
+  } catch (...) {
+    throw automation::errorFromCurrentException();
+  }
+}
+
+struct HomePage {
+  PageFetch fetch;
+  PartnerList list;
+};
+
+// The home page, fetched once with getHTML2: its status, its text or why
+// there is none. getLinks answers a failed fetch with an empty list, so
+// this fetch is what tells a dead site from a page without links. Its list
+// is harvested from the same text, which is the one getLinks' own fetch
+// (getHTML) reads from a 200 answer, as "错误" is after a failed request.
+// For any other answer (another status, a body the decoder refused) the two
+// fetchers' texts differ, so getLinks makes its own fetch, for its own list
+// or error; only a 2xx home page of those has partners to check.
+HomePage readHomePage(PageRunner& page, const std::string& domain) {
   CallOutcome outcome = page.call("getHTML2", {Variant("http://" + domain), Variant("gb2312")});
   std::optional<std::string> callError;
   if (outcome.error) callError = outcome.error->description();
-  return homePageFetch(outcome.value ? &*outcome.value : nullptr, callError);
+  HomePage home{homePageFetch(outcome.value ? &*outcome.value : nullptr, callError), {}};
+  if (!callError && home.fetch.outcome == FetchOutcome::Page && home.fetch.httpStatus == 200) {
+    home.list = harvestText(home.fetch.pageText, domain);
+  } else if (!callError && home.fetch.outcome == FetchOutcome::RequestFailed) {
+    home.list = harvestText(kFailedFetchText, domain);
+  } else {
+    home.list = harvestPartners(page, domain);
+  }
+  return home;
 }
 
 // A site's home page read: its partners to check, or why there are none.
 // The harvest is the home page's harvest only when the home page gave a
 // page; a 404 page's links are not the site's partners.
 std::vector<PartnerLink> harvestSite(PageRunner& page, const AuditRequest& settings, AuditResult& result) {
-  PartnerList list = harvestPartners(page, result.domain);
-  const PageFetch home = fetchHomePage(page, result.domain);
+  HomePage homePage = readHomePage(page, result.domain);
+  PartnerList& list = homePage.list;
+  const PageFetch& home = homePage.fetch;
   result.homePageFailure = homePageFailureOf(home);
   if (result.homePageFailure) list = PartnerList{};
   if (!settings.httpOnly && !result.homePageFailure) {

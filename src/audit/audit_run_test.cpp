@@ -38,14 +38,22 @@ std::string homePage(const std::vector<std::string>& partners) {
 
 // Sites a.run.test and b.run.test; partners p1..pN link back to both. Each
 // answer waits `delay`; the server keeps every request's host, path and the
-// requests in flight per host. With `holdPages`, a partner's request is
-// held until that many are in flight at once (or 20 s have passed), which
-// shows the overlap without a clock.
+// requests in flight per host. With `holdPages`, a partner page's request
+// is held until that many are in flight at once (or 20 s have passed); with
+// UntilRobots, until the partner's robots.txt has been asked for (or 20 s
+// have passed). Both show an overlap without a clock. With
+// RobotsUntilHangUp, partner pages are missing (answered once their
+// robots.txt has been asked for) and each robots.txt is held until the
+// client hangs up.
+enum class PageHold { None, UntilRobots, RobotsUntilHangUp };
+
 class RunWeb {
  public:
-  explicit RunWeb(int partners, std::chrono::milliseconds delay, std::size_t holdPages = 0)
+  explicit RunWeb(int partners, std::chrono::milliseconds delay, std::size_t holdPages = 0,
+                  PageHold hold = PageHold::None)
       : delay_(delay),
         holdPages_(holdPages),
+        hold_(hold),
         server_([this](const ServedRequest& request, ResponseWriter& writer) { answer(request, writer); }) {
     for (int i = 1; i <= partners; ++i) partners_.push_back("p" + std::to_string(i) + ".run.test");
     testing::useHttpProxy(server_.origin());
@@ -65,10 +73,22 @@ class RunWeb {
     const std::lock_guard lock(mutex_);
     return mostInFlight_[host];
   }
-  // The most requests in flight at once to the partners' pages together.
+  // The most requests in flight at once to the partners' pages together
+  // (their robots.txt apart).
   std::size_t mostPagesInFlight() {
     const std::lock_guard lock(mutex_);
     return mostPages_;
+  }
+  // The partner pages whose robots.txt was asked for while they were held.
+  std::size_t pagesBesideRobots() {
+    const std::lock_guard lock(mutex_);
+    return pagesBesideRobots_;
+  }
+  // Whether `count` held robots.txt requests were hung up on by the client
+  // within 20 s.
+  bool robotsHungUp(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return robotsCame_.wait_for(lock, 20s, [&] { return robotsHungUp_ >= count; });
   }
   std::vector<std::string> partners_;
 
@@ -77,6 +97,7 @@ class RunWeb {
     return host.size() > 1 && host[0] == 'p' && std::isdigit(static_cast<unsigned char>(host[1])) &&
            host.ends_with(".run.test");
   }
+  bool isPartnerPage(const ServedRequest& request) const { return isPartner(request.host) && request.path == "/"; }
 
   void answer(const ServedRequest& request, ResponseWriter& writer) {
     {
@@ -84,14 +105,34 @@ class RunWeb {
       seen_.push_back({request.host, request.path, Clock::now()});
       std::size_t& now = inFlight_[request.host];
       mostInFlight_[request.host] = std::max(mostInFlight_[request.host], ++now);
-      if (isPartner(request.host)) mostPages_ = std::max(mostPages_, ++pagesInFlight_);
+      if (isPartnerPage(request)) mostPages_ = std::max(mostPages_, ++pagesInFlight_);
+      if (request.path == "/robots.txt") robotsAsked_.push_back(request.host);
     }
-    if (holdPages_ > 0 && isPartner(request.host)) {
+    if (holdPages_ > 0 && isPartnerPage(request)) {
       std::unique_lock lock(mutex_);
       enoughPages_.notify_all();
       enoughPages_.wait_for(lock, 20s, [this] { return mostPages_ >= holdPages_; });
     }
+    if (isPartner(request.host)) {
+      std::unique_lock lock(mutex_);
+      const auto robotsAsked = [&] {
+        return std::find(robotsAsked_.begin(), robotsAsked_.end(), request.host) != robotsAsked_.end();
+      };
+      if (request.path == "/robots.txt") {
+        robotsCame_.notify_all();
+      } else if (hold_ != PageHold::None && robotsCame_.wait_for(lock, 20s, robotsAsked)) {
+        ++pagesBesideRobots_;
+      }
+    }
     std::this_thread::sleep_for(delay_);
+    if (hold_ == PageHold::RobotsUntilHangUp && isPartner(request.host) && request.path == "/robots.txt") {
+      writer.stall();
+      const std::lock_guard lock(mutex_);
+      --inFlight_[request.host];
+      ++robotsHungUp_;
+      robotsCame_.notify_all();
+      return;
+    }
     if (request.host == "down.run.test") {
       {
         const std::lock_guard lock(mutex_);
@@ -104,7 +145,7 @@ class RunWeb {
     response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     if (request.host == "a.run.test" || request.host == "b.run.test") {
       response.body = homePage(partners_);
-    } else if (isPartner(request.host) && request.path == "/") {
+    } else if (isPartnerPage(request) && hold_ != PageHold::RobotsUntilHangUp) {
       response.body = "<a href=\"http://a.run.test/\">a</a> <a href=\"http://b.run.test/\">b</a>";
     } else {
       response.status = 404;
@@ -113,15 +154,18 @@ class RunWeb {
     {
       const std::lock_guard lock(mutex_);
       --inFlight_[request.host];
-      if (isPartner(request.host)) --pagesInFlight_;
+      if (isPartnerPage(request)) --pagesInFlight_;
     }
     writer.send(response);
   }
 
   const std::chrono::milliseconds delay_;
   const std::size_t holdPages_;
+  const PageHold hold_;
   std::mutex mutex_;
-  std::condition_variable enoughPages_;
+  std::condition_variable enoughPages_, robotsCame_;
+  std::vector<std::string> robotsAsked_;  // the hosts whose robots.txt was asked for
+  std::size_t pagesBesideRobots_ = 0, robotsHungUp_ = 0;
   std::vector<Seen> seen_;
   std::map<std::string, std::size_t> inFlight_, mostInFlight_;
   std::size_t pagesInFlight_ = 0, mostPages_ = 0;
@@ -183,6 +227,9 @@ TEST(AuditRunTest, APartnerOfTwoSitesIsFetchedOnceAndJudgedForEach) {
   EXPECT_EQ(std::count(sitesSeen.begin(), sitesSeen.end(), 0u), 3);
   EXPECT_EQ(std::count(sitesSeen.begin(), sitesSeen.end(), 1u), 3);
   const auto seen = web.seen();
+  // One fetch of a home page gives both its status and its list.
+  EXPECT_EQ(countOf(seen, "a.run.test", "/"), 1u);
+  EXPECT_EQ(countOf(seen, "b.run.test", "/"), 1u);
   for (const std::string& partner : web.partners_) {
     EXPECT_EQ(countOf(seen, partner, "/"), 1u) << partner;
     EXPECT_EQ(countOf(seen, partner, "/robots.txt"), 1u) << partner;
@@ -207,6 +254,41 @@ TEST(AuditRunTest, PageFetchesAndEachSearchServiceKeepToTheirOwnBounds) {
   EXPECT_GT(web.mostPagesInFlight(), 2u);
   EXPECT_LE(web.mostPagesInFlight(), 8u);
   for (const char* service : kServiceHosts) EXPECT_LE(web.mostInFlight(service), 2u) << service;
+}
+
+TEST(AuditRunTest, APartnersRobotsTxtIsFetchedBesideItsPage) {
+  host::WebApplication application;
+  // Each page answers only once its robots.txt is asked for: a robots.txt
+  // fetched after its page would keep every page waiting 20 s.
+  RunWeb web(6, 0ms, 0, PageHold::UntilRobots);
+  const std::vector<SiteAudit> sites = runAudits(application, runOf({"a.run.test"}, 3, 2));
+  ASSERT_EQ(sites.front().audit.partners.size(), 6u);
+  EXPECT_EQ(web.pagesBesideRobots(), 6u);
+  const auto seen = web.seen();
+  for (const std::string& partner : web.partners_) {
+    EXPECT_EQ(countOf(seen, partner, "/robots.txt"), 1u) << partner;
+  }
+  // Page tasks stay within their bound.
+  EXPECT_LE(web.mostPagesInFlight(), 3u);
+}
+
+TEST(AuditRunTest, ARobotsTxtFetchedBesideAMissingPageIsCutShort) {
+  host::WebApplication application;
+  RunWeb web(2, 0ms, 0, PageHold::RobotsUntilHangUp);
+  RunRequest run = runOf({"a.run.test"}, 2, 2);
+  // Far beyond the 20 s that the web waits for the hang-up.
+  run.settings.longestTimeout = 60s;
+  std::vector<SiteAudit> sites;
+  {
+    const std::jthread audit([&] { sites = runAudits(application, run); });
+    EXPECT_TRUE(web.robotsHungUp(2));
+  }
+  ASSERT_EQ(sites.size(), 1u);
+  ASSERT_EQ(sites.front().audit.partners.size(), 2u);
+  for (const PartnerResult& partner : sites.front().audit.partners) {
+    EXPECT_EQ(partner.fetch.httpStatus, 404);
+    EXPECT_TRUE(partner.robotsForbids.empty());
+  }
 }
 
 TEST(AuditRunTest, ThePaceSpacesEachServicesQueriesAcrossAllTasks) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <thread>
+#include <utility>
 
 #include "audit/back_link_verdict.h"
 #include "audit/page_links.h"
@@ -103,25 +105,69 @@ BackLinkJudgment judgeFor(const std::string& domain, const PageFetch& fetch, con
   return judgment;
 }
 
-// The partner's robots.txt, read once, for a page that was fetched: which
-// of the two crawlers it keeps from the page. A robots.txt that cannot be
-// had forbids nothing.
-std::vector<std::string> readRobots(PageRunner& page, const PartnerLink& link, const PageFetch& fetch) {
-  std::vector<std::string> forbids;
-  if (fetch.outcome != FetchOutcome::Page || fetch.httpStatus != 200) return forbids;
+// The partner's robots.txt, as getHTML2 gives it; nullopt when the call
+// raised.
+std::optional<PageFetch> fetchRobots(PageRunner& page, const PartnerLink& link) {
   const bool https = link.source == LinkSource::Https;
   const std::string address = (https ? "https://" : "http://") + link.host + "/robots.txt";
   CallOutcome outcome = page.call("getHTML2", {Variant(address), Variant("utf-8")});
-  if (outcome.error) return forbids;
-  const PageFetch robots = readStatusPair(*outcome.value);
-  if (robots.outcome != FetchOutcome::Page || robots.httpStatus != 200) return forbids;
-  const RobotsRules rules = RobotsRules::parse(robots.pageText);
+  if (outcome.error) return std::nullopt;
+  return readStatusPair(*outcome.value);
+}
+
+bool gavePage(const PageFetch& fetch) { return fetch.outcome == FetchOutcome::Page && fetch.httpStatus == 200; }
+
+// Which of the two crawlers the robots.txt keeps from the partner page. A
+// robots.txt that cannot be had forbids nothing.
+std::vector<std::string> robotsForbids(const std::optional<PageFetch>& robots, const PartnerLink& link) {
+  std::vector<std::string> forbids;
+  if (!robots || !gavePage(*robots)) return forbids;
+  const RobotsRules rules = RobotsRules::parse(robots->pageText);
   const std::string path = pathOfAddress(link.address);
   for (const char* crawler : {"Baiduspider", "Googlebot"}) {
     if (!rules.allows(crawler, path)) forbids.push_back(crawler);
   }
   return forbids;
 }
+
+// A partner's robots.txt, read once for a page that was fetched. With a
+// page beside, it is fetched there as soon as the task begins, at the same
+// time as the page, and its answer is used only if the page came (a fetch
+// beside that is not needed is cut short); else it is fetched on the
+// task's own page, after the page and only if it came. The fetch beside
+// writes into this object, so the destructor waits for it.
+class RobotsRead {
+ public:
+  RobotsRead(BesidePage* beside, const PartnerLink& link) : link_(link) {
+    if (beside && beside->start([this](PageRunner& page) { robots_ = fetchRobots(page, link_); })) beside_ = beside;
+  }
+  ~RobotsRead() {
+    // Only a task that is ending by an error of its own gets here with the
+    // fetch beside still to wait for; that error is the one that travels.
+    if (!beside_) return;
+    beside_->cutShort();
+    static_cast<void>(beside_->awaitEnd());
+  }
+  RobotsRead(const RobotsRead&) = delete;
+  RobotsRead& operator=(const RobotsRead&) = delete;
+
+  std::vector<std::string> forbidsFor(PageRunner& page, const PageFetch& fetch) {
+    const bool fetchedBeside = beside_ != nullptr;
+    if (fetchedBeside) {
+      BesidePage& beside = *std::exchange(beside_, nullptr);
+      if (!gavePage(fetch)) beside.cutShort();
+      if (const std::exception_ptr error = beside.awaitEnd()) std::rethrow_exception(error);
+    }
+    if (!gavePage(fetch)) return {};
+    if (!fetchedBeside) robots_ = fetchRobots(page, link_);
+    return robotsForbids(robots_, link_);
+  }
+
+ private:
+  const PartnerLink& link_;
+  BesidePage* beside_ = nullptr;  // while its fetch is to be waited for
+  std::optional<PageFetch> robots_;
+};
 
 }  // namespace
 
@@ -175,8 +221,9 @@ void pauseBeforeRetry(PageRunner& page, std::chrono::milliseconds pause) {
 
 }  // namespace
 
-PageAnswer runPageTask(PageRunner& page, const PageTask& task) {
+PageAnswer runPageTask(PageRunner& page, const PageTask& task, BesidePage* beside) {
   PageAnswer answer;
+  RobotsRead robots(beside, task.link);
   PageFetch fetch = fetchPage(page, task.link, answer.failures, task.retry.userAgent);
   for (unsigned attempt = 0; attempt < task.retry.retries && isRetryable(fetch); ++attempt) {
     pauseBeforeRetry(page, retryPause(fetch, page.page().requestSettings().lastRetryAfter, task.retry.pause));
@@ -191,7 +238,7 @@ PageAnswer runPageTask(PageRunner& page, const PageTask& task) {
   for (const std::string& domain : task.domains) {
     answer.judgments.push_back(judgeFor(domain, fetch, links ? &*links : nullptr));
   }
-  answer.robotsForbids = readRobots(page, task.link, fetch);
+  answer.robotsForbids = robots.forbidsFor(page, fetch);
   // No report shows a partner's page, and it may be tens of megabytes:
   // only what was learnt from it travels on.
   fetch.pageText = std::string();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audit/audit_result.h"
+#include "audit/beside_page.h"
 #include "audit/partner_check.h"
 #include "host/page_runner.h"
 
@@ -71,8 +72,10 @@ struct PageAnswer {
 };
 
 // Each runs on the calling thread, which must own page; errors of the calls
-// are folded into the answer, never thrown.
-PageAnswer runPageTask(host::PageRunner& page, const PageTask& task);
+// are folded into the answer, never thrown. A page task with a page beside
+// (owned by the same caller, idle) fetches the partner's robots.txt there,
+// at the same time as the page.
+PageAnswer runPageTask(host::PageRunner& page, const PageTask& task, BesidePage* beside = nullptr);
 MetricAnswer runMetricTask(host::PageRunner& page, const MetricTask& task);
 
 // A partner's row for the site at domainIndex of its page task, from the

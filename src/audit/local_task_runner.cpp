@@ -41,7 +41,7 @@ MetricAnswer unrunMetric(const CallFailure* setupFailure) {
 // task whose run was cut short by the cancellation is answered as not run:
 // its failure is the stop's, not the partner's.
 template <typename Task, typename Answer, typename Run, typename Skip>
-std::pair<std::function<void(PageRunner&)>, std::function<void(const CallFailure*)>> endsOf(
+std::pair<std::function<void(PageRunner&, BesidePage*)>, std::function<void(const CallFailure*)>> endsOf(
     Task task, std::function<void(Answer)> done, automation::Mutex& doneMutex, const std::atomic<bool>& cancelled,
     Run run, Skip skip) {
   auto shared = std::make_shared<std::pair<Task, std::function<void(Answer)>>>(std::move(task), std::move(done));
@@ -49,8 +49,8 @@ std::pair<std::function<void(PageRunner&)>, std::function<void(const CallFailure
     const automation::MutexLock lock(doneMutex);
     shared->second(std::move(value));
   };
-  return {[shared, answer, run, skip, &cancelled](PageRunner& page) {
-            Answer value = run(page, shared->first);
+  return {[shared, answer, run, skip, &cancelled](PageRunner& page, BesidePage* beside) {
+            Answer value = run(page, beside, shared->first);
             if (cancelled) value = skip(shared->first, nullptr);
             answer(std::move(value));
           },
@@ -77,7 +77,12 @@ LocalTaskRunner::~LocalTaskRunner() {
 }
 
 void LocalTaskRunner::submit(PageTask task, PageDone done) {
-  auto [run, skip] = endsOf(std::move(task), std::move(done), doneMutex_, *cancelled_, runPageTask, unrunPage);
+  auto [run, skip] = endsOf(
+      std::move(task), std::move(done), doneMutex_, *cancelled_,
+      [](PageRunner& page, BesidePage* beside, const PageTask& pageTask) {
+        return runPageTask(page, pageTask, beside);
+      },
+      unrunPage);
   const automation::MutexLock lock(mutex_);
   enqueue(pages_, Job{std::move(run), std::move(skip)});
 }
@@ -86,7 +91,7 @@ void LocalTaskRunner::submit(MetricTask task, MetricDone done) {
   const char* service = serviceOf(task.method);
   auto [run, skip] = endsOf(
       std::move(task), std::move(done), doneMutex_, *cancelled_,
-      [this, service](PageRunner& page, const MetricTask& metric) {
+      [this, service](PageRunner& page, BesidePage*, const MetricTask& metric) {
         pacer_.waitTurn(service);
         return runMetricTask(page, metric);
       },
@@ -144,6 +149,10 @@ void LocalTaskRunner::work(Lane& lane) {
     page.reset();
     setupFailure = CallFailure{"OnStartPage", error.code(), error.description()};
   }
+  // The page lane's is the only lane without a service; its name is set
+  // before its first worker starts and never changes.
+  std::optional<BesidePage> beside;
+  if (page && lane.service.empty()) beside.emplace(application_, preparePage_, cancelled_);
   for (;;) {
     std::optional<Job> job;
     {
@@ -163,7 +172,7 @@ void LocalTaskRunner::work(Lane& lane) {
     if (stopping()) {
       job->skip(nullptr);
     } else if (page) {
-      job->run(*page);
+      job->run(*page, beside ? &*beside : nullptr);
     } else {
       job->skip(&*setupFailure);
     }

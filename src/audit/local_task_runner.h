@@ -4,7 +4,10 @@
 // their turn of the pace, so that more page workers never mean more load
 // on a search engine. Every worker owns one page and one friendLink object,
 // made, used and released on its own thread, as the component's apartment
-// threading requires; all share the one application store.
+// threading requires; all share the one application store. A page worker
+// also owns a page beside its own, on which a page task fetches the
+// partner's robots.txt while it fetches the page: the page lane's bound
+// counts page tasks, each with up to two fetches in flight.
 //
 // Locking: mutex_ guards the lanes (queues, workers, idle and wake counts)
 // and closing_. Each lane has a condition variable of its own, on which its
@@ -29,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "audit/beside_page.h"
 #include "audit/query_pacer.h"
 #include "audit/task_runner.h"
 #include "automation/mutex.h"
@@ -64,7 +68,8 @@ class LocalTaskRunner final : public TaskRunner {
   // A task bound to its answer: run on a page, or answered without one
   // (not run, or the page could not be made: failure set).
   struct Job {
-    std::function<void(host::PageRunner&)> run;
+    // The page beside is the page lane's, null in the service lanes.
+    std::function<void(host::PageRunner&, BesidePage*)> run;
     std::function<void(const CallFailure* setupFailure)> skip;
   };
   struct Lane {
