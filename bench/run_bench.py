@@ -523,14 +523,14 @@ def scale_out_case(bench):
     # Every process runs unpinned on the same CPUs, the web and Redis too.
     where = f"every process on the same {os.cpu_count()} CPUs, unpinned"
     what = (f"tevrak audit --redis, {result['partners']} partners, {result['delayMilliseconds']} ms answers, "
-            f"--service-jobs {service_jobs}: 4 worker processes at --jobs {jobs} (goal 3.5x)")
+            f"--jobs {jobs} --service-jobs {service_jobs}: 4 worker processes (goal 3.5x)")
     bench.row("issue 27", what, result["fourWorkersSeconds"], result["oneWorkerSeconds"],
-              f"1 worker process at --jobs {jobs}; {where}", "s")
+              f"1 worker process, the same options; {where}", "s")
     bench.row("issue 27", "the same 4 workers beside a local audit (goal 2.5x)", result["fourWorkersSeconds"],
-              result["localSeconds"], f"1 local audit process at --jobs {jobs}; {where}", "s")
+              result["localSeconds"], f"1 local audit process, the same options; {where}", "s")
     bench.row("issue 27", f"the same on 1 worker, Redis {result['redisMillisecondsPerTask']:.3f} ms per task of "
               f"{result['tasks']}", result["oneWorkerSeconds"], result["localSeconds"],
-              f"1 local audit process at --jobs {jobs}", "s")
+              f"1 local audit process, the same options", "s")
     bench.row("issue 27", "most queries in flight at a search stand-in, any run (limit --service-jobs)",
               result["mostInFlightOfAll"], service_jobs, "--service-jobs", "queries")
     if result["speedup"] < 3.5:

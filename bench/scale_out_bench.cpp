@@ -1,15 +1,19 @@
 // The audit through Redis: a generated web of 1,000 partners whose every
-// answer waits 100 ms, audited by one `tevrak worker --jobs 16` and then
-// by four, beside the same audit run locally at --jobs 16, all at the same
-// --service-jobs; the three in turn, --runs times, each figure the median.
-// Each worker says how long Redis took per task (the read that brought it
-// and the write of its result), and the web counts the most queries each
-// search stand-in had in flight at once, which must stay within
-// --service-jobs however many workers ask.
+// answer waits 100 ms, audited by one `tevrak worker` and then by four,
+// beside the same audit run locally, all at the same --jobs and
+// --service-jobs (a worker's search lanes as wide as the audit's, so that
+// one worker has a local audit's lanes); the three in turn, --runs times,
+// each figure the median. Each worker says how long Redis took per task
+// (the read that brought it and the write of its result), and the web
+// counts the most queries each search stand-in had in flight at once,
+// which must stay within --service-jobs however many workers ask.
 //
-// The default --service-jobs is 64: at the audit's default of 16, the 2,000
-// Baidu queries of 100 ms take 12.5 s whatever runs them, so no number of
-// workers could show.
+// What more workers add is page fetches: the search services stay at the
+// run's --service-jobs, which is their politeness. So the defaults make
+// the page fetches the longest lane: --jobs 8 (1,000 pages of 100 ms take
+// 12.5 s on one worker) and --service-jobs 64 (the 2,000 Baidu queries
+// take 3.2 s however many workers ask; at the audit's default of 16 they
+// would take 12.5 s, and no number of workers could show).
 //
 // Needs the component registered (TEVRAK_REGISTRY) and redis-server.
 //   bench_scale_out --tevrak PATH [--partners N] [--delay MS] [--jobs N]
@@ -44,7 +48,7 @@ struct Settings {
   std::filesystem::path tevrak;
   int partners = 1000;
   int delayMilliseconds = 100;
-  unsigned jobs = 16;
+  unsigned jobs = 8;
   unsigned serviceJobs = 64;
   int runs = 5;
 };
@@ -116,8 +120,8 @@ RemoteRun remoteAudit(const Settings& settings, const Environment& environment, 
   for (int i = 0; i < workers; ++i) {
     running.push_back(std::make_unique<RunningProcess>(
         settings.tevrak,
-        std::vector<std::string>{"worker", "--redis", redis, "--jobs", std::to_string(settings.jobs), "--name",
-                                 "bench-" + std::to_string(i)},
+        std::vector<std::string>{"worker", "--redis", redis, "--jobs", std::to_string(settings.jobs), "--service-jobs",
+                                 std::to_string(settings.serviceJobs), "--name", "bench-" + std::to_string(i)},
         environment));
     if (!running.back()->waitForErrors("taking tasks from", 30s)) throw std::runtime_error("a worker did not start");
   }
@@ -150,8 +154,8 @@ int main(int argc, char** argv) {
   app.add_option("--delay", settings.delayMilliseconds, "Milliseconds before every answer")
       ->check(CLI::Range(0, 5000))
       ->capture_default_str();
-  app.add_option("--jobs", settings.jobs, "Each worker's jobs, and the local audit's")->capture_default_str();
-  app.add_option("--service-jobs", settings.serviceJobs, "Every audit's --service-jobs")
+  app.add_option("--jobs", settings.jobs, "Each worker's --jobs, and the local audit's")->capture_default_str();
+  app.add_option("--service-jobs", settings.serviceJobs, "Every audit's --service-jobs, and each worker's")
       ->check(CLI::Range(1u, 64u))
       ->capture_default_str();
   app.add_option("--runs", settings.runs, "Runs of each case; each figure is their median")

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "audit/beside_page.h"
 #include "audit/call_tasks.h"
 #include "audit/query_pacer.h"
 #include "automation/automation_error.h"
@@ -149,6 +150,14 @@ class TaskThread {
     RedisConnection connection(connectionOptions);
     host::PageRunner page(shared_.application, component::kProgId, host::Binding::Bound);
     page.page().requestSettings().watchAnswers = true;
+    // A page task's robots.txt is fetched on a page beside it, at the same
+    // time as the partner page, as in a local audit.
+    if (std::string_view(lane_) == kPageLane) {
+      beside_.emplace(
+          shared_.application,
+          [](host::PageRunner& besidePage) { besidePage.page().requestSettings().watchAnswers = true; },
+          std::make_shared<const std::atomic<bool>>(false));
+    }
     const std::string& consumer = consumer_;
     TaskStream stream(connection, lane_, consumer);
     stream.ensureGroup();
@@ -238,7 +247,21 @@ class TaskThread {
     std::optional<std::uint64_t> cap = envelope.settings.maxPageBytes;
     if (const auto own = shared_.options.maxPageBytes; own && (!cap || *own < *cap)) cap = own;
     page.page().requestSettings().maxBodyBytes = cap;
-    if (const auto* task = std::get_if<audit::PageTask>(&envelope.task)) return audit::runPageTask(page, *task);
+    if (const auto* task = std::get_if<audit::PageTask>(&envelope.task)) {
+      audit::BesidePage* beside = beside_ ? &*beside_ : nullptr;
+      // The page beside takes the run's settings on its own thread, before
+      // the task's robots.txt is fetched there.
+      const auto timeout = envelope.settings.longestTimeout;
+      if (beside && beside->start([timeout, cap](host::PageRunner& besidePage) {
+            besidePage.page().requestSettings().longestTimeout = timeout;
+            besidePage.page().requestSettings().maxBodyBytes = cap;
+          })) {
+        if (const std::exception_ptr error = beside->awaitEnd()) std::rethrow_exception(error);
+      } else {
+        beside = nullptr;
+      }
+      return audit::runPageTask(page, *task, beside);
+    }
     const auto& task = std::get<audit::MetricTask>(envelope.task);
     const char* service = audit::serviceOf(task.method);
     // The bound on queries in flight holds over all workers whatever the
@@ -262,6 +285,8 @@ class TaskThread {
 
   Shared& shared_;
   const char* const lane_;
+  // The page lane's page for robots.txt; made on the lane's thread.
+  std::optional<audit::BesidePage> beside_;
   const std::string consumer_;
   SharedPace pace_;
   SharedServiceSlots slots_;

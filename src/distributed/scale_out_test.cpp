@@ -64,6 +64,19 @@ class SlowWeb {
     released_.notify_all();
   }
 
+  // From now on a partner page waits (10 s at most) until its robots.txt
+  // has been asked for, which it is at once when the two are fetched side
+  // by side.
+  void holdPagesUntilRobots() {
+    const std::lock_guard lock(mutex_);
+    pagesWaitForRobots_ = true;
+  }
+  // The partner pages whose robots.txt came while they waited.
+  int pagesBesideRobots() {
+    const std::lock_guard lock(mutex_);
+    return pagesBesideRobots_;
+  }
+
   std::string origin() const { return server_.origin(); }
 
   int mostInFlight(const std::string& host) {
@@ -85,6 +98,14 @@ class SlowWeb {
       asked_[request.host].push_back(Clock::now());
       mostInFlight_[request.host] = std::max(mostInFlight_[request.host], ++inFlight_[request.host]);
       if (request.host.ends_with(".slow.test")) released_.wait(lock, [this] { return !searchesHeld_; });
+      const bool partner = request.host.ends_with(".slow.example") && request.host != kSlowHome;
+      if (partner && request.path == "/robots.txt") {
+        robotsAsked_.insert(request.host);
+        robotsCame_.notify_all();
+      } else if (partner && pagesWaitForRobots_ &&
+                 robotsCame_.wait_for(lock, 10s, [&] { return robotsAsked_.contains(request.host); })) {
+        ++pagesBesideRobots_;
+      }
     }
     // The answer's wait, then the request counts as answered before the
     // bytes go: a client that has read them may ask again at once, before
@@ -130,6 +151,10 @@ class SlowWeb {
   std::map<std::string, int> mostInFlight_;
   bool searchesHeld_ = false;
   std::condition_variable released_;
+  bool pagesWaitForRobots_ = false;
+  std::set<std::string> robotsAsked_;
+  int pagesBesideRobots_ = 0;
+  std::condition_variable robotsCame_;
   localweb::LocalWebServer server_;  // last: stops before what it reads goes
 };
 
@@ -431,6 +456,23 @@ TEST_F(ScaleOutTest, PageFetchesGoOnWhileTheSearchServicesHoldTheirAnswers) {
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   expectEveryPartnerOnceAndOk(Json::parse(result.output), kPartners);
   for (const std::string& host : services) EXPECT_EQ(web.mostInFlight(host), 1) << host;
+  expectNothingLeft();
+}
+
+// A worker fetches a partner's robots.txt beside its page, as a local
+// audit does: each page, held until its robots.txt is asked for, sees it
+// come while it waits.
+TEST_F(ScaleOutTest, AWorkerFetchesRobotsTxtBesideItsPage) {
+  constexpr int kPartners = 6;
+  SlowWeb web(kPartners, 0ms);
+  useWeb(web.origin(), "slow.test");
+  web.holdPagesUntilRobots();
+  const auto workers = startWorkers({}, 1);
+  const auto audit = startAudit(kSlowHome, {});
+  const auto result = audit->finish(60s);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  expectEveryPartnerOnceAndOk(Json::parse(result.output), kPartners);
+  EXPECT_EQ(web.pagesBesideRobots(), kPartners);
   expectNothingLeft();
 }
 
