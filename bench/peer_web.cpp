@@ -11,6 +11,7 @@
 // again.
 //   bench_peer_web [--partners N] [--delay MS]     prints its origin, one line
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <limits>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "automation/mutex.h"
 #include "bench_web.h"
@@ -35,6 +37,10 @@ struct Tally {
   std::set<std::string> pagesFetched;  // the partner hosts whose page came with its body (GET)
   std::set<std::string> pagesAsked;    // those asked for their page at all (GET or HEAD)
   std::set<std::uint64_t> connections;
+  // When each page and robots.txt request came, after the home page's
+  // answer went: how soon a client asks, once it has the links.
+  std::optional<std::chrono::steady_clock::time_point> homeAnswered;
+  std::vector<double> askedAfterHomeMs;
 
   nlohmann::json json() const {
     return {{"home", home},
@@ -44,7 +50,16 @@ struct Tally {
             {"methods", methods},
             {"distinctPagesFetched", pagesFetched.size()},
             {"distinctPagesAsked", pagesAsked.size()},
-            {"connections", connections.size()}};
+            {"connections", connections.size()},
+            {"askedAfterHomeMs", spread()}};
+  }
+
+  // The first, the middle and the last, in milliseconds; empty when none came.
+  nlohmann::json spread() const {
+    if (askedAfterHomeMs.empty()) return nlohmann::json::array();
+    std::vector<double> sorted = askedAfterHomeMs;
+    std::sort(sorted.begin(), sorted.end());
+    return {sorted.front(), sorted[sorted.size() / 2], sorted.back()};
   }
 };
 
@@ -95,6 +110,10 @@ class PeerWeb {
     } else {
       writer.send(response);
     }
+    if (request.host == bench::kBenchHome) {
+      const automation::MutexLock lock(mutex_);
+      tally_.homeAnswered = std::chrono::steady_clock::now();
+    }
   }
 
   void count(const localweb::ServedRequest& request, const localweb::SampleRoute* route) {
@@ -108,13 +127,21 @@ class PeerWeb {
       ++tally_.home;
     } else if (partner && request.path == "/") {
       ++tally_.pages;
+      noteAsked();
       tally_.pagesAsked.insert(request.host);
       if (request.method == "GET") tally_.pagesFetched.insert(request.host);
     } else if (partner && request.path == "/robots.txt") {
       ++tally_.robots;
+      noteAsked();
     } else {
       ++tally_.other;
     }
+  }
+
+  void noteAsked() REQUIRES(mutex_) {
+    if (!tally_.homeAnswered) return;
+    const std::chrono::duration<double, std::milli> after = std::chrono::steady_clock::now() - *tally_.homeAnswered;
+    tally_.askedAfterHomeMs.push_back(after.count());
   }
 
   // Set once in the constructor, before any request can come; read only.
