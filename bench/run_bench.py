@@ -591,8 +591,7 @@ def package_program(name):
     """The file of the package's command, as its bin field names it."""
     folder = LINKCHECKERS / "node_modules" / name
     bin_field = json.loads((folder / "package.json").read_text())["bin"]
-    return folder / (bin_field if isinstance(bin_field, str) else bin_field[name if name in bin_field else
-                                                                            next(iter(bin_field))])
+    return folder / (bin_field if isinstance(bin_field, str) else bin_field[name])
 
 
 def checked_requests(name, counts, ours):
@@ -624,7 +623,7 @@ def linkcheckers_case(bench):
             "broken-link-checker": ["node", "--require", hook, package_program("broken-link-checker"), start],
         }
         runs = {name: [] for name in clients}
-        asked = {}
+        asked, spreads = {}, {name: [] for name in clients}
         # A first run of each warms the caches; then paired runs, each
         # client once a round, the order turning so that none always
         # follows another.
@@ -633,13 +632,15 @@ def linkcheckers_case(bench):
             order = names[round_number % len(names):] + names[:round_number % len(names)]
             for name in order:
                 result = measured_process(pin_to(client_cpus, clients[name]), env)
-                asked[name] = checked_requests(name, web.counts(), name == "ours")
+                counts = web.counts()
+                asked[name] = checked_requests(name, counts, name == "ours")
                 if name == "ours":
                     result["inProcess"] = json.loads(result["output"])
                 elif name == "linkinator" and f"scanned {LINKCHECKER_PARTNERS + 1} links" not in result["output"]:
                     raise RuntimeError(f"linkinator did not scan every link:\n{result['output'][-2000:]}")
                 if round_number > 0:
                     runs[name].append(result)
+                    spreads[name].append(counts["askedAfterHomeMs"])
     finally:
         web.stop()
 
@@ -656,6 +657,12 @@ def linkcheckers_case(bench):
         bench.row("issue 27", "the same, CPU time (user and system)", median("ours", "cpu"), median(peer, "cpu"), peer,
                   "s")
         bench.row("issue 27", "the same, peak memory", median("ours", "mib"), median(peer, "mib"), peer, "MiB")
+    # How soon each client asks for the partners once it has the home page:
+    # the first request, the middle one and the last (ours: pages and
+    # robots.txt of both rounds of page workers, at --jobs below 100).
+    bench.note("requests for the partners after the home page's answer, medians of the first, middle and last, ms: " +
+               "; ".join(f"{name} " + " / ".join(f"{statistics.median(run[i] for run in spreads[name]):.0f}"
+                                                 for i in range(3)) for name in clients))
     inside = [run["inProcess"] for run in runs["ours"]]
     bench.row("issue 27", f"the same audit by its own clock ({asked['ours']})",
               statistics.median(run["seconds"] for run in inside), inside[0]["criticalPathSeconds"],
