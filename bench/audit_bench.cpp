@@ -188,7 +188,9 @@ int main(int argc, char** argv) {
                                   {"criticalPathSeconds", critical},
                                   {"ratio", ratio},
                                   {"auditCpuMillisecondsPerPartner", auditCpu * perPartner},
-                                  {"webCpuMillisecondsPerPartner", webCpu * perPartner},
+                                  // Unknown for a web of another process's.
+                                  {"webCpuMillisecondsPerPartner",
+                                   web ? nlohmann::json(webCpu * perPartner) : nlohmann::json(nullptr)},
                                   {"peakResidentMiB", peakResidentMiB()}}
                        .dump()
                 << "\n";
