@@ -29,14 +29,16 @@ std::string benchSite(int site) {
   return site <= 1 ? std::string(kBenchHome) : "site" + std::to_string(site) + ".bench-home.example";
 }
 
-localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay, int sites) {
+localweb::SampleWebRoutes benchWeb(int partners, std::chrono::milliseconds delay, int sites,
+                                   std::optional<std::uint16_t> linkPort) {
+  const std::string port = linkPort ? ":" + std::to_string(*linkPort) : "";
   std::vector<SampleRoute> routes;
   std::string home = "<html><body><h2>友情链接</h2>\n";
   std::string linksBack = "<p>友情链接：";
   for (int site = 1; site <= sites; ++site) linksBack += "<a href=\"http://www." + benchSite(site) + "/\">首页</a> ";
   linksBack += "</p>";
   for (int i = 1; i <= partners; ++i) {
-    home += "<a href=\"http://" + partnerHost(i) + "/\">伙伴" + std::to_string(i) + "</a>\n";
+    home += "<a href=\"http://" + partnerHost(i) + port + "/\">伙伴" + std::to_string(i) + "</a>\n";
     routes.push_back(route(partnerHost(i), "/", linksBack, delay));
     // A robots.txt that keeps no crawler away, answered as slowly as a page,
     // as real sites answer it.

@@ -23,6 +23,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 from pathlib import Path
@@ -509,6 +510,165 @@ def audit_case(bench):
                       result["peakResidentMiB"], None, "", "MiB")
 
 
+# ---- the link checkers on the audit's web
+
+LINKCHECKERS = ROOT / "bench/peers/linkcheckers"
+LINKCHECKER_PARTNERS = 100
+LINKCHECKER_DELAY_MS = 100
+LINKCHECKER_RUNS = 7
+LINKCHECKER_LIMIT_SECONDS = 120
+
+
+class PeerWeb:
+    """bench_peer_web on a free port of 127.0.0.1, serving until its
+    standard input closes; counts() gives what it was asked since the last
+    call."""
+
+    def __init__(self, bench, cpus):
+        command = [bench.bin / "bench_peer_web", "--partners", str(LINKCHECKER_PARTNERS),
+                   "--delay", str(LINKCHECKER_DELAY_MS)]
+        self.process = subprocess.Popen(pin_to(cpus, command), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        self.origin = self.process.stdout.readline().strip()
+        if not self.origin.startswith("http://127.0.0.1:"):
+            self.stop()
+            raise RuntimeError("bench_peer_web did not start")
+        self.port = int(self.origin.rsplit(":", 1)[1])
+
+    def counts(self):
+        with urllib.request.build_opener(urllib.request.ProxyHandler({})).open(f"{self.origin}/counts",
+                                                                               timeout=10) as response:
+            return json.loads(response.read())
+
+    def stop(self):
+        if self.process.stdin:
+            self.process.stdin.close()
+        try:
+            self.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def pin_to(cpus, command):
+    return command if not cpus else ["taskset", "-c", cpu_list(cpus), *map(str, command)]
+
+
+def linkchecker_cpus():
+    """Two CPUs for the web and two for the client, ours or a peer's, or
+    None on a machine of fewer than six."""
+    cpus = sorted(os.sched_getaffinity(0))
+    return (cpus[-2:], cpus[-4:-2]) if len(cpus) >= 6 else (None, None)
+
+
+def measured_process(command, env):
+    """Runs command to its end: its wall time from start to exit, its user
+    and system time, its peak resident memory in MiB and its output."""
+    with tempfile.TemporaryFile() as output:
+        start = time.perf_counter()
+        process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT)
+        timer = threading.Timer(LINKCHECKER_LIMIT_SECONDS, process.kill)
+        timer.start()
+        try:
+            _, status, usage = os.wait4(process.pid, 0)
+        finally:
+            timer.cancel()
+        seconds = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        output.seek(0)
+        text = output.read().decode(errors="replace")
+    if process.returncode != 0:
+        raise RuntimeError(f"{' '.join(map(str, command))} exited {process.returncode}:\n{text[-2000:]}")
+    return {"seconds": seconds, "cpu": usage.ru_utime + usage.ru_stime, "mib": usage.ru_maxrss / 1024,
+            "output": text}
+
+
+def package_version(name):
+    return json.loads((LINKCHECKERS / "node_modules" / name / "package.json").read_text())["version"]
+
+
+def package_program(name):
+    """The file of the package's command, as its bin field names it."""
+    folder = LINKCHECKERS / "node_modules" / name
+    bin_field = json.loads((folder / "package.json").read_text())["bin"]
+    return folder / (bin_field if isinstance(bin_field, str) else bin_field[name])
+
+
+def checked_requests(name, counts, ours):
+    """Raises unless the client asked for the home page and every partner
+    page (ours: fetched each with its body and its robots.txt); a short
+    description of what it asked, for the table."""
+    pages = counts["distinctPagesFetched"] if ours else counts["distinctPagesAsked"]
+    if counts["home"] < 1 or pages != LINKCHECKER_PARTNERS or (ours and counts["robots"] != LINKCHECKER_PARTNERS):
+        raise RuntimeError(f"{name} did not ask the bench web for every partner page: {counts}")
+    methods = ", ".join(f"{count} {method}" for method, count in sorted(counts["methods"].items()))
+    return f"{methods} on {counts['connections']} connections"
+
+
+def linkcheckers_case(bench):
+    print("bench: issue 27, the audit without search queries beside two link checkers", file=sys.stderr)
+    if not (LINKCHECKERS / "node_modules").is_dir():
+        bench.note("the link checkers are not installed (npm ci in bench/peers/linkcheckers); their case is left out")
+        return
+    web_cpus, client_cpus = linkchecker_cpus()
+    env = dict(bench.env)
+    hook = LINKCHECKERS / "bench_hosts.cjs"
+    web = PeerWeb(bench, web_cpus)
+    try:
+        start = f"http://bench-home.example:{web.port}/"
+        clients = {
+            "ours": [bench.bin / "bench_audit", "--no-search", "--web", web.origin, "--partners",
+                     str(LINKCHECKER_PARTNERS), "--delay", str(LINKCHECKER_DELAY_MS), "--json"],
+            "linkinator": ["node", "--require", hook, package_program("linkinator"), start],
+            "broken-link-checker": ["node", "--require", hook, package_program("broken-link-checker"), start],
+        }
+        runs = {name: [] for name in clients}
+        asked, spreads = {}, {name: [] for name in clients}
+        # A first run of each warms the caches; then paired runs, each
+        # client once a round, the order turning so that none always
+        # follows another.
+        names = list(clients)
+        for round_number in range(LINKCHECKER_RUNS + 1):
+            order = names[round_number % len(names):] + names[:round_number % len(names)]
+            for name in order:
+                result = measured_process(pin_to(client_cpus, clients[name]), env)
+                counts = web.counts()
+                asked[name] = checked_requests(name, counts, name == "ours")
+                if name == "ours":
+                    result["inProcess"] = json.loads(result["output"])
+                elif name == "linkinator" and f"scanned {LINKCHECKER_PARTNERS + 1} links" not in result["output"]:
+                    raise RuntimeError(f"linkinator did not scan every link:\n{result['output'][-2000:]}")
+                if round_number > 0:
+                    runs[name].append(result)
+                    spreads[name].append(counts["askedAfterHomeMs"])
+    finally:
+        web.stop()
+
+    def median(name, key):
+        return statistics.median(run[key] for run in runs[name])
+
+    where = f"CPUs {cpu_list(client_cpus)}, as ours" if client_cpus else "unpinned, as ours"
+    # Ours also fetches each partner's robots.txt and reads the page for the
+    # link back; the checkers ask for each page's head alone.
+    what = f"audit, no search queries, {LINKCHECKER_PARTNERS} partners x {LINKCHECKER_DELAY_MS} ms, whole process"
+    for peer in ("linkinator", "broken-link-checker"):
+        peer_name = f"{peer} {package_version(peer)} (1 Node.js process, {where}; {asked[peer]})"
+        bench.row("issue 27", f"{what} (goal 1x)", median("ours", "seconds"), median(peer, "seconds"), peer_name, "s")
+        bench.row("issue 27", "the same, CPU time (user and system)", median("ours", "cpu"), median(peer, "cpu"), peer,
+                  "s")
+        bench.row("issue 27", "the same, peak memory", median("ours", "mib"), median(peer, "mib"), peer, "MiB")
+    # How soon each client asks for the partners once it has the home page:
+    # the first request, the middle one and the last (ours: pages and
+    # robots.txt of both rounds of page workers, at --jobs below 100).
+    bench.note("requests for the partners after the home page's answer, medians of the first, middle and last, ms: " +
+               "; ".join(f"{name} " + " / ".join(f"{statistics.median(run[i] for run in spreads[name]):.0f}"
+                                                 for i in range(3)) for name in clients))
+    inside = [run["inProcess"] for run in runs["ours"]]
+    bench.row("issue 27", f"the same audit by its own clock ({asked['ours']})",
+              statistics.median(run["seconds"] for run in inside), inside[0]["criticalPathSeconds"],
+              "critical path", "s")
+
+
 def scale_out_case(bench):
     print("bench: issue 27, the audit through Redis on one worker and on four", file=sys.stderr)
     program = bench.bin / "bench_scale_out"
@@ -671,6 +831,8 @@ def main():
             nginx.stop()
     if wanted("audit"):
         audit_case(bench)
+    if wanted("linkcheckers"):
+        linkcheckers_case(bench)
     if wanted("scale_out"):
         scale_out_case(bench)
     if wanted("history"):
