@@ -1,11 +1,13 @@
-#include "tools/process_environment.h"
+#include "localweb/process_environment.h"
 
 #include <stdlib.h>
 
-namespace tevrak::tools {
+#include "localweb/sample_web_hosts.h"
 
-void setForThisProcess(const localweb::EnvironmentChange& change) {
-  for (const localweb::EnvironmentVariable& variable : change) {
+namespace tevrak::localweb {
+
+void setForThisProcess(const EnvironmentChange& change) {
+  for (const EnvironmentVariable& variable : change) {
     if (variable.value) {
       ::setenv(variable.name.c_str(), variable.value->c_str(), 1);
     } else {
@@ -14,4 +16,9 @@ void setForThisProcess(const localweb::EnvironmentChange& change) {
   }
 }
 
-}  // namespace tevrak::tools
+void useSampleWebForThisProcess(const SampleWebServer& server) {
+  setForThisProcess(sampleWebEnvironment(server));
+  setForThisProcess(serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
+}
+
+}  // namespace tevrak::localweb

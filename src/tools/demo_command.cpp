@@ -5,6 +5,7 @@
 
 #include "console/audit_outputs.h"
 #include "console/ledger_input.h"
+#include "localweb/process_environment.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
@@ -14,7 +15,6 @@
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
 #include "tools/history_options.h"
-#include "tools/process_environment.h"
 
 namespace tevrak::tools {
 
@@ -24,9 +24,6 @@ using audit::kMaxJobs;
 using console::AuditFormat;
 using console::AuditOutputs;
 using console::runAuditWithOutputs;
-using localweb::kBaiduStandIn;
-using localweb::kGoogleStandIn;
-using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
@@ -60,8 +57,7 @@ int runDemo(const DemoOptions& options) {
   }
   const SampleWebServer server(std::move(*routes));
   // For this process only, before any request is made.
-  setForThisProcess(localweb::sampleWebEnvironment(server));
-  setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
+  localweb::useSampleWebForThisProcess(server);
   std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin() << "; auditing "
             << kSampleHome << "\n";
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "history/history_location.h"
+#include "localweb/process_environment.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "report/display_width.h"
@@ -15,7 +16,6 @@
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/demo_folder.h"
-#include "tools/process_environment.h"
 #include "web/audit_server.h"
 #include "web/stop_on_signals.h"
 
@@ -23,9 +23,6 @@ namespace tevrak::tools {
 
 using report::tr;
 
-using localweb::kBaiduStandIn;
-using localweb::kGoogleStandIn;
-using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
@@ -111,8 +108,7 @@ int runServe(const ServeCommandOptions& options) {
           (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) /
           "routes.txt"));
       // For this process only, before any request is made.
-      setForThisProcess(localweb::sampleWebEnvironment(*sampleWeb));
-      setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
+      localweb::useSampleWebForThisProcess(*sampleWeb);
     }
     served.emplace(std::move(setup));
   } catch (const automation::AutomationError& error) {
