@@ -11,9 +11,9 @@
 #include "localweb/sample_web_state.h"
 #include "report/report_language.h"
 #include "report/verdict_legend.h"
+#include "session/demo_folder.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
-#include "tools/demo_folder.h"
 #include "tools/history_options.h"
 
 namespace tevrak::tools {
@@ -70,13 +70,14 @@ int runDemo(const DemoOptions& options) {
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   HistoryOptions history = options.history;
   // A demo records into a history of its own run unless --db names one.
-  const DemoFolder folder;
+  const session::DemoFolder folder;
   if (!history.off && history.databaseFile.empty()) {
-    if (folder.path().empty()) {
+    const std::optional<std::filesystem::path> file = folder.historyFile();
+    if (!file) {
       std::cerr << "tevrak demo: cannot create a temporary folder for the history\n";
       return kExitUsage;
     }
-    history.databaseFile = (folder.path() / "history.sqlite").string();
+    history.databaseFile = file->string();
   }
   if (!useHistory(history, request)) return kExitUsage;
   outputs.wide = options.wide;

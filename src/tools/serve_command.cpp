@@ -13,9 +13,9 @@
 #include "report/report_dates.h"
 #include "report/report_language.h"
 #include "session/audit_session.h"
+#include "session/demo_folder.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
-#include "tools/demo_folder.h"
 #include "web/audit_server.h"
 #include "web/stop_on_signals.h"
 
@@ -49,12 +49,9 @@ struct ServeCommandOptions {
 // sample web's audits are not the user's); else the history that `tevrak
 // audit` uses; nullopt (nothing recorded) where there is none.
 std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& options,
-                                                   const std::optional<DemoFolder>& demoFolder) {
+                                                   const std::optional<session::DemoFolder>& demoFolder) {
   if (!options.databaseFile.empty()) return std::filesystem::path(options.databaseFile);
-  if (demoFolder) {
-    if (demoFolder->path().empty()) return std::nullopt;
-    return demoFolder->path() / "history.sqlite";
-  }
+  if (demoFolder) return demoFolder->historyFile();
   return history::defaultHistoryFile();
 }
 
@@ -82,7 +79,7 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   setup.audits.pageFolder = bundledData("webpage");
-  std::optional<DemoFolder> demoFolder;
+  std::optional<session::DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
   setup.audits.historyFile = historyFileOf(options, demoFolder);
   setup.redisWait = std::chrono::seconds(options.redisWaitSeconds);
