@@ -1,6 +1,5 @@
 // tevrak audit DOMAIN: every friend link of a site, checked.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -76,33 +75,15 @@ bool loadConfig(AuditCommandOptions& options) {
 // The sites of the command line and of --batch, each reduced to its
 // domain; false after saying why when one cannot be read.
 bool readSites(const AuditCommandOptions& options, std::vector<std::string>& domains) {
-  std::vector<std::string> texts = options.sites;
-  if (!options.batchFile.empty()) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (options.batchFile != "-") {
-      file.open(options.batchFile);
-      if (!file) {
-        std::cerr << "tevrak audit: --batch: cannot read " << options.batchFile << "\n";
-        return false;
-      }
-      in = &file;
-    }
-    for (std::string& line : session::readBatchLines(*in)) texts.push_back(std::move(line));
-  }
-  if (texts.empty()) {
-    std::cerr << "tevrak audit: no site to audit (give DOMAIN or --batch FILE)\n";
-    return false;
-  }
-  for (const std::string& text : texts) {
-    try {
+  try {
+    for (const std::string& text : session::siteTextsOf(options.sites, options.batchFile)) {
       const SiteInput site = readSiteInput(text);
       domains.push_back(site.domain);
       if (site.note) std::cerr << "audit: " << *site.note << "\n";
-    } catch (const automation::AutomationError& error) {
-      std::cerr << "tevrak audit: " << error.description() << "\n";
-      return false;
     }
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak audit: " << error.description() << "\n";
+    return false;
   }
   return true;
 }
