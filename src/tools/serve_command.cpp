@@ -5,7 +5,6 @@
 #include <iostream>
 #include <optional>
 
-#include "history/history_location.h"
 #include "localweb/process_environment.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
@@ -14,6 +13,7 @@
 #include "report/report_language.h"
 #include "session/audit_session.h"
 #include "session/demo_folder.h"
+#include "session/history_choice.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "web/audit_server.h"
@@ -45,16 +45,6 @@ struct ServeCommandOptions {
   std::vector<std::string> ledgers;  // SITE=FILE
 };
 
-// --db; else for a demo, a history of its own run in demoFolder (the
-// sample web's audits are not the user's); else the history that `tevrak
-// audit` uses; nullopt (nothing recorded) where there is none.
-std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& options,
-                                                   const std::optional<session::DemoFolder>& demoFolder) {
-  if (!options.databaseFile.empty()) return std::filesystem::path(options.databaseFile);
-  if (demoFolder) return demoFolder->historyFile();
-  return history::defaultHistoryFile();
-}
-
 int runServe(const ServeCommandOptions& options) {
   web::AuditServerOptions setup = options.setup;
   web::ServeOptions& serve = setup.serve;
@@ -81,7 +71,7 @@ int runServe(const ServeCommandOptions& options) {
   setup.audits.pageFolder = bundledData("webpage");
   std::optional<session::DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
-  setup.audits.historyFile = historyFileOf(options, demoFolder);
+  setup.audits.historyFile = session::serverHistoryFileOf(options.databaseFile, demoFolder);
   setup.redisWait = std::chrono::seconds(options.redisWaitSeconds);
   setup.log = [](const std::string& line) { std::cerr << line << "\n"; };
 
