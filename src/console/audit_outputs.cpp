@@ -188,10 +188,11 @@ bool showBatch(const std::vector<SiteOutcome>& sites, const AuditOutputs& output
 
 }  // namespace
 
-int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutputs& outputs) {
+int runAuditWithOutputs(session::SessionRequest request, const AuditOutputs& outputs) {
+  request.wantTrend = outputs.htmlFile.has_value();
   std::optional<session::AuditSession> audit;
   try {
-    audit.emplace(request);
+    audit.emplace(std::move(request));
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
     return exitCode(ExitStatus::Usage);

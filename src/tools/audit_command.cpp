@@ -22,7 +22,6 @@
 namespace tevrak::tools {
 
 using audit::kMaxJobs;
-using console::AuditFormat;
 using console::AuditOutputs;
 using console::runAuditWithOutputs;
 using report::chooseLanguage;
@@ -103,10 +102,7 @@ int runAuditCommand(AuditCommandOptions options) {
   }
   for (const std::string& note : notes) std::cerr << note << "\n";
   AuditOutputs outputs;
-  outputs.format = options.json        ? AuditFormat::Json
-                   : options.jsonLines ? AuditFormat::JsonLines
-                   : options.csv       ? AuditFormat::Csv
-                                       : AuditFormat::Table;
+  outputs.format = console::auditFormatOf(options.json, options.jsonLines, options.csv);
   outputs.batch = request.domains.size() > 1 || !options.batchFile.empty();
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   outputs.order = options.audit.order == "page" ? RowOrder::Page : RowOrder::Verdict;
@@ -114,10 +110,9 @@ int runAuditCommand(AuditCommandOptions options) {
   if (options.width > 0) outputs.width = options.width;
   if (!useHistory(options.history, request)) return kExitUsage;
   request.notifyUrl = options.notifyUrl;
-  request.wantTrend = outputs.htmlFile.has_value();
   if (!options.audit.ledgerFile.empty() && !console::loadLedger("audit", options.audit.ledgerFile, request))
     return kExitUsage;
-  return runAuditWithOutputs(request, outputs);
+  return runAuditWithOutputs(std::move(request), outputs);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "report/report_language.h"
 #include "report/verdict_legend.h"
 #include "session/demo_folder.h"
+#include "session/demo_request.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
 #include "tools/history_options.h"
@@ -21,7 +22,6 @@ namespace tevrak::tools {
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
-using console::AuditFormat;
 using console::AuditOutputs;
 using console::runAuditWithOutputs;
 using localweb::kSampleHome;
@@ -61,12 +61,9 @@ int runDemo(const DemoOptions& options) {
   std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin() << "; auditing "
             << kSampleHome << "\n";
 
-  session::SessionRequest request;
-  request.domains = {kSampleHome};
-  request.settings.domain = kSampleHome;
-  request.settings.jobs = options.jobs;
+  session::SessionRequest request = session::demoRequestOf(kSampleHome, options.jobs);
   AuditOutputs outputs;
-  outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
+  outputs.format = console::auditFormatOf(options.json, false, options.csv);
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   HistoryOptions history = options.history;
   // A demo records into a history of its own run unless --db names one.
@@ -86,11 +83,7 @@ int runDemo(const DemoOptions& options) {
     const std::string file = options.ledgerFile.empty() ? (sampleWeb / "ledger.csv").string() : options.ledgerFile;
     if (!console::loadLedger("demo", file, request)) return kExitUsage;
   }
-  // The sample web fails on purpose: the demo succeeds when it ran.
-  request.failOn.clear();
-  request.failOnFindings.clear();
-  request.wantTrend = outputs.htmlFile.has_value();
-  return runAuditWithOutputs(request, outputs);
+  return runAuditWithOutputs(std::move(request), outputs);
 }
 
 }  // namespace
