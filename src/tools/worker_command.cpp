@@ -60,12 +60,9 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
   try {
     const host::WebApplication application;
     const distributed::WorkerSummary summary = runWorker(application, options, [&stop] { return stop.load(); });
-    const double redisPerTask =
-        summary.tasks ? static_cast<double>(summary.redisTime.count()) / 1000.0 / static_cast<double>(summary.tasks)
-                      : 0;
     std::cerr << "worker " << options.name << ": stopped after " << summary.tasks << " tasks (" << summary.claimed
               << " taken over from other workers, " << summary.refused << " refused), " << std::fixed
-              << std::setprecision(2) << redisPerTask << " ms of Redis per task\n";
+              << std::setprecision(2) << summary.redisMillisecondsPerTask() << " ms of Redis per task\n";
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {
     if (console::isActivationFailure(error)) {
