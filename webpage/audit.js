@@ -341,6 +341,13 @@
       if (count === 0 && name !== "ok") continue;
       card(name === "failed" ? "failed" : name === "ok" ? "ok" : "warn", count, verdictLabel(name), name);
     }
+    // The ledger's findings, as the report counts them.
+    if (summary.ledger) {
+      for (const [name, label] of Object.entries(LEDGER_FINDINGS)) {
+        const count = summary.ledger.findings[name] || 0;
+        if (count > 0) card("warn", count, tr(label, "ledger"));
+      }
+    }
     cards.hidden = false;
   };
 

@@ -9,6 +9,7 @@
 #include "report/display_width.h"
 #include "report/home_page_words.h"
 #include "report/ledger_cells.h"
+#include "report/line_wrap.h"
 #include "report/report_language.h"
 
 namespace tevrak::report {
@@ -70,49 +71,6 @@ std::vector<std::string> tableCells(const PartnerResult& partner, const AuditRes
   return cells;
 }
 
-// text as lines of at most width columns, broken at spaces where there are
-// any, each line after the first indented as the first.
-// Bytes of the UTF-8 sequence that starts with lead; 1 for a broken byte.
-std::size_t sequenceLength(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  if (byte >= 0xF0 && byte <= 0xF7) return 4;
-  if (byte >= 0xE0) return byte <= 0xEF ? 3 : 1;
-  return byte >= 0xC0 ? 2 : 1;
-}
-
-// Where a line that is too long breaks: at its last space, or after its
-// last wide character, since Chinese breaks between any two characters.
-// 0 when it has neither.
-std::size_t lastBreak(std::string_view line) {
-  std::size_t best = 0;
-  if (const std::size_t space = line.rfind(' '); space != std::string_view::npos) best = space;
-  for (std::size_t at = 0; at < line.size();) {
-    const std::size_t length = std::min(sequenceLength(line[at]), line.size() - at);
-    if (displayWidth(line.substr(at, length)) == 2) best = std::max(best, at + length);
-    at += length;
-  }
-  return best;
-}
-
-std::string wrapped(const std::string& text, std::string_view indent, std::optional<std::size_t> width) {
-  if (!width || displayWidth(indent) + displayWidth(text) <= *width) return std::string(indent) + text + "\n";
-  const std::size_t room = *width > indent.size() + 10 ? *width - indent.size() : 10;
-  std::string out;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    std::string line = truncateToWidth(rest, room);
-    if (line.ends_with("…")) {
-      line.erase(line.size() - std::string_view("…").size());
-      if (const std::size_t cut = lastBreak(line); cut > 0) line.erase(cut);
-    }
-    if (line.empty()) line = std::string(rest.substr(0, 1));
-    out += std::string(indent) + line + "\n";
-    rest.remove_prefix(line.size());
-    while (rest.starts_with(' ')) rest.remove_prefix(1);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string auditToTable(const AuditResult& result, const TableOptions& options) {
@@ -126,9 +84,9 @@ std::string auditToTable(const AuditResult& result, const TableOptions& options)
   if (options.changes) {
     std::string above = changeSummaryBlock(*options.changes, result.domain);
     if (above.ends_with('\n')) above.pop_back();
-    text += wrapped(above, "", options.width);
+    text += wrapToWidth(above, "", options.width);
   }
-  if (instead) return text + wrapped(*instead, "", options.width) + wrapped(audited, "", options.width);
+  if (instead) return text + wrapToWidth(*instead, "", options.width) + wrapToWidth(audited, "", options.width);
   TerminalTable table(tableColumns(changes != nullptr, result.ledger.has_value()));
   for (const PartnerResult* partner : orderedPartners(result, options.order)) {
     const RowMark mark = markOf(partner->verdict);
@@ -136,13 +94,13 @@ std::string auditToTable(const AuditResult& result, const TableOptions& options)
                  mark == RowMark::Plain && !partner->ledger.findings.empty() ? RowMark::Warning : mark);
   }
   text += table.render(options.colour, options.width);
-  text += wrapped(countsLine(result), "", options.width);
-  for (const std::string& line : actionLines(result)) text += wrapped(line, "  ", options.width);
+  text += wrapToWidth(countsLine(result), "", options.width);
+  for (const std::string& line : actionLines(result)) text += wrapToWidth(line, "  ", options.width);
   const std::vector<std::string> ledger = ledgerLines(result);
   for (std::size_t i = 0; i < ledger.size(); ++i) {
-    text += wrapped(terminalSafe(ledger[i]), i == 0 ? "" : "  ", options.width);
+    text += wrapToWidth(terminalSafe(ledger[i]), i == 0 ? "" : "  ", options.width);
   }
-  text += wrapped(audited, "", options.width);
+  text += wrapToWidth(audited, "", options.width);
   return text;
 }
 
