@@ -47,8 +47,7 @@ struct DemoOptions {
 
 int runDemo(const DemoOptions& options) {
   std::optional<SampleWebRoutes> routes;
-  const std::filesystem::path sampleWeb =
-      options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb);
+  const std::filesystem::path sampleWeb = givenOrBundled(options.sampleWeb, "sampleweb");
   try {
     routes = localweb::loadSampleWebState(sampleWeb, options.state);
   } catch (const automation::AutomationError& error) {

@@ -8,6 +8,7 @@
 #include "localweb/process_environment.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "localweb/sample_web_state.h"
 #include "report/display_width.h"
 #include "report/report_dates.h"
 #include "report/report_language.h"
@@ -24,7 +25,6 @@ namespace tevrak::tools {
 using report::tr;
 
 using localweb::kSampleHome;
-using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
 
 namespace {
@@ -54,8 +54,7 @@ int runServe(const ServeCommandOptions& options) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  const std::filesystem::path pages =
-      options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
+  const std::filesystem::path pages = givenOrBundled(options.pages, "samplepages");
   serve.pages = pages;
   serve.linkImages = bundledData("linkimg");
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
@@ -91,9 +90,7 @@ int runServe(const ServeCommandOptions& options) {
     }
     setup.schedule = web::scheduleOf(options.configFile, options.schedule);
     if (options.demo) {
-      sampleWeb.emplace(SampleWebRoutes::load(
-          (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) /
-          "routes.txt"));
+      sampleWeb.emplace(localweb::loadSampleWebState(givenOrBundled(options.sampleWeb, "sampleweb"), 1));
       // For this process only, before any request is made.
       localweb::useSampleWebForThisProcess(*sampleWeb);
     }
