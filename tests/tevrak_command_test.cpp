@@ -76,13 +76,29 @@ TEST(TevrakCommandTest, UsageErrorsExitTwo) {
   EXPECT_EQ(tevrak({"page", "-"}, empty).exitCode, 2);
 }
 
+// Each command that needs the component says how to register it.
 TEST(TevrakCommandTest, UnregisteredClassExitsTwo) {
-  ProcessOptions options;
   auto registry = std::filesystem::temp_directory_path() / ("tevrak-empty-registry-" + std::to_string(::getpid()));
-  options.environment = {{"TEVRAK_REGISTRY", registry.string()}};
-  ProcessResult result = tevrak({"call", "getLinks", "a.com"}, options);
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.errors.find("TevrakExt.friendLink"), std::string::npos) << result.errors;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string prefix;
+  };
+  const std::vector<Case> cases = {
+      {{"call", "getLinks", "a.com"}, "", "tevrak call: "},
+      {{"page", "-"}, R"({"calls": [{"method": "bianma", "args": ["x"]}]})", "tevrak page: "},
+  };
+  for (const Case& test : cases) {
+    ProcessOptions options;
+    options.environment = {{"TEVRAK_REGISTRY", registry.string()}};
+    options.input = test.input;
+    ProcessResult result = tevrak(test.arguments, options);
+    EXPECT_EQ(result.exitCode, 2) << test.prefix;
+    EXPECT_TRUE(result.errors.starts_with(test.prefix + "cannot create TevrakExt.friendLink: ")) << result.errors;
+    EXPECT_NE(result.errors.find("\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n"),
+              std::string::npos)
+        << result.errors;
+  }
 }
 
 // Without TEVRAK_REGISTRY the user's registry comes first, then the one

@@ -9,11 +9,11 @@
 #include "audit/partner_verdict.h"
 #include "automation/json_text.h"
 #include "automation/visible_text.h"
+#include "console/activation_failure.h"
 #include "console/interrupt_flag.h"
 #include "console/output_file.h"
 #include "console/progress_display.h"
 #include "console/terminal_check.h"
-#include "interface/friend_link_identity.h"
 #include "report/audit_report_csv.h"
 #include "report/audit_report_html.h"
 #include "report/audit_report_json.h"
@@ -188,10 +188,11 @@ bool showBatch(const std::vector<SiteOutcome>& sites, const AuditOutputs& output
 
 }  // namespace
 
-int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutputs& outputs) {
+int runAuditWithOutputs(session::SessionRequest request, const AuditOutputs& outputs) {
+  request.wantTrend = outputs.htmlFile.has_value();
   std::optional<session::AuditSession> audit;
   try {
-    audit.emplace(request);
+    audit.emplace(std::move(request));
   } catch (const automation::AutomationError& error) {
     std::cerr << "tevrak: " << error.description() << "\n";
     return exitCode(ExitStatus::Usage);
@@ -206,8 +207,7 @@ int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutpu
   }
   const session::SessionOutcome outcome = runWithProgress(*audit, outputs);
   if (outcome.activationFailure) {
-    std::cerr << "tevrak: cannot create " << component::kProgId << ": " << outcome.activationFailure->description()
-              << "\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n";
+    std::cerr << activationFailureText("tevrak", outcome.activationFailure->description()) << "\n";
     return exitCode(ExitStatus::Usage);
   }
   if (outcome.sites.empty()) return exitCode(outcome.status);  // Redis could not be used

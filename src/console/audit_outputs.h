@@ -17,6 +17,12 @@ namespace tevrak::console {
 
 enum class AuditFormat { Table, Json, Csv, JsonLines };
 
+// The format that the flags --json, --jsonl and --csv ask for (the command
+// line gives one at most), else the table.
+constexpr AuditFormat auditFormatOf(bool json, bool jsonLines, bool csv) noexcept {
+  return json ? AuditFormat::Json : jsonLines ? AuditFormat::JsonLines : csv ? AuditFormat::Csv : AuditFormat::Table;
+}
+
 struct AuditOutputs {
   AuditFormat format = AuditFormat::Table;
   // The report's file, or for a batch the folder of the sites' reports and
@@ -35,7 +41,8 @@ struct AuditOutputs {
 // Runs the session and writes its outputs; returns the exit code: the
 // session's status (session/exit_status.h), made Usage when an output
 // cannot be written. When Redis stays away longer than the wait mid-run,
-// the partners done are printed and the rest listed as not checked.
-int runAuditWithOutputs(const session::SessionRequest& request, const AuditOutputs& outputs);
+// the partners done are printed and the rest listed as not checked. The
+// site's recent audits are read for the HTML report's charts alone.
+int runAuditWithOutputs(session::SessionRequest request, const AuditOutputs& outputs);
 
 }  // namespace tevrak::console

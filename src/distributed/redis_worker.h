@@ -48,6 +48,11 @@ struct WorkerSummary {
   // Spent on Redis for the tasks run: the read that brought each and the
   // write of its result (not the waits for tasks, nor the pace).
   std::chrono::microseconds redisTime{0};
+
+  // redisTime over the tasks, in milliseconds; 0 without any task.
+  double redisMillisecondsPerTask() const noexcept {
+    return tasks ? static_cast<double>(redisTime.count()) / 1000.0 / static_cast<double>(tasks) : 0;
+  }
 };
 
 // Returns when stopRequested answers true (polled at least every second),

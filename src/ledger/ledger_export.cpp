@@ -1,9 +1,11 @@
 #include "ledger/ledger_export.h"
 
+#include <fstream>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
+#include "automation/automation_error.h"
 #include "automation/visible_text.h"
 #include "ledger/ledger_review.h"
 #include "report/anchor_text.h"
@@ -110,6 +112,12 @@ std::string ledgerWithFindingsCsv(const Ledger& ledger, const AuditRecord& audit
                  ledgerFindingName(audit::LedgerFinding::NotInLedger), foundText(partner), partner.verdict, audited});
   }
   return csv;
+}
+
+void writeLedgerTemplate(const std::filesystem::path& file, const AuditRecord& audit) {
+  std::ofstream out(file, std::ios::binary);
+  out << ledgerTemplateCsv(audit);
+  if (!out.flush()) throw automation::AutomationError::invalidArgument("cannot write " + file.string());
 }
 
 }  // namespace tevrak::ledger

@@ -4,6 +4,7 @@
 // findings beside each row.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "history/audit_record.h"
@@ -15,6 +16,10 @@ namespace tevrak::ledger {
 // order: the site, the text it links back with, our anchor text; the page,
 // date, contact and note left empty.
 std::string ledgerTemplateCsv(const history::AuditRecord& audit);
+
+// ledgerTemplateCsv(audit) into file, replacing it. Throws AutomationError
+// (invalid argument) when it cannot be written.
+void writeLedgerTemplate(const std::filesystem::path& file, const history::AuditRecord& audit);
 
 // The ledger's columns as ledger_file.h names them, each row as the ledger
 // has it, and beside it what the audit found: the findings by name

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "automation/automation_error.h"
 #include "ledger/csv_records.h"
 #include "ledger/ledger_test_rule.h"
+#include "testing/temporary_folder.h"
 
 namespace tevrak::ledger {
 namespace {
@@ -71,6 +75,20 @@ TEST(LedgerExportTest, TheLedgerComesBackWithTheFindingsBesideEachRow) {
   EXPECT_EQ(rows[3][7], "we-dropped");
   EXPECT_EQ(rows[4][0], "stray.example");
   EXPECT_EQ(rows[4][7], "not-in-ledger");
+}
+
+TEST(LedgerExportTest, TheTemplateFileHoldsTheTemplateOrTheWriteFails) {
+  const testing::TemporaryFolder folder("ledger");
+  const std::filesystem::path file = folder.path() / "ledger.csv";
+  std::ofstream(file) << "an older ledger, longer than the template would be if it were not replaced whole";
+  writeLedgerTemplate(file, sampleAudit());
+  EXPECT_EQ(testing::readWholeFile(file), ledgerTemplateCsv(sampleAudit()));
+  try {
+    writeLedgerTemplate("/dev/full", sampleAudit());
+    ADD_FAILURE() << "a full disk took the template";
+  } catch (const automation::AutomationError& error) {
+    EXPECT_EQ(error.description(), "cannot write /dev/full");
+  }
 }
 
 }  // namespace

@@ -43,8 +43,6 @@ bool ledgerNeedsAttention(const AuditResult& result, const std::vector<audit::Le
   return false;
 }
 
-std::string siteRule(std::string_view text) { return readSiteInput(text).domain; }
-
 void tell(const std::function<void(const std::string&)>& to, const std::string& text) {
   if (to) to(text);
 }
@@ -105,10 +103,10 @@ void chooseFailOn(const std::vector<std::string>& items, SessionRequest& request
   request.failOnChanges = history::ChangeFilter::of(names);
 }
 
-ledger::Ledger readSiteLedger(const std::filesystem::path& file) { return ledger::readLedgerFile(file, siteRule); }
+ledger::Ledger readSiteLedger(const std::filesystem::path& file) { return ledger::readLedgerFile(file, siteDomainOf); }
 
 ledger::Ledger readSiteLedgerBytes(std::string_view bytes, const std::filesystem::path& name) {
-  return ledger::readLedger(bytes, ledger::ledgerFormatOf(name), siteRule);
+  return ledger::readLedger(bytes, ledger::ledgerFormatOf(name), siteDomainOf);
 }
 
 std::pair<std::string, std::filesystem::path> readSiteLedgerChoice(std::string_view text) {
@@ -116,7 +114,7 @@ std::pair<std::string, std::filesystem::path> readSiteLedgerChoice(std::string_v
   if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
     throw AutomationError::invalidArgument("not SITE=FILE: " + std::string(text));
   }
-  return {siteRule(text.substr(0, equals)), std::filesystem::path(text.substr(equals + 1))};
+  return {siteDomainOf(text.substr(0, equals)), std::filesystem::path(text.substr(equals + 1))};
 }
 
 AuditSession::AuditSession(SessionRequest request)
@@ -154,7 +152,7 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
     runObserver.partnerDone = [this, &observer](std::size_t site, const PartnerResult& partner,
                                                 const audit::RunProgress& at) {
       PartnerResult reviewed = partner;
-      ledger::reviewPartner(*request_.ledger, reviewed, siteRule);
+      ledger::reviewPartner(*request_.ledger, reviewed, siteDomainOf);
       observer.run.partnerDone(site, reviewed, at);
     };
   }
@@ -174,7 +172,7 @@ SessionOutcome AuditSession::run(const host::WebApplication& application, const 
     SiteOutcome& done = outcome.sites.emplace_back();
     done.site = std::move(sites[i]);
     if (request_.ledger && !done.site.error) {
-      ledger::reviewLedger(*request_.ledger, request_.ledgerSource, done.site.audit, siteRule);
+      ledger::reviewLedger(*request_.ledger, request_.ledgerSource, done.site.audit, siteDomainOf);
     }
     const AuditResult& result = done.site.audit;
     if (done.site.error) {

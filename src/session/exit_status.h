@@ -5,6 +5,9 @@
 // site, then a partner or a change that needs attention.
 #pragma once
 
+#include "automation/activation.h"
+#include "automation/error_codes.h"
+
 namespace tevrak::session {
 
 enum class ExitStatus {
@@ -33,6 +36,14 @@ constexpr int exitCode(ExitStatus status) noexcept {
       return 130;
   }
   return 1;
+}
+
+// What an error that stopped a long command before it could run comes to:
+// a component that cannot be created and a refused login (Redis's) are
+// set-up, as a bad address is; any other is an automation error.
+inline ExitStatus exitStatusOf(automation::HResult failure) noexcept {
+  if (automation::isActivationFailure(failure) || failure == automation::code::kAccessDenied) return ExitStatus::Usage;
+  return ExitStatus::AutomationError;
 }
 
 }  // namespace tevrak::session

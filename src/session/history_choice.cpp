@@ -13,6 +13,13 @@ std::optional<std::filesystem::path> historyFileOf(const std::string& databaseFi
       "no place for the audit history: set HOME, XDG_DATA_HOME or TEVRAK_HISTORY, or give --db or --no-history");
 }
 
+std::optional<std::filesystem::path> serverHistoryFileOf(const std::string& databaseFile,
+                                                         const std::optional<DemoFolder>& demoFolder) {
+  if (!databaseFile.empty()) return std::filesystem::path(databaseFile);
+  if (demoFolder) return demoFolder->historyFile();
+  return history::defaultHistoryFile();
+}
+
 history::HistoryStore openExistingHistory(const std::string& databaseFile) {
   const std::filesystem::path file = historyFileOf(databaseFile).value();
   std::error_code error;

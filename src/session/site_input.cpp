@@ -103,4 +103,6 @@ SiteInput readSiteInput(std::string_view text) {
   return input;
 }
 
+std::string siteDomainOf(std::string_view text) { return readSiteInput(text).domain; }
+
 }  // namespace tevrak::session

@@ -22,4 +22,8 @@ struct SiteInput {
 // name, or a name that IDNA refuses.
 SiteInput readSiteInput(std::string_view text);
 
+// readSiteInput(text).domain: the one rule by which a site's text names a
+// domain, for the audit, the history and the ledger alike.
+std::string siteDomainOf(std::string_view text);
+
 }  // namespace tevrak::session

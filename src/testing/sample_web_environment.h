@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "localweb/process_environment.h"
 #include "localweb/sample_web_server.h"
 
 namespace tevrak::testing {
 
-void useEnvironment(const localweb::EnvironmentChange& change);
+inline void useEnvironment(const localweb::EnvironmentChange& change) { localweb::setForThisProcess(change); }
 
 inline void useHttpProxy(const std::string& origin) { useEnvironment(localweb::httpProxyEnvironment(origin)); }
 inline void useCertificateAuthority(const std::string& pem) {

@@ -1,6 +1,5 @@
 // tevrak audit DOMAIN: every friend link of a site, checked.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -23,7 +22,6 @@
 namespace tevrak::tools {
 
 using audit::kMaxJobs;
-using console::AuditFormat;
 using console::AuditOutputs;
 using console::runAuditWithOutputs;
 using report::chooseLanguage;
@@ -76,33 +74,15 @@ bool loadConfig(AuditCommandOptions& options) {
 // The sites of the command line and of --batch, each reduced to its
 // domain; false after saying why when one cannot be read.
 bool readSites(const AuditCommandOptions& options, std::vector<std::string>& domains) {
-  std::vector<std::string> texts = options.sites;
-  if (!options.batchFile.empty()) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (options.batchFile != "-") {
-      file.open(options.batchFile);
-      if (!file) {
-        std::cerr << "tevrak audit: --batch: cannot read " << options.batchFile << "\n";
-        return false;
-      }
-      in = &file;
-    }
-    for (std::string& line : session::readBatchLines(*in)) texts.push_back(std::move(line));
-  }
-  if (texts.empty()) {
-    std::cerr << "tevrak audit: no site to audit (give DOMAIN or --batch FILE)\n";
-    return false;
-  }
-  for (const std::string& text : texts) {
-    try {
+  try {
+    for (const std::string& text : session::siteTextsOf(options.sites, options.batchFile)) {
       const SiteInput site = readSiteInput(text);
       domains.push_back(site.domain);
       if (site.note) std::cerr << "audit: " << *site.note << "\n";
-    } catch (const automation::AutomationError& error) {
-      std::cerr << "tevrak audit: " << error.description() << "\n";
-      return false;
     }
+  } catch (const automation::AutomationError& error) {
+    std::cerr << "tevrak audit: " << error.description() << "\n";
+    return false;
   }
   return true;
 }
@@ -122,10 +102,7 @@ int runAuditCommand(AuditCommandOptions options) {
   }
   for (const std::string& note : notes) std::cerr << note << "\n";
   AuditOutputs outputs;
-  outputs.format = options.json        ? AuditFormat::Json
-                   : options.jsonLines ? AuditFormat::JsonLines
-                   : options.csv       ? AuditFormat::Csv
-                                       : AuditFormat::Table;
+  outputs.format = console::auditFormatOf(options.json, options.jsonLines, options.csv);
   outputs.batch = request.domains.size() > 1 || !options.batchFile.empty();
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   outputs.order = options.audit.order == "page" ? RowOrder::Page : RowOrder::Verdict;
@@ -133,10 +110,9 @@ int runAuditCommand(AuditCommandOptions options) {
   if (options.width > 0) outputs.width = options.width;
   if (!useHistory(options.history, request)) return kExitUsage;
   request.notifyUrl = options.notifyUrl;
-  request.wantTrend = outputs.htmlFile.has_value();
   if (!options.audit.ledgerFile.empty() && !console::loadLedger("audit", options.audit.ledgerFile, request))
     return kExitUsage;
-  return runAuditWithOutputs(request, outputs);
+  return runAuditWithOutputs(std::move(request), outputs);
 }
 
 }  // namespace

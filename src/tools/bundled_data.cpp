@@ -10,4 +10,8 @@ std::filesystem::path bundledData(std::string_view folder) {
   return (program.parent_path() / TEVRAK_BIN_TO_DATA / folder).lexically_normal();
 }
 
+std::filesystem::path givenOrBundled(const std::string& given, std::string_view folder) {
+  return given.empty() ? bundledData(folder) : std::filesystem::path(given);
+}
+
 }  // namespace tevrak::tools

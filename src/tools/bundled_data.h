@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tevrak::tools {
@@ -12,5 +13,8 @@ namespace tevrak::tools {
 // The bundled folder of that name, e.g. bundledData("sampleweb"); whether it
 // exists is for the caller to find out.
 std::filesystem::path bundledData(std::string_view folder);
+
+// The folder the user gave, else the bundled one of that name.
+std::filesystem::path givenOrBundled(const std::string& given, std::string_view folder);
 
 }  // namespace tevrak::tools

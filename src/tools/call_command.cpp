@@ -4,10 +4,10 @@
 
 #include "calljson/call_argument.h"
 #include "calljson/variant_json.h"
+#include "console/activation_failure.h"
 #include "host/page_runner.h"
 #include "interface/friend_link_identity.h"
 #include "report/report_language.h"
-#include "tools/activation_failure.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
@@ -45,9 +45,8 @@ int runCall(const CallOptions& options) {
     std::cout << "\n";
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {
-    if (isActivationFailure(error)) {
-      std::cerr << "tevrak call: cannot create " << component::kProgId << ": " << error.description()
-                << "\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n";
+    if (console::isActivationFailure(error)) {
+      std::cerr << console::activationFailureText("tevrak call", error.description()) << "\n";
       return kExitUsage;
     }
     std::cerr << error.errorLine() << "\n";

@@ -5,28 +5,25 @@
 
 #include "console/audit_outputs.h"
 #include "console/ledger_input.h"
+#include "localweb/process_environment.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
 #include "localweb/sample_web_state.h"
 #include "report/report_language.h"
 #include "report/verdict_legend.h"
+#include "session/demo_folder.h"
+#include "session/demo_request.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
-#include "tools/demo_folder.h"
 #include "tools/history_options.h"
-#include "tools/process_environment.h"
 
 namespace tevrak::tools {
 
 using audit::AuditRequest;
 using audit::kDefaultJobs;
 using audit::kMaxJobs;
-using console::AuditFormat;
 using console::AuditOutputs;
 using console::runAuditWithOutputs;
-using localweb::kBaiduStandIn;
-using localweb::kGoogleStandIn;
-using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
 using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
@@ -50,8 +47,7 @@ struct DemoOptions {
 
 int runDemo(const DemoOptions& options) {
   std::optional<SampleWebRoutes> routes;
-  const std::filesystem::path sampleWeb =
-      options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb);
+  const std::filesystem::path sampleWeb = givenOrBundled(options.sampleWeb, "sampleweb");
   try {
     routes = localweb::loadSampleWebState(sampleWeb, options.state);
   } catch (const automation::AutomationError& error) {
@@ -60,27 +56,24 @@ int runDemo(const DemoOptions& options) {
   }
   const SampleWebServer server(std::move(*routes));
   // For this process only, before any request is made.
-  setForThisProcess(localweb::sampleWebEnvironment(server));
-  setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
+  localweb::useSampleWebForThisProcess(server);
   std::cerr << "demo: the sample web of " << sampleWeb.string() << " is served at " << server.origin() << "; auditing "
             << kSampleHome << "\n";
 
-  session::SessionRequest request;
-  request.domains = {kSampleHome};
-  request.settings.domain = kSampleHome;
-  request.settings.jobs = options.jobs;
+  session::SessionRequest request = session::demoRequestOf(kSampleHome, options.jobs);
   AuditOutputs outputs;
-  outputs.format = options.json ? AuditFormat::Json : options.csv ? AuditFormat::Csv : AuditFormat::Table;
+  outputs.format = console::auditFormatOf(options.json, false, options.csv);
   if (!options.htmlFile.empty()) outputs.htmlFile = options.htmlFile;
   HistoryOptions history = options.history;
   // A demo records into a history of its own run unless --db names one.
-  const DemoFolder folder;
+  const session::DemoFolder folder;
   if (!history.off && history.databaseFile.empty()) {
-    if (folder.path().empty()) {
+    const std::optional<std::filesystem::path> file = folder.historyFile();
+    if (!file) {
       std::cerr << "tevrak demo: cannot create a temporary folder for the history\n";
       return kExitUsage;
     }
-    history.databaseFile = (folder.path() / "history.sqlite").string();
+    history.databaseFile = file->string();
   }
   if (!useHistory(history, request)) return kExitUsage;
   outputs.wide = options.wide;
@@ -89,11 +82,7 @@ int runDemo(const DemoOptions& options) {
     const std::string file = options.ledgerFile.empty() ? (sampleWeb / "ledger.csv").string() : options.ledgerFile;
     if (!console::loadLedger("demo", file, request)) return kExitUsage;
   }
-  // The sample web fails on purpose: the demo succeeds when it ran.
-  request.failOn.clear();
-  request.failOnFindings.clear();
-  request.wantTrend = outputs.htmlFile.has_value();
-  return runAuditWithOutputs(request, outputs);
+  return runAuditWithOutputs(std::move(request), outputs);
 }
 
 }  // namespace

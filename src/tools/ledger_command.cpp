@@ -1,7 +1,6 @@
 // tevrak ledger init|check: the exchange ledger without an audit: a first
 // ledger from the last audit's partners, and a ledger checked row by row,
 // or written back with the last audit's findings beside each row.
-#include <fstream>
 #include <iostream>
 
 #include "automation/automation_error.h"
@@ -10,7 +9,7 @@
 #include "report/ledger_cells.h"
 #include "report/report_language.h"
 #include "session/audit_session.h"
-#include "session/history_choice.h"
+#include "session/latest_audit.h"
 #include "session/site_input.h"
 #include "tools/commands.h"
 
@@ -30,29 +29,15 @@ struct LedgerOptions {
   std::string databaseFile;
 };
 
-std::string siteRule(std::string_view text) { return session::readSiteInput(text).domain; }
-
-std::optional<history::AuditRecord> lastAudit(const std::string& site, const std::string& databaseFile) {
-  history::HistoryStore store = session::openExistingHistory(databaseFile);
-  const std::string domain = siteRule(site);
-  std::optional<history::AuditRecord> audit = store.latestAudit(domain);
-  if (!audit) std::cerr << "tevrak ledger: no audit of " << terminalSafe(domain) << " in the history\n";
-  return audit;
-}
-
 int runInit(const LedgerOptions& options) {
   try {
-    const auto audit = lastAudit(options.domain, options.databaseFile);
-    if (!audit) return kExitUsage;
-    const std::string csv = ledger::ledgerTemplateCsv(*audit);
+    const history::AuditRecord audit = session::latestAuditOf(options.domain, options.databaseFile);
     if (options.output.empty()) {
-      std::cout << csv;
+      std::cout << ledger::ledgerTemplateCsv(audit);
       return kExitSuccess;
     }
-    std::ofstream out(options.output, std::ios::binary);
-    out << csv;
-    if (!out.flush()) throw automation::AutomationError::invalidArgument("cannot write " + options.output);
-    std::cerr << "ledger: " << terminalSafe(options.output) << " holds " << audit->partners.size()
+    ledger::writeLedgerTemplate(options.output, audit);
+    std::cerr << "ledger: " << terminalSafe(options.output) << " holds " << audit.partners.size()
               << " partners to fill in\n";
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {
@@ -73,9 +58,8 @@ int runCheck(const LedgerOptions& options) {
       words << "  " << terminalSafe(report::ledgerRowErrorText(error)) << "\n";
     }
     if (!options.csvSite.empty()) {
-      const auto audit = lastAudit(options.csvSite, options.databaseFile);
-      if (!audit) return kExitUsage;
-      std::cout << ledger::ledgerWithFindingsCsv(ledger, *audit, siteRule);
+      const history::AuditRecord audit = session::latestAuditOf(options.csvSite, options.databaseFile);
+      std::cout << ledger::ledgerWithFindingsCsv(ledger, audit, session::siteDomainOf);
     }
     return ledger.rowErrors.empty() ? kExitSuccess : kExitAttention;
   } catch (const automation::AutomationError& error) {

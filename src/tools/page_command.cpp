@@ -5,9 +5,8 @@
 
 #include "calljson/page_outcome.h"
 #include "calljson/variant_json.h"
-#include "interface/friend_link_identity.h"
+#include "console/activation_failure.h"
 #include "report/report_language.h"
-#include "tools/activation_failure.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
@@ -48,8 +47,8 @@ int runPage(const std::string& source) {
   try {
     answer = calljson::runPageDocument(application, std::move(request));
   } catch (const automation::AutomationError& error) {
-    if (isActivationFailure(error)) {
-      std::cerr << "tevrak page: cannot create " << component::kProgId << ": " << error.description() << "\n";
+    if (console::isActivationFailure(error)) {
+      std::cerr << console::activationFailureText("tevrak page", error.description()) << "\n";
       return kExitUsage;
     }
     std::cerr << error.errorLine() << "\n";

@@ -5,17 +5,18 @@
 #include <iostream>
 #include <optional>
 
-#include "history/history_location.h"
+#include "localweb/process_environment.h"
 #include "localweb/sample_web_hosts.h"
 #include "localweb/sample_web_server.h"
+#include "localweb/sample_web_state.h"
 #include "report/display_width.h"
 #include "report/report_dates.h"
 #include "report/report_language.h"
 #include "session/audit_session.h"
+#include "session/demo_folder.h"
+#include "session/history_choice.h"
 #include "tools/bundled_data.h"
 #include "tools/commands.h"
-#include "tools/demo_folder.h"
-#include "tools/process_environment.h"
 #include "web/audit_server.h"
 #include "web/stop_on_signals.h"
 
@@ -23,11 +24,7 @@ namespace tevrak::tools {
 
 using report::tr;
 
-using localweb::kBaiduStandIn;
-using localweb::kGoogleStandIn;
-using localweb::kPrCodeStandIn;
 using localweb::kSampleHome;
-using localweb::SampleWebRoutes;
 using localweb::SampleWebServer;
 
 namespace {
@@ -48,19 +45,6 @@ struct ServeCommandOptions {
   std::vector<std::string> ledgers;  // SITE=FILE
 };
 
-// --db; else for a demo, a history of its own run in demoFolder (the
-// sample web's audits are not the user's); else the history that `tevrak
-// audit` uses; nullopt (nothing recorded) where there is none.
-std::optional<std::filesystem::path> historyFileOf(const ServeCommandOptions& options,
-                                                   const std::optional<DemoFolder>& demoFolder) {
-  if (!options.databaseFile.empty()) return std::filesystem::path(options.databaseFile);
-  if (demoFolder) {
-    if (demoFolder->path().empty()) return std::nullopt;
-    return demoFolder->path() / "history.sqlite";
-  }
-  return history::defaultHistoryFile();
-}
-
 int runServe(const ServeCommandOptions& options) {
   web::AuditServerOptions setup = options.setup;
   web::ServeOptions& serve = setup.serve;
@@ -70,8 +54,7 @@ int runServe(const ServeCommandOptions& options) {
     std::cerr << "tevrak serve: " << error.description() << "\n";
     return kExitUsage;
   }
-  const std::filesystem::path pages =
-      options.pages.empty() ? bundledData("samplepages") : std::filesystem::path(options.pages);
+  const std::filesystem::path pages = givenOrBundled(options.pages, "samplepages");
   serve.pages = pages;
   serve.linkImages = bundledData("linkimg");
   serve.scriptTimeout = std::chrono::milliseconds(std::llround(options.scriptTimeout * 1000));
@@ -85,9 +68,9 @@ int runServe(const ServeCommandOptions& options) {
     return kExitUsage;
   }
   setup.audits.pageFolder = bundledData("webpage");
-  std::optional<DemoFolder> demoFolder;
+  std::optional<session::DemoFolder> demoFolder;
   if (options.demo && options.databaseFile.empty()) demoFolder.emplace();
-  setup.audits.historyFile = historyFileOf(options, demoFolder);
+  setup.audits.historyFile = session::serverHistoryFileOf(options.databaseFile, demoFolder);
   setup.redisWait = std::chrono::seconds(options.redisWaitSeconds);
   setup.log = [](const std::string& line) { std::cerr << line << "\n"; };
 
@@ -107,12 +90,9 @@ int runServe(const ServeCommandOptions& options) {
     }
     setup.schedule = web::scheduleOf(options.configFile, options.schedule);
     if (options.demo) {
-      sampleWeb.emplace(SampleWebRoutes::load(
-          (options.sampleWeb.empty() ? bundledData("sampleweb") : std::filesystem::path(options.sampleWeb)) /
-          "routes.txt"));
+      sampleWeb.emplace(localweb::loadSampleWebState(givenOrBundled(options.sampleWeb, "sampleweb"), 1));
       // For this process only, before any request is made.
-      setForThisProcess(localweb::sampleWebEnvironment(*sampleWeb));
-      setForThisProcess(localweb::serviceHostsEnvironment(kBaiduStandIn, kGoogleStandIn, kPrCodeStandIn));
+      localweb::useSampleWebForThisProcess(*sampleWeb);
     }
     served.emplace(std::move(setup));
   } catch (const automation::AutomationError& error) {

@@ -8,11 +8,11 @@
 #include <iostream>
 
 #include "automation/automation_error.h"
+#include "console/activation_failure.h"
 #include "distributed/redis_url.h"
 #include "distributed/redis_worker.h"
-#include "interface/friend_link_identity.h"
 #include "report/report_language.h"
-#include "tools/activation_failure.h"
+#include "session/exit_status.h"
 #include "tools/commands.h"
 #include "web/shutdown_signals.h"
 
@@ -60,22 +60,17 @@ int runWorkerCommand(const WorkerCommandOptions& given) {
   try {
     const host::WebApplication application;
     const distributed::WorkerSummary summary = runWorker(application, options, [&stop] { return stop.load(); });
-    const double redisPerTask =
-        summary.tasks ? static_cast<double>(summary.redisTime.count()) / 1000.0 / static_cast<double>(summary.tasks)
-                      : 0;
     std::cerr << "worker " << options.name << ": stopped after " << summary.tasks << " tasks (" << summary.claimed
               << " taken over from other workers, " << summary.refused << " refused), " << std::fixed
-              << std::setprecision(2) << redisPerTask << " ms of Redis per task\n";
+              << std::setprecision(2) << summary.redisMillisecondsPerTask() << " ms of Redis per task\n";
     return kExitSuccess;
   } catch (const automation::AutomationError& error) {
-    if (isActivationFailure(error)) {
-      std::cerr << "tevrak worker: cannot create " << component::kProgId << ": " << error.description()
-                << "\n(run scripts/setup, or point TEVRAK_REGISTRY at the registry that holds it)\n";
-      return kExitUsage;
+    if (console::isActivationFailure(error)) {
+      std::cerr << console::activationFailureText("tevrak worker", error.description()) << "\n";
+    } else {
+      std::cerr << "tevrak worker: " << error.description() << "\n";
     }
-    std::cerr << "tevrak worker: " << error.description() << "\n";
-    // A refused login is set-up, as a bad address is.
-    return error.code() == automation::code::kAccessDenied ? kExitUsage : kExitAutomationError;
+    return session::exitCode(session::exitStatusOf(error.code()));
   }
 }
 

@@ -1,14 +1,15 @@
 // DemoFolder: a folder of a demo's own, removed when the demo ends, for a
-// history that is never the user's.
+// history that is never the user's (the sample web's audits are not his).
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
-namespace tevrak::tools {
+namespace tevrak::session {
 
 class DemoFolder {
  public:
@@ -23,9 +24,14 @@ class DemoFolder {
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   const std::filesystem::path& path() const noexcept { return path_; }
+  // The demo's history file in it; nullopt when the folder could not be made.
+  std::optional<std::filesystem::path> historyFile() const {
+    if (path_.empty()) return std::nullopt;
+    return path_ / "history.sqlite";
+  }
 
  private:
   std::filesystem::path path_;
 };
 
-}  // namespace tevrak::tools
+}  // namespace tevrak::session
