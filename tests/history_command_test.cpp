@@ -318,6 +318,14 @@ TEST_F(HistoryCommandTest, HistoryAndDiffShowTheChanges) {
 
   EXPECT_EQ(tevrak({"diff", "chayuan.example", "3", "--db", database_.string()}).exitCode, 2);
   EXPECT_EQ(tevrak({"diff", "other.example", "--db", database_.string()}).exitCode, 2);
+
+  // The site named as the audit takes it: an address or capitals are the same site.
+  const auto byAddress = tevrak({"history", "HTTP://Chayuan.Example/", "--db", database_.string(), "--json"});
+  ASSERT_EQ(byAddress.exitCode, 0) << byAddress.errors;
+  EXPECT_EQ(json::parse(byAddress.output)["audits"], audits);
+  const auto diffByAddress = tevrak({"diff", "http://chayuan.example/", "--db", database_.string()});
+  EXPECT_EQ(diffByAddress.output, diff.output);
+  EXPECT_EQ(tevrak({"history", "http://", "--db", database_.string()}).exitCode, 2);
 }
 
 TEST_F(HistoryCommandTest, ReadingNeedsAHistoryAndNeverCreatesOne) {

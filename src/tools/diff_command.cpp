@@ -7,6 +7,7 @@
 #include "report/history_report.h"
 #include "report/report_language.h"
 #include "session/history_choice.h"
+#include "session/site_input.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
@@ -25,8 +26,10 @@ struct DiffOptions {
   bool json = false;
 };
 
-int runDiff(const DiffOptions& options) {
+int runDiff(DiffOptions options) {
   try {
+    // The site as the audit named it: http://Example.com/ is example.com.
+    options.domain = session::siteDomainOf(options.domain);
     history::HistoryStore store = session::openExistingHistory(options.databaseFile);
     const auto [from, to] = history::auditsToCompare(store, options.domain, options.audits);
     const history::AuditChanges changes = history::computeChanges(&from, to);

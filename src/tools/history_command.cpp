@@ -13,6 +13,7 @@
 #include "report/series_json.h"
 #include "report/sparkline.h"
 #include "session/history_choice.h"
+#include "session/site_input.h"
 #include "tools/commands.h"
 
 namespace tevrak::tools {
@@ -37,8 +38,10 @@ struct HistoryCommandOptions {
 
 void printJson(const nlohmann::json& json) { std::cout << automation::jsonText(json, 2) << "\n"; }
 
-int runHistory(const HistoryCommandOptions& options) {
+int runHistory(HistoryCommandOptions options) {
   try {
+    // The site as the audit named it: http://Example.com/ is example.com.
+    options.domain = session::siteDomainOf(options.domain);
     history::HistoryStore store = session::openExistingHistory(options.databaseFile);
     if (!options.partner.empty()) {
       const auto timeline = store.timeline(options.domain, options.partner);
