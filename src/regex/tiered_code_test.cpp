@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation/automation_error.h"
@@ -111,6 +112,29 @@ TEST(TieredCode, BothTiersFindTheSameMatches) {
       EXPECT_EQ(searchAll(machine, subject), expected) << row.pattern;
     }
   }
+}
+
+// Threads that search together while the pattern gets its machine code all
+// find the same matches, whichever tier each search ran on.
+TEST(TieredCode, SearchesOnManyThreadsCrossIntoTheJitTogether) {
+  const TieredCode code = tiered("<a[^>]*>([^<]*)</a>", {.ignoreCase = true});
+  const std::string page = "<A href=x>one</a> <a>two</A>";
+  const std::vector<std::string> expected = searchAll(code.forSearch(page.size()), page);
+  ASSERT_EQ(expected.size(), 2u);
+  constexpr std::size_t kSearches = 2 * TieredCode::kJitWork / TieredCode::kWorkPerSearch;
+  std::vector<std::size_t> differing(4, 0);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t& count : differing) {
+      threads.emplace_back([&code, &page, &expected, &count] {
+        for (std::size_t search = 0; search < kSearches; ++search) {
+          if (searchAll(code.forSearch(page.size()), page) != expected) ++count;
+        }
+      });
+    }
+  }
+  for (std::size_t count : differing) EXPECT_EQ(count, 0u);
+  EXPECT_EQ(code.forSearch(page.size()).jitCompiled, jitAvailable());
 }
 
 }  // namespace
