@@ -102,9 +102,7 @@ void checkWithCurl(std::string_view original, const std::string& url) {
   lastAccepted = url;
 }
 
-}  // namespace
-
-std::string prepareUrl(std::string_view url) {
+std::string prepareUrlAfresh(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos || !isValidScheme(url.substr(0, colon))) {
     throw invalidUrl(url, "has no scheme");
@@ -130,6 +128,24 @@ std::string prepareUrl(std::string_view url) {
   prepared += standardAuthority(url, authority);
   prepared += encodeAfterHost(url.substr(prefixLength));
   checkWithCurl(url, prepared);
+  return prepared;
+}
+
+}  // namespace
+
+std::string prepareUrl(std::string_view url) {
+  // A request's address is prepared when it is opened and again when it is
+  // sent, on the same thread: the last one is kept (only a success, by the
+  // exact text it came from).
+  struct LastPrepared {
+    std::string url;
+    std::string prepared;
+  };
+  thread_local LastPrepared last;
+  if (!last.prepared.empty() && url == last.url) return last.prepared;
+  std::string prepared = prepareUrlAfresh(url);
+  last.url.assign(url);
+  last.prepared = prepared;
   return prepared;
 }
 

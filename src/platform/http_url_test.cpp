@@ -31,6 +31,21 @@ TEST(PrepareUrlTest, EncodesSpacesAndNonAsciiAfterTheHostAndKeepsTheRest) {
   EXPECT_EQ(prepareUrl(prepareUrl("http://h/a b")), "http://h/a%20b");
 }
 
+// The thread keeps its last preparation: a repeat, a different address in
+// between and a refused one each still get their own answer.
+TEST(PrepareUrlTest, RepeatedAddressesPrepareAsTheFirstTime) {
+  const std::pair<std::string_view, std::string_view> sequence[] = {
+      {"http://h/a b", "http://h/a%20b"}, {"http://h/a b", "http://h/a%20b"}, {"http://h/a%20b", "http://h/a%20b"},
+      {"http://H/a b", "http://h/a%20b"}, {"http://h/a b", "http://h/a%20b"}, {"http://h/a b?", "http://h/a%20b?"},
+  };
+  for (const auto& [input, expected] : sequence) EXPECT_EQ(prepareUrl(input), expected) << input;
+  for (std::string_view refused : {"http://h/a b\n", "http://", "ftp://h/a b"}) {
+    EXPECT_THROW(prepareUrl(refused), AutomationError) << refused;
+    EXPECT_EQ(prepareUrl("http://h/a b"), "http://h/a%20b");
+    EXPECT_THROW(prepareUrl(refused), AutomationError) << refused;
+  }
+}
+
 TEST(PrepareUrlTest, RefusesWhatIsNotAnHttpAddress) {
   const std::pair<std::string_view, automation::HResult> cases[] = {
       {"", code::kHttpInvalidUrl},

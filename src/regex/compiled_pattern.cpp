@@ -8,11 +8,13 @@
 #include "pcre2_wrapper.h"
 #include "regex_errors.h"
 #include "replacement_template.h"
+#include "tiered_code.h"
 
 namespace tevrak::regex {
 
 struct CompiledPattern::Code {
-  PatternCode pattern;
+  explicit Code(PatternCode compiled) noexcept : pattern(std::move(compiled)) {}
+  TieredCode pattern;
 };
 
 CompiledPattern::CompiledPattern(std::shared_ptr<const Code> code, std::size_t groupCount) noexcept
@@ -22,7 +24,8 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
   // Pages pass their own patterns too (wl), hence a bound.
   static CompilationCache<Code> cache(64);
   if (auto cached = cache.find(pattern, options)) {
-    const std::size_t groups = cached->pattern.groupCount;
+    cached->pattern.markReused();
+    const std::size_t groups = cached->pattern.groupCount();
     return CompiledPattern(std::move(cached), groups);
   }
   const TranslatedPattern translated = translatePattern(pattern, options);
@@ -32,24 +35,23 @@ CompiledPattern CompiledPattern::compile(std::string_view pattern, PatternOption
   if (!outcome.code) {
     throw patternSyntaxError(outcome.errorCode, translated.sourcePosition(outcome.errorOffset));
   }
-  // Without the JIT the interpreter matches the same way, only slower.
-  const bool jitCompiled = jitCompile(outcome.code.get());
+  // The machine code comes later, if the pattern is used enough to pay for it.
   const std::size_t groups = captureCount(outcome.code.get());
   const std::size_t minLength = minimumLength(outcome.code.get());
   auto code = std::make_shared<const Code>(
-      Code{PatternCode{std::move(outcome.code), groups, minLength, jitCompiled, LiteralSuffix::of(pattern, options)}});
+      PatternCode{std::move(outcome.code), groups, minLength, false, LiteralSuffix::of(pattern, options)});
   cache.add(pattern, options, code);
   return CompiledPattern(std::move(code), groups);
 }
 
 bool CompiledPattern::test(Subject subject) const {
   // The match is found but never read.
-  MatchSession session(code_->pattern, subject);
+  MatchSession session(code_->pattern.forSearch(subject.text().size()), subject);
   return session.advance();
 }
 
 std::optional<Match> CompiledPattern::firstMatch(Subject subject) const {
-  MatchSession session(code_->pattern, subject);
+  MatchSession session(code_->pattern.forSearch(subject.text().size()), subject);
   return session.next();
 }
 
@@ -61,7 +63,7 @@ std::vector<Match> CompiledPattern::allMatches(Subject subject) const {
 
 void CompiledPattern::allMatches(Subject subject, std::vector<Match>& matches) const {
   try {
-    MatchSession session(code_->pattern, subject);
+    MatchSession session(code_->pattern.forSearch(subject.text().size()), subject);
     // What the matches hold, against the caller's budget for results.
     const std::size_t budget = automation::resultBudget();
     const std::size_t perMatch = sizeof(Match) + groupCount_ * sizeof(std::optional<MatchSpan>);
@@ -80,7 +82,7 @@ void CompiledPattern::allMatches(Subject subject, std::vector<Match>& matches) c
 
 std::string CompiledPattern::replace(Subject subject, std::string_view replacement, ReplaceScope scope) const {
   const ReplacementTemplate expansion(replacement, groupCount_);
-  MatchSession session(code_->pattern, subject);
+  MatchSession session(code_->pattern.forSearch(subject.text().size()), subject);
   const std::string_view text = subject.text();
   std::string result;
   std::size_t copied = 0;

@@ -103,6 +103,10 @@ TEST(CompiledPattern, GlobalMatchesFollowJavaScriptRules) {
   check("\u00e9", kIgnoreCase, "\u00c9", {"\u00c9@0"});
   check("k", kIgnoreCase, "\u212aK", {"K@3"});
   check("[a-z]+", kIgnoreCase, "\u212aAbc\u017f", {"Abc@3"});
+  // The same class in other patterns, whose correction is remembered.
+  check("<[a-z]+", kIgnoreCase, "<\u212a <k", {"<k@5"});
+  check("[a-z]+>", kIgnoreCase, "\u212a> k>", {"k>@5"});
+  check("[^a-z]", kIgnoreCase, "k\u212a", {"\u212a@1"});
   check("(约|有) <b>([\\s\\S]+?)<\\/b> (个|条)", kPlain, "约 <b>1,234</b> 个", {"约 <b>1,234</b> 个(约,1,234,个)@0"});
 }
 

@@ -1,7 +1,11 @@
 #include "character_class.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
+#include "automation/mutex.h"
 #include "case_equivalents.h"
 #include "pcre2_spelling.h"
 #include "pcre2_wrapper.h"
@@ -83,6 +87,40 @@ void appendMembers(std::string& out, const std::u32string& characters) {
   out += "])";
 }
 
+// The corrections made lately, by the class's plain text, which says all
+// that a correction depends on. Working out one takes a probe of every
+// letter with its own case equivalents, far more than the rest of a
+// pattern's compilation, and the same few classes come back in pattern
+// after pattern (a domain's own pattern, made for every domain). Bounded,
+// since pages bring patterns of their own.
+class CorrectionMemo {
+ public:
+  std::optional<std::string> find(const std::string& text) {
+    const automation::MutexLock lock(mutex_);
+    const auto found = corrections_.find(text);
+    if (found == corrections_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  void add(const std::string& text, const std::string& corrected) {
+    if (text.size() > kLongestText) return;
+    const automation::MutexLock lock(mutex_);
+    if (corrections_.size() >= kCapacity) corrections_.clear();
+    corrections_.emplace(text, corrected);
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 256;
+  static constexpr std::size_t kLongestText = 512;
+  automation::Mutex mutex_;
+  std::unordered_map<std::string, std::string> corrections_ GUARDED_BY(mutex_);
+};
+
+CorrectionMemo& correctionMemo() {
+  static CorrectionMemo memo;
+  return memo;
+}
+
 }  // namespace
 
 void CharacterClass::addRange(char32_t first, char32_t last) {
@@ -129,6 +167,13 @@ std::string CharacterClass::plainText() const {
 }
 
 std::string CharacterClass::correctCaseless(std::string text) const {
+  if (std::optional<std::string> known = correctionMemo().find(text)) return std::move(*known);
+  std::string corrected = probeCaseless(text);
+  correctionMemo().add(text, corrected);
+  return corrected;
+}
+
+std::string CharacterClass::probeCaseless(std::string text) const {
   const CaselessProbe probe(text);
   if (!probe.valid()) return text;  // the real compilation reports the fault
   std::u32string onlyHere;          // PCRE2 accepts, ECMAScript does not

@@ -31,7 +31,8 @@ class CharacterClass {
   bool contains(char32_t c) const;  // before negation and case folding
   bool coversEverything() const;
   std::string plainText() const;
-  std::string correctCaseless(std::string text) const;
+  std::string correctCaseless(std::string text) const;  // remembered by text
+  std::string probeCaseless(std::string text) const;
 
   bool negated_;
   std::vector<std::pair<char32_t, char32_t>> ranges_;

@@ -30,6 +30,12 @@ CompileOutcome compileCode(std::string_view pattern, std::uint32_t options) {
   return outcome;
 }
 
+CodeOwner copyCode(const pcre2_code* code) {
+  CodeOwner copy(pcre2_code_copy(code));
+  if (!copy) throw AutomationError::outOfMemory();
+  return copy;
+}
+
 bool jitCompile(pcre2_code* code) noexcept { return pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0; }
 
 std::size_t captureCount(const pcre2_code* code) {

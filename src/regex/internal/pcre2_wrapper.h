@@ -47,6 +47,10 @@ struct CompileOutcome {
 };
 CompileOutcome compileCode(std::string_view pattern, std::uint32_t options);
 
+// pcre2_code_copy: an independent copy of code (without machine code).
+// Throws on allocation failure.
+CodeOwner copyCode(const pcre2_code* code);
+
 // pcre2_jit_compile for complete matches. Returns false when the JIT cannot
 // take the pattern (or is not built in); matching then uses the interpreter.
 bool jitCompile(pcre2_code* code) noexcept;
