@@ -493,7 +493,8 @@ TEST(HtmlReportInBrowserTest, RendersTheTableAndTheImagesAtEveryWidth) {
   browser.environment = {{"FONTCONFIG_FILE", fonts.config.string()}};
   const TemporaryFolder folder("browser");
   const fs::path report = folder.path() / "report.html";
-  const auto demo = runProcess(tevrakProgram(), {"demo", "--html", report.string()});
+  // With the sample web's ledger: its cell is the widest table the report draws.
+  const auto demo = runProcess(tevrakProgram(), {"demo", "--ledger", "--html", report.string()});
   ASSERT_EQ(demo.exitCode, 0) << demo.errors;
   std::string html = readFile(report);
   // The page's own script, and no other.

@@ -67,8 +67,7 @@ td.back img { vertical-align: middle; margin-right: .3em; }
 dl.legend { display: grid; grid-template-columns: max-content 1fr; gap: .2em 1em; }
 dl.legend dt { font-weight: bold; }
 dl.legend dd { margin: 0; }
-td.ledger { min-width: 7em; }
-td.ledger .finding { color: #9a6700; font-weight: bold; white-space: nowrap; }
+td.ledger .finding { color: #9a6700; font-weight: bold; }
 td.ledger .agreed, td.ledger .age { display: block; }
 td.ledger .agreed .found { color: #9a6700; font-weight: bold; }
 td.ledger .age { color: #57606a; }
